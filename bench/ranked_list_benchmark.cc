@@ -1,0 +1,63 @@
+// The ranked list under each arrival order of keys: n inserts, then k pops.
+// Descending keys were the worst case of a sorted linked list.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "ranking/ranked_list.h"
+
+namespace {
+
+enum Order { kRandom, kAscending, kDescending, kAllEqual };
+
+std::vector<double> Keys(Order order, std::size_t count) {
+  std::vector<double> keys(count);
+  std::mt19937_64 random(42);
+  for (std::size_t i = 0; i < count; ++i) {
+    switch (order) {
+      case kRandom: keys[i] = static_cast<double>(random() % 1000000000000ULL); break;
+      case kAscending: keys[i] = static_cast<double>(i); break;
+      case kDescending: keys[i] = static_cast<double>(count - i); break;
+      case kAllEqual: keys[i] = 1.0; break;
+    }
+  }
+  return keys;
+}
+
+void RankThenTakeTop(benchmark::State& state) {
+  auto order = static_cast<Order>(state.range(0));
+  auto count = static_cast<std::size_t>(state.range(1));
+  auto take = static_cast<std::size_t>(state.range(2));
+  std::vector<double> keys = Keys(order, count);
+  for (auto _ : state) {
+    ranking::RankedList list;
+    ranking::ListInit(list);
+    for (std::size_t i = 0; i < count; ++i) {
+      ranking::ListInsert(list, ranking::RankEntry{static_cast<std::int32_t>(i), keys[i]});
+    }
+    ranking::RankEntry entry;
+    for (std::size_t i = 0; i < take && ranking::ListPopFront(list, entry); ++i) {
+      benchmark::DoNotOptimize(entry);
+    }
+    ranking::ListClear(list);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
+}
+
+void Arguments(benchmark::internal::Benchmark* bench) {
+  for (int order : {kRandom, kAscending, kDescending, kAllEqual}) {
+    for (int count : {10000, 100000, 1000000}) {
+      bench->Args({order, count, 10});
+      bench->Args({order, count, count});
+    }
+  }
+  bench->ArgNames({"order", "users", "taken"});
+}
+
+BENCHMARK(RankThenTakeTop)->Apply(Arguments)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,23 @@
+#ifndef MOLTNRAY_BULLETIN_BULLETIN_LAYOUT_H_
+#define MOLTNRAY_BULLETIN_BULLETIN_LAYOUT_H_
+
+#include <cstdint>
+#include <string>
+
+#include "driver/run_state.h"
+#include "host/user_record.h"
+
+namespace bulletin {
+
+// The bulletin's lines, each ended by CR LF. The "@X" colour codes are the
+// host's and are written as they stand.
+std::string HeaderLines(driver::RankMode mode, std::uint16_t table_size);
+
+std::string RowLine(driver::RankMode mode, std::uint16_t row_number,
+                    const host::UserRecord& record);
+
+std::string FooterLines(const driver::RunTotals& totals);
+
+}  // namespace bulletin
+
+#endif  // MOLTNRAY_BULLETIN_BULLETIN_LAYOUT_H_

@@ -1,0 +1,20 @@
+#ifndef MOLTNRAY_DRIVER_RUN_OPTIONS_H_
+#define MOLTNRAY_DRIVER_RUN_OPTIONS_H_
+
+#include <cstdint>
+#include <string_view>
+
+#include "driver/run_state.h"
+
+namespace driver {
+
+// A count in decimal or "$" hexadecimal, with an optional sign, reduced to
+// its low 16 bits; anything that is not such a number gives 0.
+std::uint16_t ParseTableSize(std::string_view text);
+
+// "U" or "u" ranks by uploads; any other text by downloads.
+RankMode ParseMode(std::string_view text);
+
+}  // namespace driver
+
+#endif  // MOLTNRAY_DRIVER_RUN_OPTIONS_H_

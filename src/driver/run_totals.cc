@@ -1,0 +1,27 @@
+#include "driver/run_totals.h"
+
+#include <cmath>
+
+#include "platform/run_stop.h"
+
+namespace driver {
+
+double CheckedSum(double total, double value) {
+  double sum = total + value;
+  if (std::isinf(sum) && std::isfinite(total) && std::isfinite(value)) {
+    platform::Stop(platform::kFloatOverflow, platform::Subsystem::kDriver, platform::Operation::kAdd);
+  }
+  if (std::isnan(sum) && !std::isnan(total) && !std::isnan(value)) {
+    platform::Stop(platform::kFloatInvalid, platform::Subsystem::kDriver, platform::Operation::kAdd);
+  }
+  return sum;
+}
+
+void AddToTotals(RunTotals& totals, const host::UserRecord& record) {
+  totals.UploadBytes = CheckedSum(totals.UploadBytes, host::RecordUploadBytes(record));
+  totals.DownloadBytes = CheckedSum(totals.DownloadBytes, host::RecordDownloadBytes(record));
+  totals.Messages = CheckedSum(totals.Messages, host::RecordMessages(record));
+  totals.Calls = CheckedSum(totals.Calls, host::RecordCalls(record));
+}
+
+}  // namespace driver

@@ -1,0 +1,43 @@
+#ifndef MOLTNRAY_HOST_USER_FILE_H_
+#define MOLTNRAY_HOST_USER_FILE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/user_record.h"
+#include "platform/file.h"
+
+namespace host {
+
+// users.dat, opened read-only. The read pass goes through a read-ahead
+// buffer of whole records; reading back by number reads one record.
+struct UserFile {
+  platform::File file;
+  std::vector<unsigned char> buffer;
+  std::size_t buffer_begin = 0;
+  std::size_t buffer_end = 0;
+  std::int64_t position = 0;  // in bytes
+};
+
+// False when the file cannot be opened (for any reason).
+bool OpenUserFile(const std::string& path, UserFile& users);
+
+// True when no byte is left after the current position.
+bool UserFileAtEnd(UserFile& users);
+
+// The number of the record at the current position.
+std::int32_t UserFilePosition(const UserFile& users);
+
+// Reads the next whole record; fewer than 1000 bytes left stops the run
+// with 100.
+void ReadUserRecord(UserFile& users, UserRecord& record);
+
+void SeekUserRecord(UserFile& users, std::int32_t record_number);
+
+void CloseUserFile(UserFile& users);
+
+}  // namespace host
+
+#endif  // MOLTNRAY_HOST_USER_FILE_H_

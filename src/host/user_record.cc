@@ -1,0 +1,46 @@
+#include "host/user_record.h"
+
+#include <bit>
+
+#include "host/dos_text.h"
+
+namespace host {
+
+namespace {
+
+std::uint64_t LittleEndian(const unsigned char* bytes, int count) {
+  std::uint64_t value = 0;
+  for (int i = count - 1; i >= 0; --i) value = (value << 8) | bytes[i];
+  return value;
+}
+
+std::int32_t Int32At(const UserRecord& record, std::size_t offset) {
+  return static_cast<std::int32_t>(
+      static_cast<std::uint32_t>(LittleEndian(record.bytes.data() + offset, 4)));
+}
+
+double DoubleAt(const UserRecord& record, std::size_t offset) {
+  return std::bit_cast<double>(LittleEndian(record.bytes.data() + offset, 8));
+}
+
+}  // namespace
+
+std::string RecordName(const UserRecord& record) {
+  return LengthPrefixed(record.bytes.data() + kNameOffset);
+}
+
+std::string RecordLocation(const UserRecord& record) {
+  return LengthPrefixed(record.bytes.data() + kLocationOffset);
+}
+
+std::int32_t RecordCalls(const UserRecord& record) { return Int32At(record, kCallsOffset); }
+
+std::int32_t RecordMessages(const UserRecord& record) { return Int32At(record, kMessagesOffset); }
+
+double RecordUploadBytes(const UserRecord& record) { return DoubleAt(record, kUploadBytesOffset); }
+
+double RecordDownloadBytes(const UserRecord& record) {
+  return DoubleAt(record, kDownloadBytesOffset);
+}
+
+}  // namespace host

@@ -1,0 +1,39 @@
+#ifndef MOLTNRAY_PLATFORM_FILE_H_
+#define MOLTNRAY_PLATFORM_FILE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// An open file; closed on destruction if CloseFile was not called. The
+// functions below return 0 or the operating system's error code.
+struct File {
+  int fd = -1;
+
+  File() = default;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  File(File&& other) noexcept : fd(other.fd) { other.fd = -1; }
+  File& operator=(File&& other) noexcept;
+  ~File();
+};
+
+// Opens an existing file for reading only. A directory is refused (EISDIR).
+int OpenForReading(const std::string& path, File& file);
+
+// Reads until `size` bytes are in or the file ends; `*got` tells how many.
+int ReadFully(File& file, void* buffer, std::size_t size, std::size_t* got);
+
+// Moves to byte `offset` from the start.
+int SeekTo(File& file, std::int64_t offset);
+
+// Writes every byte.
+int WriteFully(File& file, const void* data, std::size_t size);
+
+int CloseFile(File& file);
+
+}  // namespace platform
+
+#endif  // MOLTNRAY_PLATFORM_FILE_H_

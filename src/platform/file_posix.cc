@@ -1,0 +1,84 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/file.h"
+
+namespace platform {
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    if (fd >= 0) ::close(fd);
+    fd = other.fd;
+    other.fd = -1;
+  }
+  return *this;
+}
+
+File::~File() {
+  if (fd >= 0) ::close(fd);
+}
+
+int OpenForReading(const std::string& path, File& file) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno;
+  File opened;
+  opened.fd = fd;
+  struct stat status;
+  if (::fstat(fd, &status) != 0) return errno;
+  if (S_ISDIR(status.st_mode)) return EISDIR;
+  file = std::move(opened);
+  return 0;
+}
+
+int ReadFully(File& file, void* buffer, std::size_t size, std::size_t* got) {
+  auto* bytes = static_cast<unsigned char*>(buffer);
+  std::size_t total = 0;
+  while (total < size) {
+    ssize_t count = ::read(file.fd, bytes + total, size - total);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      *got = total;
+      return errno;
+    }
+    if (count == 0) break;
+    total += static_cast<std::size_t>(count);
+  }
+  *got = total;
+  return 0;
+}
+
+int SeekTo(File& file, std::int64_t offset) {
+  if (::lseek(file.fd, static_cast<off_t>(offset), SEEK_SET) < 0) return errno;
+  return 0;
+}
+
+int WriteFully(File& file, const void* data, std::size_t size) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  while (size > 0) {
+    ssize_t count = ::write(file.fd, bytes, size);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (count == 0) return ENOSPC;  // no progress: treat as a full device
+    bytes += count;
+    size -= static_cast<std::size_t>(count);
+  }
+  return 0;
+}
+
+int CloseFile(File& file) {
+  int fd = file.fd;
+  file.fd = -1;
+  // The descriptor is gone even when close reports an error, so no retry.
+  if (::close(fd) != 0 && errno != EINTR) return errno;
+  return 0;
+}
+
+}  // namespace platform
