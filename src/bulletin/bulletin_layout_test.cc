@@ -1,0 +1,95 @@
+#include "bulletin/bulletin_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <vector>
+
+#include "board_writer.h"
+
+namespace bulletin {
+namespace {
+
+using driver::RankMode;
+
+host::UserRecord Record(const board::BoardUser& user) {
+  host::UserRecord record;
+  std::vector<unsigned char> bytes = board::EncodeUserRecord(user);
+  std::copy(bytes.begin(), bytes.end(), record.bytes.begin());
+  return record;
+}
+
+// The lines without their CR LF and without colour codes.
+std::vector<std::string> PlainLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find("\r\n", start);
+    EXPECT_NE(end, std::string::npos) << "a line without CR LF";
+    if (end == std::string::npos) break;
+    lines.push_back(std::regex_replace(text.substr(start, end - start),
+                                       std::regex("@X[0-9A-F]{2}"), ""));
+    start = end + 2;
+  }
+  return lines;
+}
+
+std::vector<std::size_t> Widths(const std::vector<std::string>& lines) {
+  std::vector<std::size_t> widths;
+  for (const std::string& line : lines) widths.push_back(line.size());
+  return widths;
+}
+
+TEST(BulletinLayout, HeaderReadsTheSameWidthInBothModes) {
+  for (RankMode mode : {RankMode::kUploads, RankMode::kDownloads}) {
+    std::vector<std::string> lines = PlainLines(HeaderLines(mode, 10));
+    EXPECT_EQ(Widths(lines), (std::vector<std::size_t>{0, 77, 78, 77, 78}));
+  }
+  std::vector<std::string> uploads = PlainLines(HeaderLines(RankMode::kUploads, 5));
+  EXPECT_NE(uploads[1].find("The TOP  5 Best Uploaders!"), std::string::npos) << uploads[1];
+  EXPECT_NE(uploads[3].find("UL Bytes.....   DL Bytes"), std::string::npos);
+  std::vector<std::string> downloads = PlainLines(HeaderLines(RankMode::kDownloads, 65535));
+  EXPECT_NE(downloads[1].find("The TOP 65535 Best Downloaders!"), std::string::npos)
+      << downloads[1];
+  EXPECT_NE(downloads[3].find("DL Bytes.....   UL Bytes"), std::string::npos);
+}
+
+TEST(BulletinLayout, RowShowsTheRankedValueFirst) {
+  host::UserRecord record = Record({"Mallory", "Reno", 0, 0, 5, 700});
+  std::string uploads = RowLine(RankMode::kUploads, 1, record);
+  EXPECT_EQ(uploads,
+            "@X03  |@X07  1@X05. @X07Mallory         Reno               "
+            "               5             700 @X01|\r\n");
+  std::string downloads = RowLine(RankMode::kDownloads, 12, record);
+  EXPECT_EQ(downloads,
+            "@X03  |@X07 12@X05. @X07Mallory         Reno               "
+            "             700               5 @X01|\r\n");
+  EXPECT_EQ(PlainLines(RowLine(RankMode::kUploads, 100, record))[0].substr(0, 8), "  | 100.");
+}
+
+TEST(BulletinLayout, RowCutsAndPadsTheTextColumns) {
+  std::string thirty(30, 'N');
+  std::vector<std::string> lines =
+      PlainLines(RowLine(RankMode::kUploads, 3, Record({thirty, "A very long location name", 1, 2,
+                                                         999999999999.0, 0})));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0],
+            "  |  3. NNNNNNNNNNNNNN  A very long locatio 999,999,999,999               0 |");
+  EXPECT_EQ(PlainLines(RowLine(RankMode::kUploads, 3, Record({"", "", 0, 0, 0, 0})))[0].size(),
+            77u);
+}
+
+TEST(BulletinLayout, FooterCarriesTheTotalsAndEndsWithTheControlByte) {
+  driver::RunTotals totals{1234567.0, 0.0, 42.0, -7.0};
+  std::string footer = FooterLines(totals);
+  std::vector<std::string> lines = PlainLines(footer);
+  EXPECT_EQ(Widths(lines), (std::vector<std::size_t>{78, 77, 77, 78, 77, 1}));
+  EXPECT_EQ(lines[1], "  |   Total Ul.Bytes: [      1,234,567]   Total Dl.Bytes: [              0].|");
+  EXPECT_EQ(lines[2], " _|____  Total Calls: [             42]   Total Messages: [             -7]!|");
+  EXPECT_EQ(lines[4], "  `-\\__/" + std::string(54, '-') + " MoltnRay \xA9 --'");
+  EXPECT_EQ(footer.substr(footer.size() - 3), "\x01\r\n");
+}
+
+}  // namespace
+}  // namespace bulletin

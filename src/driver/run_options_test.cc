@@ -1,0 +1,38 @@
+#include "driver/run_options.h"
+
+#include <gtest/gtest.h>
+
+namespace driver {
+namespace {
+
+TEST(ParseTableSize, AcceptsDecimalAndHexadecimalCounts) {
+  const struct {
+    const char* text;
+    unsigned expected;
+  } cases[] = {
+      {"10", 10},          {"+5", 5},          {"  7", 7},           {"$A", 10},
+      {"$a", 10},          {"-$1", 65535},     {"+$ff", 255},        {"-1", 65535},
+      {"65535", 65535},    {"65536", 0},       {"65537", 1},         {"-65536", 0},
+      {"2147483647", 65535}, {"-2147483648", 0}, {"$FFFFFFFF", 65535}, {"$10000", 0},
+      {"0", 0},            {"007", 7},
+      // Not a number, or not one that fits: 0.
+      {"", 0},             {"abc", 0},         {"12x", 0},           {"+", 0},
+      {"-", 0},            {"$", 0},           {"5 ", 0},            {"1.5", 0},
+      {"2147483648", 0},   {"-2147483649", 0}, {"4294967296", 0},    {"$100000000", 0},
+      {"99999999999999999999", 0}, {"$G", 0},  {"--1", 0},           {"\t5", 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseTableSize(c.text), c.expected) << '"' << c.text << '"';
+  }
+}
+
+TEST(ParseMode, OnlyTheLetterURanksByUploads) {
+  EXPECT_EQ(ParseMode("U"), RankMode::kUploads);
+  EXPECT_EQ(ParseMode("u"), RankMode::kUploads);
+  for (const char* text : {"D", "d", "Up", "x", "", "U "}) {
+    EXPECT_EQ(ParseMode(text), RankMode::kDownloads) << '"' << text << '"';
+  }
+}
+
+}  // namespace
+}  // namespace driver

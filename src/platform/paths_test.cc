@@ -1,0 +1,52 @@
+#include "platform/paths.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "support/temp_dir.h"
+
+namespace platform {
+namespace {
+
+TEST(HostPath, TurnsBackslashesIntoSlashes) {
+  EXPECT_EQ(HostPath("C:\\BBS\\DATA\\users.dat"), "C:/BBS/DATA/users.dat");
+  EXPECT_EQ(HostPath("\\config.1"), "/config.1");
+}
+
+TEST(ResolveCase, FindsTheOneEntryThatMatchesIgnoringCase) {
+  TempDir dir;
+  ::mkdir((dir / "Data").c_str(), 0777);
+  WriteFile(dir / "Data/USERS.DAT", "");
+  WriteFile(dir / "config.1", "");
+  EXPECT_EQ(ResolveCase(dir / "DATA/users.dat"), dir / "Data/USERS.DAT");
+  EXPECT_EQ(ResolveCase(dir / "CONFIG.1"), dir / "config.1");
+  EXPECT_EQ(HostPath(dir.path + "\\data\\Users.Dat"), dir / "Data/USERS.DAT");
+  // As written wins, and a missing part leaves the rest as written.
+  EXPECT_EQ(ResolveCase(dir / "config.1"), dir / "config.1");
+  EXPECT_EQ(ResolveCase(dir / "none/Users.Dat"), dir / "none/Users.Dat");
+  EXPECT_EQ(ResolveCase(dir / "Data/new.txt"), dir / "Data/new.txt");
+  EXPECT_EQ(ResolveCase(dir / "./DATA/../CONFIG.1"), dir / "./Data/../config.1");
+}
+
+TEST(ResolveCase, LeavesAnAmbiguousNameAsWritten) {
+  TempDir dir;
+  WriteFile(dir / "Bull.txt", "");
+  WriteFile(dir / "BULL.TXT", "");
+  EXPECT_EQ(ResolveCase(dir / "bull.txt"), dir / "bull.txt");
+}
+
+TEST(ResolveCase, WorksOnRelativePaths) {
+  TempDir dir;
+  ASSERT_EQ(::mkdir((dir / "Sub").c_str(), 0777), 0);
+  WriteFile(dir / "Sub/File", "");
+  char here[4096];
+  ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(::chdir(dir.path.c_str()), 0);
+  EXPECT_EQ(ResolveCase("SUB/FILE"), "Sub/File");
+  EXPECT_EQ(ResolveCase("sub"), "Sub");
+  EXPECT_EQ(ResolveCase(""), "");
+  ASSERT_EQ(::chdir(here), 0);
+}
+
+}  // namespace
+}  // namespace platform

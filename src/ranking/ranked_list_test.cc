@@ -1,0 +1,143 @@
+#include "ranking/ranked_list.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <list>
+#include <random>
+#include <vector>
+
+#include "support/expect_stop.h"
+
+namespace ranking {
+namespace {
+
+using platform::Operation;
+using platform::Subsystem;
+
+std::vector<std::int32_t> InsertAndDrain(const std::vector<double>& keys) {
+  RankedList list;
+  ListInit(list);
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    ListInsert(list, RankEntry{static_cast<std::int32_t>(i), keys[i]});
+  }
+  std::vector<std::int32_t> order;
+  RankEntry entry;
+  while (ListPopFront(list, entry)) order.push_back(entry.RecordNumber);
+  return order;
+}
+
+TEST(RankedList, LargestKeyFirstAndLaterEntryFirstAmongEquals) {
+  const struct {
+    std::vector<double> keys;
+    std::vector<std::int32_t> records;
+  } cases[] = {
+      {{5, 9, 7}, {1, 2, 0}},
+      {{4, 4, 4}, {2, 1, 0}},
+      {{8, 3, 8}, {2, 0, 1}},
+      {{0, 0, 0, 0}, {3, 2, 1, 0}},
+      {{-0.0, 0.0, -1}, {1, 0, 2}},
+      {{1, 2, 3, 4}, {3, 2, 1, 0}},
+      {{HUGE_VAL, 1, -HUGE_VAL, HUGE_VAL}, {3, 0, 1, 2}},
+      {{}, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(InsertAndDrain(c.keys), c.records);
+}
+
+// The order of a sorted singly linked list where a new entry goes in front
+// of the first entry whose key is not greater than its own.
+struct LinkedListModel {
+  std::list<RankEntry> entries;
+  void Insert(const RankEntry& entry) {
+    auto at = entries.begin();
+    while (at != entries.end() && at->Key > entry.Key) ++at;
+    entries.insert(at, entry);
+  }
+  bool Pop(RankEntry& entry) {
+    if (entries.empty()) return false;
+    entry = entries.front();
+    entries.pop_front();
+    return true;
+  }
+};
+
+TEST(RankedList, MatchesTheSortedListForAnyMixOfInsertsAndPops) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 200; ++round) {
+    RankedList list;
+    ListInit(list);
+    LinkedListModel model;
+    int distinct_keys = 1 + round % 6;  // few keys, so ties are common
+    for (int step = 0; step < 300; ++step) {
+      if (random() % 3 != 0) {
+        RankEntry entry{step, static_cast<double>(random() % distinct_keys)};
+        ListInsert(list, entry);
+        model.Insert(entry);
+      } else {
+        RankEntry got{-1, -1}, want{-1, -1};
+        ASSERT_EQ(ListPopFront(list, got), model.Pop(want));
+        ASSERT_EQ(got.RecordNumber, want.RecordNumber) << "round " << round << " step " << step;
+        ASSERT_EQ(got.Key, want.Key);
+      }
+    }
+    RankEntry got, want;
+    while (model.Pop(want)) {
+      ASSERT_TRUE(ListPopFront(list, got));
+      ASSERT_EQ(got.RecordNumber, want.RecordNumber);
+    }
+    EXPECT_TRUE(ListEmpty(list));
+  }
+}
+
+TEST(RankedList, PopOnEmptyListChangesNothing) {
+  RankedList list;
+  ListInit(list);
+  RankEntry entry{42, 3.5};
+  EXPECT_FALSE(ListPopFront(list, entry));
+  EXPECT_EQ(entry.RecordNumber, 42);
+  EXPECT_EQ(entry.Key, 3.5);
+  EXPECT_TRUE(ListEmpty(list));
+}
+
+TEST(RankedList, ClearEmptiesTheList) {
+  RankedList list;
+  ListInit(list);
+  ListClear(list);
+  EXPECT_TRUE(ListEmpty(list));
+  for (int i = 0; i < 10; ++i) ListInsert(list, RankEntry{i, 1.0 * i});
+  ListClear(list);
+  EXPECT_TRUE(ListEmpty(list));
+  ListInsert(list, RankEntry{5, 1.0});
+  RankEntry entry;
+  EXPECT_TRUE(ListPopFront(list, entry));
+  EXPECT_EQ(entry.RecordNumber, 5);
+}
+
+TEST(RankedList, NotANumberStopsAtItsFirstComparison) {
+  const double nan = std::nan("");
+  // Alone in the list it is compared with nothing.
+  RankedList lone;
+  ListInit(lone);
+  ListInsert(lone, RankEntry{0, nan});
+  RankEntry entry;
+  ASSERT_TRUE(ListPopFront(lone, entry));
+  EXPECT_TRUE(std::isnan(entry.Key));
+  // Once taken off, the list takes entries again.
+  ListInsert(lone, RankEntry{1, 2.0});
+  ListInsert(lone, RankEntry{2, 3.0});
+
+  RankedList first_nan;
+  ListInit(first_nan);
+  ListInsert(first_nan, RankEntry{0, nan});
+  ExpectStop([&] { ListInsert(first_nan, RankEntry{1, 5.0}); }, 207, Subsystem::kRanking,
+             Operation::kCompare);
+
+  RankedList later_nan;
+  ListInit(later_nan);
+  ListInsert(later_nan, RankEntry{0, 5.0});
+  ExpectStop([&] { ListInsert(later_nan, RankEntry{1, -nan}); }, 207, Subsystem::kRanking,
+             Operation::kCompare);
+}
+
+}  // namespace
+}  // namespace ranking
