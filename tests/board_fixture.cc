@@ -1,0 +1,39 @@
+#include "board_fixture.h"
+
+void BoardTest::WriteBoard(const std::vector<board::BoardUser>& users) {
+  board::WriteFileBytes(dir / "config.1", board::EncodeConfig(dir.path));
+  WriteUsersBytes(board::EncodeUsers(users));
+}
+
+void BoardTest::WriteUsersBytes(const std::vector<unsigned char>& bytes) {
+  if (!FileExists(dir / "config.1")) {
+    board::WriteFileBytes(dir / "config.1", board::EncodeConfig(dir.path));
+  }
+  board::WriteFileBytes(dir / "users.dat", bytes);
+}
+
+Invocation BoardTest::Run(std::vector<std::string> arguments) const {
+  Invocation invocation;
+  invocation.arguments = std::move(arguments);
+  invocation.environment["SYSTEM"] = dir.path;
+  return invocation;
+}
+
+std::string BoardTest::Golden(const std::string& name) {
+  return ReadFile(std::string(MOLTNRAY_GOLDEN_DIR) + "/" + name);
+}
+
+std::string BoardTest::CreatedText(const std::string& name) {
+  return BannerText() + "  .-.---> Created " + name + " successfully.\n -' `-'\n";
+}
+
+std::vector<board::BoardUser> SmallBoard() {
+  return {
+      {"Ada Lovelace", "London", 880, 410, 12884901888.0, 2147483648.0},
+      {"Bartholomew Fitzgerald-Smythe", "Tunbridge Wells, Kent", 42, 7, 700.0, 5.0},
+      {"", "", 1, 0, 0.0, 700000000000.0},
+      {"Grace Hopper", "Arlington, VA", 905, 377, 12884901888.0, 1000.0},
+      {"Lurker", "Somewhere", 3400, -2, 0.0, 193273528320.0},
+      {"Sam", "Cardiff", 12, 2, 999.0, 999.0},
+  };
+}

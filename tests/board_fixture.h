@@ -1,0 +1,33 @@
+#ifndef MOLTNRAY_TESTS_BOARD_FIXTURE_H_
+#define MOLTNRAY_TESTS_BOARD_FIXTURE_H_
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "board_writer.h"
+#include "program_runner.h"
+#include "support/temp_dir.h"
+
+// A board in a temporary directory: SYSTEM is the directory, config.1 names
+// it as the place of users.dat.
+class BoardTest : public ::testing::Test {
+ protected:
+  void WriteBoard(const std::vector<board::BoardUser>& users);
+  void WriteUsersBytes(const std::vector<unsigned char>& bytes);
+
+  // A run with SYSTEM set to the board and the bulletin at `bulletin`.
+  Invocation Run(std::vector<std::string> arguments) const;
+  std::string Bulletin() const { return dir / "BULL.TXT"; }
+
+  static std::string Golden(const std::string& name);
+  static std::string CreatedText(const std::string& name);
+
+  TempDir dir;
+};
+
+// A small board that shows ties, a cut name, an empty name and location.
+std::vector<board::BoardUser> SmallBoard();
+
+#endif  // MOLTNRAY_TESTS_BOARD_FIXTURE_H_

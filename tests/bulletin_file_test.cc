@@ -1,0 +1,82 @@
+// How the bulletin takes the place of the earlier one.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "board_fixture.h"
+
+namespace {
+
+using BulletinFileTest = BoardTest;
+
+mode_t PermissionBits(const std::string& path) {
+  struct stat status;
+  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+  return status.st_mode & 07777;
+}
+
+TEST_F(BulletinFileTest, NewBulletinGetsTheUsualPermissions) {
+  WriteBoard(SmallBoard());
+  mode_t old_mask = ::umask(027);
+  Outcome outcome = RunProgram(Run({"1", "10", "U", Bulletin()}));
+  ::umask(old_mask);
+  ASSERT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(PermissionBits(Bulletin()), 0640u);
+}
+
+TEST_F(BulletinFileTest, ReplacedBulletinKeepsItsPermissions) {
+  WriteBoard(SmallBoard());
+  WriteFile(Bulletin(), "old");
+  ::chmod(Bulletin().c_str(), 0604);
+  ASSERT_EQ(RunProgram(Run({"1", "10", "U", Bulletin()})).exit_code, 0);
+  EXPECT_EQ(PermissionBits(Bulletin()), 0604u);
+  EXPECT_EQ(ReadFile(Bulletin()), Golden("small_uploads.txt"));
+  EXPECT_EQ(ListDirectory(dir.path),
+            (std::vector<std::string>{"BULL.TXT", "config.1", "users.dat"}));
+}
+
+TEST_F(BulletinFileTest, ALinkToTheBulletinStaysALink) {
+  WriteBoard(SmallBoard());
+  ASSERT_EQ(::mkdir((dir / "real").c_str(), 0777), 0);
+  WriteFile(dir / "real/bulletin.txt", "old");
+  ASSERT_EQ(::symlink("real/bulletin.txt", Bulletin().c_str()), 0);
+  ASSERT_EQ(RunProgram(Run({"1", "10", "U", Bulletin()})).exit_code, 0);
+  struct stat status;
+  ASSERT_EQ(::lstat(Bulletin().c_str(), &status), 0);
+  EXPECT_TRUE(S_ISLNK(status.st_mode));
+  EXPECT_EQ(ReadFile(dir / "real/bulletin.txt"), Golden("small_uploads.txt"));
+}
+
+TEST_F(BulletinFileTest, AFifoIsWrittenInPlace) {
+  WriteBoard(SmallBoard());
+  std::string fifo = dir / "bulletin.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  std::string received;
+  std::thread reader([&] { received = ReadFile(fifo); });
+  Outcome outcome = RunProgram(Run({"1", "10", "U", fifo}));
+  reader.join();
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(received, Golden("small_uploads.txt"));
+}
+
+TEST_F(BulletinFileTest, ADirectoryNamedAsTheBulletinIsRefused) {
+  WriteBoard(SmallBoard());
+  ASSERT_EQ(::mkdir(Bulletin().c_str(), 0777), 0);
+  Outcome outcome = RunProgram(Run({"1", "10", "U", Bulletin()}));
+  EXPECT_EQ(outcome.exit_code, 5);
+  EXPECT_EQ(outcome.output, "Runtime error 005 at 0004:0001.\n");
+}
+
+TEST_F(BulletinFileTest, ARelativeNameIsCreatedInTheWorkingDirectory) {
+  WriteBoard(SmallBoard());
+  Invocation invocation = Run({"1", "3", "D", "bull.txt"});
+  invocation.working_directory = dir.path;
+  Outcome outcome = RunProgram(invocation);
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(outcome.console, CreatedText("bull.txt"));
+  EXPECT_TRUE(FileExists(dir / "bull.txt"));
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+#include "program_runner.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace {
+
+void ReadInto(int fd, std::string& into, bool& open) {
+  char buffer[4096];
+  ssize_t count = ::read(fd, buffer, sizeof buffer);
+  if (count > 0) {
+    into.append(buffer, static_cast<std::size_t>(count));
+  } else if (count == 0 || errno != EINTR) {
+    open = false;
+  }
+}
+
+[[noreturn]] void StartChild(const Invocation& invocation, int out_fd, int err_fd) {
+  ::dup2(out_fd, STDOUT_FILENO);
+  ::dup2(err_fd, STDERR_FILENO);
+  int null_fd = ::open("/dev/null", O_RDONLY);
+  ::dup2(null_fd, STDIN_FILENO);
+  if (!invocation.working_directory.empty() &&
+      ::chdir(invocation.working_directory.c_str()) != 0) {
+    ::_exit(120);
+  }
+  if (invocation.file_size_limit >= 0) {
+    rlimit limit{static_cast<rlim_t>(invocation.file_size_limit),
+                 static_cast<rlim_t>(invocation.file_size_limit)};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(121);
+  }
+  if (invocation.address_space_limit >= 0) {
+    rlimit limit{static_cast<rlim_t>(invocation.address_space_limit),
+                 static_cast<rlim_t>(invocation.address_space_limit)};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(122);
+  }
+  if (invocation.as_nobody) {
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+        ::setresuid(65534, 65534, 65534) != 0) {
+      ::_exit(123);
+    }
+  }
+  std::string program = invocation.program.empty() ? MOLTNRAY_PROGRAM : invocation.program;
+  std::vector<std::string> words{program};
+  words.insert(words.end(), invocation.arguments.begin(), invocation.arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> settings{"PATH=/usr/bin:/bin"};
+  for (const auto& [name, value] : invocation.environment) settings.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& setting : settings) envp.push_back(setting.data());
+  envp.push_back(nullptr);
+  ::execve(program.c_str(), argv.data(), envp.data());
+  ::_exit(124);
+}
+
+}  // namespace
+
+Outcome RunProgram(const Invocation& invocation) {
+  int out_pipe[2], err_pipe[2];
+  if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  pid_t child = ::fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) StartChild(invocation, out_pipe[1], err_pipe[1]);
+  ::close(out_pipe[1]);
+  ::close(err_pipe[1]);
+
+  if (invocation.while_running) invocation.while_running(child);
+
+  Outcome outcome;
+  bool out_open = true, err_open = true;
+  while (out_open || err_open) {
+    pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (out_open && (fds[0].revents & (POLLIN | POLLHUP))) ReadInto(out_pipe[0], outcome.output, out_open);
+    if (err_open && (fds[1].revents & (POLLIN | POLLHUP))) ReadInto(err_pipe[0], outcome.console, err_open);
+  }
+  ::close(out_pipe[0]);
+  ::close(err_pipe[0]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return outcome;
+}
+
+std::string BannerText() {
+  return "       __             _\n"
+         " .--> _\\__ ___ ___ ___/       .---------------.         .--------------------.\n"
+         "   |    |\\__/\\__/\\__/\\__/  |  | MoltnRay 1.0  |         | Top Users Bulletin |\n"
+         "   `----'                  `--'               `---------'\n";
+}

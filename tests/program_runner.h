@@ -1,0 +1,33 @@
+#ifndef MOLTNRAY_TESTS_PROGRAM_RUNNER_H_
+#define MOLTNRAY_TESTS_PROGRAM_RUNNER_H_
+
+#include <functional>
+#include <map>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// How to start the built program.
+struct Invocation {
+  std::vector<std::string> arguments;
+  std::map<std::string, std::string> environment;  // beside PATH
+  std::string working_directory;                   // empty: the test's own
+  std::string program;                             // empty: the built moltnray
+  long file_size_limit = -1;                       // RLIMIT_FSIZE, bytes
+  long address_space_limit = -1;                   // RLIMIT_AS, bytes
+  bool as_nobody = false;                          // uid and gid 65534
+  std::function<void(pid_t)> while_running;        // called once it started
+};
+
+struct Outcome {
+  int exit_code = -1;  // -1 when it died of a signal
+  std::string console;  // standard error
+  std::string output;   // standard output
+};
+
+Outcome RunProgram(const Invocation& invocation);
+
+// The console lines of every run, before what differs.
+std::string BannerText();
+
+#endif  // MOLTNRAY_TESTS_PROGRAM_RUNNER_H_

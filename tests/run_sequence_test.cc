@@ -1,0 +1,141 @@
+// Whole runs of the built program on fixture boards: the console, the exit
+// code and the bulletin byte for byte.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <regex>
+
+#include "board_fixture.h"
+
+namespace {
+
+const std::string kSyntaxText =
+    " -.  .-.\n  `--' `-> Syntax - MoltnRay.Exe <Node> <Num_On_Bull> <U|D> <Outfile>\n";
+
+// The table rows of a bulletin without colour codes, "  |  1. Name ..." each.
+std::vector<std::string> Rows(const std::string& bulletin) {
+  std::vector<std::string> rows;
+  std::regex row("@X03  \\|@X07 ([ 0-9]{2,})@X05\\. @X07(.{14})  ");
+  for (auto it = std::sregex_iterator(bulletin.begin(), bulletin.end(), row);
+       it != std::sregex_iterator(); ++it) {
+    std::string name = (*it)[2];
+    rows.push_back(name.substr(0, name.find_last_not_of(' ') + 1));
+  }
+  return rows;
+}
+
+using RunSequenceTest = BoardTest;
+
+TEST_F(RunSequenceTest, WritesTheGoldenBulletinInEachMode) {
+  WriteBoard(SmallBoard());
+  const struct {
+    const char* mode;
+    const char* golden;
+  } cases[] = {{"U", "small_uploads.txt"}, {"u", "small_uploads.txt"},
+               {"D", "small_downloads.txt"}, {"x", "small_downloads.txt"}};
+  for (const auto& c : cases) {
+    Outcome outcome = RunProgram(Run({"1", "10", c.mode, Bulletin()}));
+    EXPECT_EQ(outcome.exit_code, 0) << c.mode;
+    EXPECT_EQ(outcome.console, CreatedText(Bulletin()));
+    EXPECT_EQ(outcome.output, "");
+    EXPECT_EQ(ReadFile(Bulletin()), Golden(c.golden)) << c.mode;
+  }
+}
+
+TEST_F(RunSequenceTest, TableSizeFormsSelectTheRows) {
+  WriteBoard(SmallBoard());
+  const struct {
+    const char* size;
+    std::size_t rows;
+    const char* header;
+  } cases[] = {
+      {"+5", 5, "TOP  5 "},          {"$A", 6, "TOP 10 "},   {"$a", 6, "TOP 10 "},
+      {"-1", 6, "TOP 65535 "},       {"0", 0, "TOP  0 "},    {"abc", 0, "TOP  0 "},
+      {"12x", 0, "TOP  0 "},         {"4294967296", 0, "TOP  0 "}, {"65538", 2, "TOP  2 "},
+      {"", 0, "TOP  0 "},
+  };
+  for (const auto& c : cases) {
+    Outcome outcome = RunProgram(Run({"1", c.size, "U", Bulletin()}));
+    ASSERT_EQ(outcome.exit_code, 0) << c.size;
+    std::string bulletin = ReadFile(Bulletin());
+    EXPECT_EQ(Rows(bulletin).size(), c.rows) << c.size;
+    EXPECT_NE(bulletin.find(c.header), std::string::npos) << c.size;
+  }
+}
+
+TEST_F(RunSequenceTest, TiesPutTheLaterRecordFirst) {
+  WriteBoard({{"First", "", 0, 0, 10, 0},
+              {"Second", "", 0, 0, 20, 0},
+              {"Third", "", 0, 0, 10, 0},
+              {"Fourth", "", 0, 0, 20, 0},
+              {"Fifth", "", 0, 0, 10, 0}});
+  ASSERT_EQ(RunProgram(Run({"1", "10", "U", Bulletin()})).exit_code, 0);
+  EXPECT_EQ(Rows(ReadFile(Bulletin())),
+            (std::vector<std::string>{"Fourth", "Second", "Fifth", "Third", "First"}));
+}
+
+TEST_F(RunSequenceTest, AnEmptyUserFileGivesHeaderAndZeroTotals) {
+  WriteUsersBytes({});
+  Outcome outcome = RunProgram(Run({"1", "10", "U", Bulletin()}));
+  ASSERT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(ReadFile(Bulletin()), Golden("empty.txt"));
+}
+
+TEST_F(RunSequenceTest, WrongArgumentCountShowsTheSyntaxAndExits64) {
+  WriteBoard(SmallBoard());
+  for (std::vector<std::string> arguments : std::vector<std::vector<std::string>>{
+           {}, {"1"}, {"1", "10", "U"}, {"1", "10", "U", Bulletin(), "extra"}}) {
+    Outcome outcome = RunProgram(Run(arguments));
+    EXPECT_EQ(outcome.exit_code, 64) << arguments.size();
+    EXPECT_EQ(outcome.console, BannerText() + kSyntaxText);
+    EXPECT_EQ(outcome.output, "");
+  }
+  EXPECT_FALSE(FileExists(Bulletin()));
+}
+
+TEST_F(RunSequenceTest, FindsUpperCaseDosNamesAndRelativeDrivePaths) {
+  // A board copied from a DOS disk: everything in capitals, the directory
+  // stored as C:\BBS\DATA, reached through a link named C: in the working
+  // directory.
+  ASSERT_EQ(::mkdir((dir / "disk").c_str(), 0777), 0);
+  ASSERT_EQ(::mkdir((dir / "disk/BBS").c_str(), 0777), 0);
+  ASSERT_EQ(::mkdir((dir / "disk/BBS/DATA").c_str(), 0777), 0);
+  ASSERT_EQ(::symlink((dir / "disk").c_str(), (dir / "C:").c_str()), 0);
+  board::WriteFileBytes(dir / "disk/BBS/CONFIG.1", board::EncodeConfig("C:\\BBS\\DATA"));
+  board::WriteFileBytes(dir / "disk/BBS/DATA/USERS.DAT", board::EncodeUsers(SmallBoard()));
+  WriteFile(dir / "disk/BBS/BULL.TXT", "old");
+
+  Invocation invocation;
+  invocation.arguments = {"1", "10", "U", "c:/bbs/bull.txt"};
+  invocation.environment["SYSTEM"] = "C:\\BBS";
+  invocation.working_directory = dir.path;
+  Outcome outcome = RunProgram(invocation);
+  EXPECT_EQ(outcome.exit_code, 0) << outcome.output;
+  EXPECT_EQ(outcome.console, CreatedText("c:/bbs/bull.txt"));
+  // The existing bulletin whose name differs only in case is the one replaced.
+  EXPECT_EQ(ReadFile(dir / "disk/BBS/BULL.TXT"), Golden("small_uploads.txt"));
+  EXPECT_EQ(ListDirectory(dir / "disk/BBS"),
+            (std::vector<std::string>{"BULL.TXT", "CONFIG.1", "DATA"}));
+}
+
+TEST_F(RunSequenceTest, ListsEveryUserOfALargerBoardInOrder) {
+  std::vector<board::BoardUser> users;
+  for (int i = 0; i < 150; ++i) {
+    users.push_back({"u" + std::to_string(i), "", i, i, static_cast<double>((i * 37) % 150), 0});
+  }
+  WriteBoard(users);
+  ASSERT_EQ(RunProgram(Run({"1", "-1", "U", Bulletin()})).exit_code, 0);
+  std::string bulletin = ReadFile(Bulletin());
+  std::vector<std::string> rows = Rows(bulletin);
+  ASSERT_EQ(rows.size(), 150u);
+  // (i * 37) % 150 is a permutation: the row for key k is the user i with
+  // i * 37 = k (mod 150); 37 * 73 = 1 (mod 150).
+  for (int k = 149, row = 0; k >= 0; --k, ++row) {
+    EXPECT_EQ(rows[static_cast<std::size_t>(row)], "u" + std::to_string((k * 73) % 150));
+  }
+  EXPECT_NE(bulletin.find("@X03  |@X07 99@X05. "), std::string::npos);
+  EXPECT_NE(bulletin.find("@X03  |@X07 100@X05. "), std::string::npos);
+  EXPECT_NE(bulletin.find("Total Calls@X05: @X06[@X07         11,175@X06]"), std::string::npos);
+}
+
+}  // namespace
