@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <thread>
 
 #include "board_fixture.h"
@@ -77,6 +78,48 @@ TEST_F(BulletinFileTest, ARelativeNameIsCreatedInTheWorkingDirectory) {
   EXPECT_EQ(outcome.exit_code, 0);
   EXPECT_EQ(outcome.console, CreatedText("bull.txt"));
   EXPECT_TRUE(FileExists(dir / "bull.txt"));
+}
+
+}  // namespace
+
+namespace {
+
+// Waits (ten seconds at most) until the process sleeps in the open of a FIFO
+// that has no reader yet.
+void WaitUntilOpeningAFifo(pid_t pid) {
+  std::string wchan = "/proc/" + std::to_string(pid) + "/wchan";
+  for (int i = 0; i < 10000; ++i) {
+    std::string where;
+    try {
+      where = ReadFile(wchan);
+    } catch (const std::exception&) {
+    }
+    if (where.find("partner") != std::string::npos || where.find("fifo") != std::string::npos) {
+      return;
+    }
+    ::usleep(1000);
+  }
+  ADD_FAILURE() << "the program never waited for the FIFO's reader";
+}
+
+TEST_F(BulletinFileTest, ABreakWhileWaitingForTheReaderEndsAfterTheWholeBulletin) {
+  WriteBoard(SmallBoard());
+  std::string fifo = dir / "bulletin.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  std::string received;
+  std::thread reader;
+  Invocation invocation = Run({"1", "10", "U", fifo});
+  invocation.while_running = [&](pid_t pid) {
+    WaitUntilOpeningAFifo(pid);
+    ::kill(pid, SIGINT);
+    reader = std::thread([&] { received = ReadFile(fifo); });
+  };
+  Outcome outcome = RunProgram(invocation);
+  reader.join();
+  EXPECT_EQ(outcome.exit_code, 255);
+  EXPECT_EQ(outcome.console, BannerText() + "  .-.---> Created " + fifo + " successfully.\n^C\n");
+  EXPECT_EQ(outcome.output, "");
+  EXPECT_EQ(received, Golden("small_uploads.txt"));
 }
 
 }  // namespace
