@@ -38,6 +38,18 @@ TEST_F(BulletinFileTest, ReplacedBulletinKeepsItsPermissions) {
             (std::vector<std::string>{"BULL.TXT", "config.1", "users.dat"}));
 }
 
+TEST_F(BulletinFileTest, ReplacedBulletinKeepsItsOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to own files as another user";
+  WriteBoard(SmallBoard());
+  WriteFile(Bulletin(), "old");
+  ASSERT_EQ(::chown(Bulletin().c_str(), 65534, 65534), 0);
+  ASSERT_EQ(RunProgram(Run({"1", "10", "U", Bulletin()})).exit_code, 0);
+  struct stat status;
+  ASSERT_EQ(::stat(Bulletin().c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 65534u);
+  EXPECT_EQ(status.st_gid, 65534u);
+}
+
 TEST_F(BulletinFileTest, ALinkToTheBulletinStaysALink) {
   WriteBoard(SmallBoard());
   ASSERT_EQ(::mkdir((dir / "real").c_str(), 0777), 0);

@@ -153,6 +153,11 @@ TEST_F(FailureTest, RefusedAccessForAnOrdinaryUser) {
   ExpectStop(invocation, "Runtime error 005 at 0004:0001.", 5);
   ::chmod(dir.path.c_str(), 0777);
 
+  // A bulletin the user may not write is not replaced behind its back.
+  ::chmod(Bulletin().c_str(), 0444);
+  ExpectStop(invocation, "Runtime error 005 at 0004:0001.", 5);
+  ::chmod(Bulletin().c_str(), 0666);
+
   ::chmod((dir / "users.dat").c_str(), 0600);
   Outcome outcome = RunProgram(invocation);
   EXPECT_EQ(outcome.exit_code, 1);

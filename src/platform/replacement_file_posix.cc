@@ -70,10 +70,15 @@ int BeginReplacement(const std::string& path, ReplacementFile& out, Operation* f
   out.target = FollowLink(path);
 
   mode_t mode;
+  bool replacing = false;
   struct stat status;
   if (::stat(out.target.c_str(), &status) == 0) {
     if (!S_ISREG(status.st_mode)) return OpenInPlace(out);
+    // A bulletin that this user may not write stays protected, although the
+    // rename alone would be allowed to replace it.
+    if (::access(out.target.c_str(), W_OK) != 0) return errno;
     mode = status.st_mode & 07777;
+    replacing = true;
   } else if (errno == ENOENT) {
     mode = 0666 & ~CurrentUmask();
   } else {
@@ -89,6 +94,11 @@ int BeginReplacement(const std::string& path, ReplacementFile& out, Operation* f
   out.temp_path = name.data();
 
   *failed = Operation::kStatus;
+  // The replaced bulletin's owner and group are kept where this user may
+  // set them (root may; others keep their own), so the host can still read it.
+  if (replacing && ::fchown(fd, status.st_uid, status.st_gid) != 0) {
+    [[maybe_unused]] int ignored = ::fchown(fd, static_cast<uid_t>(-1), status.st_gid);
+  }
   if (::fchmod(fd, mode) != 0) return errno;
   return 0;
 }
