@@ -27,6 +27,17 @@ class FailureTest : public BoardTest {
     EXPECT_EQ(ListDirectory(dir.path), before);
   }
   void SetUp() override { WriteFile(Bulletin(), kEarlier); }
+
+  // The same run as user and group 65534, with a copy of the program that
+  // this user may run wherever the build lies.
+  Invocation AsNobody(Invocation invocation) {
+    invocation.program = dir / "moltnray";
+    std::filesystem::copy_file(MOLTNRAY_PROGRAM, invocation.program,
+                               std::filesystem::copy_options::overwrite_existing);
+    ::chmod(invocation.program.c_str(), 0755);
+    invocation.as_nobody = true;
+    return invocation;
+  }
 };
 
 bool RunningAsRoot() { return ::geteuid() == 0; }
@@ -122,16 +133,11 @@ TEST_F(FailureTest, ALoneNotANumberKeyIsShown) {
 TEST_F(FailureTest, ReadOnlyHostFilesWorkForAnOrdinaryUser) {
   if (!RunningAsRoot()) GTEST_SKIP() << "needs root to run as another user";
   WriteBoard(SmallBoard());
-  std::string program = dir / "moltnray";
-  std::filesystem::copy_file(MOLTNRAY_PROGRAM, program);
-  ::chmod(program.c_str(), 0755);
   ::chmod((dir / "config.1").c_str(), 0444);
   ::chmod((dir / "users.dat").c_str(), 0444);
   ASSERT_EQ(::mkdir((dir / "out").c_str(), 0777), 0);
   ::chmod((dir / "out").c_str(), 0777);
-  Invocation invocation = Run({"1", "10", "U", dir / "out/BULL.TXT"});
-  invocation.program = program;
-  invocation.as_nobody = true;
+  Invocation invocation = AsNobody(Run({"1", "10", "U", dir / "out/BULL.TXT"}));
   Outcome outcome = RunProgram(invocation);
   EXPECT_EQ(outcome.exit_code, 0) << outcome.output;
   EXPECT_EQ(ReadFile(dir / "out/BULL.TXT"), Golden("small_uploads.txt"));
@@ -140,13 +146,8 @@ TEST_F(FailureTest, ReadOnlyHostFilesWorkForAnOrdinaryUser) {
 TEST_F(FailureTest, RefusedAccessForAnOrdinaryUser) {
   if (!RunningAsRoot()) GTEST_SKIP() << "needs root to run as another user";
   WriteBoard(SmallBoard());
-  std::string program = dir / "moltnray";
-  std::filesystem::copy_file(MOLTNRAY_PROGRAM, program);
-  ::chmod(program.c_str(), 0755);
   ::chmod(Bulletin().c_str(), 0666);
-  Invocation invocation = Run({"1", "10", "U", Bulletin()});
-  invocation.program = program;
-  invocation.as_nobody = true;
+  Invocation invocation = AsNobody(Run({"1", "10", "U", Bulletin()}));
 
   // The bulletin's directory refuses new files.
   ::chmod(dir.path.c_str(), 0755);

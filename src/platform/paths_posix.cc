@@ -1,8 +1,6 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <vector>
 
 #include "platform/paths.h"
 
