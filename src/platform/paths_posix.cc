@@ -68,7 +68,8 @@ std::string ResolveCase(const std::string& path) {
 }
 
 std::string HostPath(std::string_view dos_name) {
-  std::string path(dos_name);
+  // A name ends at a NUL byte, as it always did when a file was opened.
+  std::string path(dos_name.substr(0, dos_name.find('\0')));
   for (char& c : path) {
     if (c == '\\') c = '/';
   }

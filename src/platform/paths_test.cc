@@ -11,6 +11,7 @@ namespace {
 TEST(HostPath, TurnsBackslashesIntoSlashes) {
   EXPECT_EQ(HostPath("C:\\BBS\\DATA\\users.dat"), "C:/BBS/DATA/users.dat");
   EXPECT_EQ(HostPath("\\config.1"), "/config.1");
+  EXPECT_EQ(HostPath(std::string("/x\\users\0.dat", 13)), "/x/users");
 }
 
 TEST(ResolveCase, FindsTheOneEntryThatMatchesIgnoringCase) {
