@@ -1,0 +1,49 @@
+// The configuration's names from arbitrary SYSTEM values, node texts and
+// configuration blocks, and their mapping onto this system's paths.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "host/host_config.h"
+#include "platform/paths.h"
+
+namespace {
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  std::size_t system_length = data[0];
+  std::size_t node_length = data[1];
+  const char* text = reinterpret_cast<const char*>(data + 2);
+  std::size_t available = size - 2;
+  std::string system(text, system_length < available ? system_length : available);
+  available -= system.size();
+  std::string node(text + system.size(), node_length < available ? node_length : available);
+  available -= node.size();
+
+  std::string config_name = host::ConfigFileName(system, node);
+  Check(config_name.size() <= 255);
+  Check(config_name.compare(0, system.size() < 255 ? system.size() : 255, system, 0, 255) == 0);
+
+  std::vector<unsigned char> block(host::kConfigBlockSize, 0);
+  const std::uint8_t* rest = data + 2 + system.size() + node.size();
+  for (std::size_t i = 0; i < available && i < block.size(); ++i) {
+    block[(host::kUserDirectoryOffset + i) % block.size()] = rest[i];
+  }
+  std::string user_file = host::UserFileNameFromConfig(block.data());
+  Check(user_file.size() <= 255);
+  std::size_t directory = block[host::kUserDirectoryOffset];
+  Check(user_file.size() == (directory + 10 < 255 ? directory + 10 : 255));
+
+  std::string mapped = platform::HostPath(user_file);
+  Check(mapped.find('\\') == std::string::npos);
+  Check(mapped.find('\0') == std::string::npos);
+  platform::HostPath(config_name);
+  return 0;
+}
