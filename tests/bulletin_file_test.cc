@@ -96,24 +96,6 @@ TEST_F(BulletinFileTest, ARelativeNameIsCreatedInTheWorkingDirectory) {
 
 namespace {
 
-// Waits (ten seconds at most) until the process sleeps in the open of a FIFO
-// that has no reader yet.
-void WaitUntilOpeningAFifo(pid_t pid) {
-  std::string wchan = "/proc/" + std::to_string(pid) + "/wchan";
-  for (int i = 0; i < 10000; ++i) {
-    std::string where;
-    try {
-      where = ReadFile(wchan);
-    } catch (const std::exception&) {
-    }
-    if (where.find("partner") != std::string::npos || where.find("fifo") != std::string::npos) {
-      return;
-    }
-    ::usleep(1000);
-  }
-  ADD_FAILURE() << "the program never waited for the FIFO's reader";
-}
-
 TEST_F(BulletinFileTest, ABreakWhileWaitingForTheReaderEndsAfterTheWholeBulletin) {
   WriteBoard(SmallBoard());
   std::string fifo = dir / "bulletin.fifo";

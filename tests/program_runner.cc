@@ -7,7 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -96,6 +99,22 @@ Outcome RunProgram(const Invocation& invocation) {
   }
   outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return outcome;
+}
+
+void WaitUntilOpeningAFifo(pid_t pid) {
+  std::string wchan = "/proc/" + std::to_string(pid) + "/wchan";
+  for (int i = 0; i < 10000; ++i) {
+    char where[128] = {};
+    int fd = ::open(wchan.c_str(), O_RDONLY);
+    if (fd >= 0) {
+      ssize_t ignored = ::read(fd, where, sizeof where - 1);
+      (void)ignored;
+      ::close(fd);
+    }
+    if (std::strstr(where, "partner") != nullptr || std::strstr(where, "fifo") != nullptr) return;
+    ::usleep(1000);
+  }
+  ADD_FAILURE() << "the program never waited for the FIFO's reader";
 }
 
 std::string BannerText() {

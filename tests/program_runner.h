@@ -27,6 +27,10 @@ struct Outcome {
 
 Outcome RunProgram(const Invocation& invocation);
 
+// Waits (ten seconds at most) until the process sleeps in the open of a
+// FIFO that has no reader yet.
+void WaitUntilOpeningAFifo(pid_t pid);
+
 // The console lines of every run, before what differs.
 std::string BannerText();
 

@@ -1,0 +1,150 @@
+// Faults from outside: files that change under the run, exhausted memory,
+// and host texts at and past their limits.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <thread>
+
+#include "board_fixture.h"
+
+namespace {
+
+using FaultTest = BoardTest;
+
+TEST_F(FaultTest, UserFileThatShrinksBeforeTheRowsAreReadStopsWith100) {
+  WriteBoard(SmallBoard());
+  std::string fifo = dir / "bulletin.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  std::string received = "not read";
+  std::thread reader;
+  Invocation invocation = Run({"1", "10", "U", fifo});
+  // The read pass is over once the program waits for the bulletin's reader.
+  invocation.while_running = [&](pid_t pid) {
+    WaitUntilOpeningAFifo(pid);
+    ASSERT_EQ(::truncate((dir / "users.dat").c_str(), 1500), 0);
+    reader = std::thread([&] { received = ReadFile(fifo); });
+  };
+  Outcome outcome = RunProgram(invocation);
+  reader.join();
+  EXPECT_EQ(outcome.exit_code, 100);
+  EXPECT_EQ(outcome.output, "Runtime error 100 at 0003:0002.\n");
+  EXPECT_EQ(outcome.console, BannerText());
+  // Nothing of the unfinished bulletin reached the reader.
+  EXPECT_EQ(received, "");
+}
+
+TEST_F(FaultTest, MemoryExhaustedWhileRankingStopsWith203) {
+#ifdef MOLTNRAY_SANITIZED
+  GTEST_SKIP() << "the sanitizers need more address space than the limit";
+#endif
+  // Two million empty records, as a sparse file: 32 MB of ranking entries.
+  WriteBoard({});
+  ASSERT_EQ(::truncate((dir / "users.dat").c_str(), 2000000000LL), 0);
+  WriteFile(Bulletin(), "earlier");
+  Invocation invocation = Run({"1", "10", "U", Bulletin()});
+  invocation.address_space_limit = 24L << 20;
+  Outcome outcome = RunProgram(invocation);
+  EXPECT_EQ(outcome.exit_code, 203);
+  EXPECT_EQ(outcome.output, "Runtime error 203 at 0005:000B.\n");
+  EXPECT_EQ(ReadFile(Bulletin()), "earlier");
+  EXPECT_EQ(ListDirectory(dir.path),
+            (std::vector<std::string>{"BULL.TXT", "config.1", "users.dat"}));
+}
+
+std::string RightAligned(const std::string& text, std::size_t width) {
+  return std::string(width - text.size(), ' ') + text;
+}
+
+TEST_F(FaultTest, EveryLengthByteOfNamesAndLocationsIsTakenAsItIs) {
+  // Record n has length byte n in both fields; the bytes after them are
+  // letters, so a long name runs on over the location's field.
+  std::vector<unsigned char> bytes;
+  std::vector<std::string> expected_rows;
+  for (int n = 0; n < 256; ++n) {
+    board::BoardUser user{"", "", 0, 0, 256.0 - n, 0};
+    std::vector<unsigned char> record = board::EncodeUserRecord(user);
+    for (std::size_t at = 1; at < 215; ++at) record[at] = static_cast<unsigned char>('A' + at % 26);
+    record[0] = static_cast<unsigned char>(n);
+    record[31] = static_cast<unsigned char>(n);
+    bytes.insert(bytes.end(), record.begin(), record.end());
+
+    std::string name(record.begin() + 1, record.begin() + 1 + std::min(n, 14));
+    std::string location(record.begin() + 32, record.begin() + 32 + std::min(n, 19));
+    char number[8];
+    std::snprintf(number, sizeof number, "%2d", n + 1);
+    expected_rows.push_back("@X03  |@X07 " + std::string(number) + "@X05. @X07" + name +
+                            std::string(14 - name.size(), ' ') + "  " + location +
+                            std::string(19 - location.size(), ' ') +
+                            RightAligned(std::to_string(256 - n), 16) + RightAligned("0", 16) +
+                            " @X01|\r\n");
+  }
+  WriteUsersBytes(bytes);
+  ASSERT_EQ(RunProgram(Run({"1", "-1", "U", Bulletin()})).exit_code, 0);
+  std::string bulletin = ReadFile(Bulletin());
+  std::size_t at = bulletin.find("@X03  |@X07  1@X05. ");
+  ASSERT_NE(at, std::string::npos);
+  for (const std::string& row : expected_rows) {
+    ASSERT_EQ(bulletin.substr(at, row.size()), row);
+    at += row.size();
+  }
+  EXPECT_EQ(bulletin.substr(at, 17), " @X07-@X03|@X07--");
+}
+
+TEST_F(FaultTest, EveryLengthOfTheConfigurationsDirectory) {
+  WriteBoard(SmallBoard());
+  // Directory texts that name the board (padded with slashes), shorter ones
+  // that name a missing directory, and long ones whose user-file name is cut.
+  for (std::size_t n = 0; n < 256; ++n) {
+    std::string directory = n < dir.path.size() ? dir.path.substr(0, n)
+                                                : dir.path + std::string(n - dir.path.size(), '/');
+    board::WriteFileBytes(dir / "config.1", board::EncodeConfig(directory));
+    Outcome outcome = RunProgram(Run({"1", "10", "U", Bulletin()}));
+    bool reachable = n >= dir.path.size() && n + std::string("\\users.dat").size() <= 255;
+    if (reachable) {
+      EXPECT_EQ(outcome.exit_code, 0) << n;
+      EXPECT_EQ(outcome.console, CreatedText(Bulletin())) << n;
+    } else {
+      EXPECT_EQ(outcome.exit_code, 1) << n;
+      EXPECT_EQ(outcome.console,
+                BannerText() + "Error! Users.Dat doesn't seem to be available!\n")
+          << n;
+    }
+  }
+}
+
+TEST_F(FaultTest, ArgumentsAndSystemOf300CharactersAreCutAt255) {
+  WriteBoard(SmallBoard());
+
+  // SYSTEM loses "\config.1" to the cut and names a directory: refused.
+  Invocation long_system = Run({"1", "10", "U", Bulletin()});
+  long_system.environment["SYSTEM"] = dir.path + std::string(300 - dir.path.size(), '/');
+  Outcome refused = RunProgram(long_system);
+  EXPECT_EQ(refused.exit_code, 5);
+  EXPECT_EQ(refused.output, "Runtime error 005 at 0002:0001.\n");
+
+  // The node is cut with the rest of the configuration's name.
+  std::string node(300, 'n');
+  std::string config_name = (dir.path + "/config." + node).substr(0, 255);
+  board::WriteFileBytes(config_name, board::EncodeConfig(dir.path));
+  std::string long_name = dir.path + "/" + std::string(300 - dir.path.size() - 1, 'b');
+  std::string cut_name = long_name.substr(0, 255);
+  Outcome outcome = RunProgram(Run({node, "10", "U", long_name}));
+  EXPECT_EQ(outcome.exit_code, 0) << outcome.output;
+  // The bulletin is the file that "Created" names.
+  EXPECT_EQ(outcome.console, CreatedText(cut_name));
+  EXPECT_EQ(ReadFile(cut_name), Golden("small_uploads.txt"));
+}
+
+TEST_F(FaultTest, ControlAndNulBytesInNamesAreCopiedAsTheyAre) {
+  std::string name("\0\x01\x07\x1b[2J\r\n@X", 11);
+  std::string location("\t\x7f\xff\0", 4);
+  WriteBoard({{name, location, 1, 1, 5, 6}});
+  ASSERT_EQ(RunProgram(Run({"1", "10", "U", Bulletin()})).exit_code, 0);
+  std::string row = "@X03  |@X07  1@X05. @X07" + name + "     " + location +
+                    std::string(15, ' ') + RightAligned("5", 16) + RightAligned("6", 16) +
+                    " @X01|\r\n";
+  EXPECT_NE(ReadFile(Bulletin()).find(row), std::string::npos);
+}
+
+}  // namespace
