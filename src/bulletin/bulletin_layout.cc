@@ -69,8 +69,7 @@ std::string HeaderLines(driver::RankMode mode, std::uint16_t table_size) {
   return text;
 }
 
-std::string RowLine(driver::RankMode mode, std::uint16_t row_number,
-                    const host::UserRecord& record) {
+std::string RowLine(driver::RankMode mode, std::uint16_t row_number, const unsigned char* record) {
   double uploaded = host::RecordUploadBytes(record);
   double downloaded = host::RecordDownloadBytes(record);
   bool uploads = mode == driver::RankMode::kUploads;

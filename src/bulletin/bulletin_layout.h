@@ -13,8 +13,8 @@ namespace bulletin {
 // host's and are written as they stand.
 std::string HeaderLines(driver::RankMode mode, std::uint16_t table_size);
 
-std::string RowLine(driver::RankMode mode, std::uint16_t row_number,
-                    const host::UserRecord& record);
+// `record` is the user's record as read from users.dat.
+std::string RowLine(driver::RankMode mode, std::uint16_t row_number, const unsigned char* record);
 
 std::string FooterLines(const driver::RunTotals& totals);
 

@@ -13,11 +13,8 @@ namespace {
 
 using driver::RankMode;
 
-host::UserRecord Record(const board::BoardUser& user) {
-  host::UserRecord record;
-  std::vector<unsigned char> bytes = board::EncodeUserRecord(user);
-  std::copy(bytes.begin(), bytes.end(), record.bytes.begin());
-  return record;
+std::vector<unsigned char> Record(const board::BoardUser& user) {
+  return board::EncodeUserRecord(user);
 }
 
 // The lines without their CR LF and without colour codes.
@@ -56,7 +53,8 @@ TEST(BulletinLayout, HeaderReadsTheSameWidthInBothModes) {
 }
 
 TEST(BulletinLayout, RowShowsTheRankedValueFirst) {
-  host::UserRecord record = Record({"Mallory", "Reno", 0, 0, 5, 700});
+  std::vector<unsigned char> bytes = Record({"Mallory", "Reno", 0, 0, 5, 700});
+  const unsigned char* record = bytes.data();
   std::string uploads = RowLine(RankMode::kUploads, 1, record);
   EXPECT_EQ(uploads,
             "@X03  |@X07  1@X05. @X07Mallory         Reno               "
@@ -72,11 +70,11 @@ TEST(BulletinLayout, RowCutsAndPadsTheTextColumns) {
   std::string thirty(30, 'N');
   std::vector<std::string> lines =
       PlainLines(RowLine(RankMode::kUploads, 3, Record({thirty, "A very long location name", 1, 2,
-                                                         999999999999.0, 0})));
+                                                         999999999999.0, 0}).data()));
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0],
             "  |  3. NNNNNNNNNNNNNN  A very long locatio 999,999,999,999               0 |");
-  EXPECT_EQ(PlainLines(RowLine(RankMode::kUploads, 3, Record({"", "", 0, 0, 0, 0})))[0].size(),
+  EXPECT_EQ(PlainLines(RowLine(RankMode::kUploads, 3, Record({"", "", 0, 0, 0, 0}).data()))[0].size(),
             77u);
 }
 

@@ -52,8 +52,7 @@ void WriteBulletin(const driver::RunOptions& options, const driver::RunTotals& t
   while (rows < options.TableSize && ranking::ListPopFront(list, entry)) {
     ++rows;
     host::SeekUserRecord(users, entry.RecordNumber);
-    host::ReadUserRecord(users, record);
-    Write(out, RowLine(options.Mode, rows, record));
+    Write(out, RowLine(options.Mode, rows, host::ReadUserRecord(users, record)));
   }
   Write(out, FooterLines(totals));
   ranking::ListClear(list);

@@ -42,10 +42,11 @@ int RunSequence(const std::vector<std::string>& arguments) {
 
   ranking::RankedList list;
   ranking::ListInit(list);
-  host::UserRecord record;
+  ranking::ListReserve(list, host::UserFileRecordCount(users));
+  host::UserRecord scratch;
   while (!host::UserFileAtEnd(users)) {
     std::int32_t record_number = host::UserFilePosition(users);
-    host::ReadUserRecord(users, record);
+    const unsigned char* record = host::ReadUserRecord(users, scratch);
     AddToTotals(totals, record);
     double key = options.Mode == RankMode::kUploads ? host::RecordUploadBytes(record)
                                                     : host::RecordDownloadBytes(record);

@@ -17,7 +17,7 @@ double CheckedSum(double total, double value) {
   return sum;
 }
 
-void AddToTotals(RunTotals& totals, const host::UserRecord& record) {
+void AddToTotals(RunTotals& totals, const unsigned char* record) {
   totals.UploadBytes = CheckedSum(totals.UploadBytes, host::RecordUploadBytes(record));
   totals.DownloadBytes = CheckedSum(totals.DownloadBytes, host::RecordDownloadBytes(record));
   totals.Messages = CheckedSum(totals.Messages, host::RecordMessages(record));

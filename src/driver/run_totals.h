@@ -13,7 +13,7 @@ double CheckedSum(double total, double value);
 
 // Adds the record's uploaded bytes, downloaded bytes, messages and calls,
 // in that order.
-void AddToTotals(RunTotals& totals, const host::UserRecord& record);
+void AddToTotals(RunTotals& totals, const unsigned char* record);
 
 }  // namespace driver
 

@@ -17,11 +17,8 @@ using platform::Subsystem;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kMax = std::numeric_limits<double>::max();
 
-host::UserRecord Record(const board::BoardUser& user) {
-  host::UserRecord record;
-  std::vector<unsigned char> bytes = board::EncodeUserRecord(user);
-  std::copy(bytes.begin(), bytes.end(), record.bytes.begin());
-  return record;
+std::vector<unsigned char> Record(const board::BoardUser& user) {
+  return board::EncodeUserRecord(user);
 }
 
 TEST(CheckedSum, AddsOrStopsOnFloatingPointFaults) {
@@ -40,8 +37,8 @@ TEST(CheckedSum, AddsOrStopsOnFloatingPointFaults) {
 
 TEST(AddToTotals, SumsEveryFieldIntoItsTotal) {
   RunTotals totals;
-  AddToTotals(totals, Record({"A", "", -3, 7, 100.0, 250.5}));
-  AddToTotals(totals, Record({"B", "", 10, -20, 0.25, 1.0}));
+  AddToTotals(totals, Record({"A", "", -3, 7, 100.0, 250.5}).data());
+  AddToTotals(totals, Record({"B", "", 10, -20, 0.25, 1.0}).data());
   EXPECT_EQ(totals.UploadBytes, 100.25);
   EXPECT_EQ(totals.DownloadBytes, 251.5);
   EXPECT_EQ(totals.Calls, 7.0);

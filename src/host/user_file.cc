@@ -12,7 +12,15 @@ using platform::Subsystem;
 
 namespace {
 
+// Whole records, about a quarter of a megabyte: few system calls, and the
+// chunk still sits in the processor's cache while its records are read.
 constexpr std::size_t kReadAheadRecords = 256;
+
+void ReadAt(UserFile& users, unsigned char* into, std::size_t size, std::int64_t offset,
+            std::size_t* got) {
+  platform::CheckIo(platform::ReadFullyAt(users.file, into, size, offset, got),
+                    Subsystem::kUserFile, Operation::kRead);
+}
 
 }  // namespace
 
@@ -24,11 +32,17 @@ bool OpenUserFile(const std::string& path, UserFile& users) {
   return true;
 }
 
+std::size_t UserFileRecordCount(UserFile& users) {
+  std::int64_t size = 0;
+  platform::CheckIo(platform::FileSize(users.file, &size), Subsystem::kUserFile,
+                    Operation::kStatus);
+  return static_cast<std::size_t>(size) / kUserRecordSize;
+}
+
 bool UserFileAtEnd(UserFile& users) {
   if (users.buffer_begin < users.buffer_end) return false;
   std::size_t got = 0;
-  platform::CheckIo(platform::ReadFully(users.file, users.buffer.data(), users.buffer.size(), &got),
-                    Subsystem::kUserFile, Operation::kRead);
+  ReadAt(users, users.buffer.data(), users.buffer.size(), users.position, &got);
   users.buffer_begin = 0;
   users.buffer_end = got;
   return got == 0;
@@ -38,28 +52,31 @@ std::int32_t UserFilePosition(const UserFile& users) {
   return static_cast<std::int32_t>(users.position / static_cast<std::int64_t>(kUserRecordSize));
 }
 
-void ReadUserRecord(UserFile& users, UserRecord& record) {
+const unsigned char* ReadUserRecord(UserFile& users, UserRecord& scratch) {
   std::size_t have = users.buffer_end - users.buffer_begin;
-  if (have > kUserRecordSize) have = kUserRecordSize;
-  std::memcpy(record.bytes.data(), users.buffer.data() + users.buffer_begin, have);
-  users.buffer_begin += have;
-  if (have < kUserRecordSize) {
+  const unsigned char* record;
+  if (have >= kUserRecordSize) {
+    record = users.buffer.data() + users.buffer_begin;
+    users.buffer_begin += kUserRecordSize;
+  } else {
+    // The start of the record, if any, is at the end of the buffer.
+    std::memcpy(scratch.bytes.data(), users.buffer.data() + users.buffer_begin, have);
+    users.buffer_begin = users.buffer_end = 0;
     std::size_t got = 0;
-    platform::CheckIo(
-        platform::ReadFully(users.file, record.bytes.data() + have, kUserRecordSize - have, &got),
-        Subsystem::kUserFile, Operation::kRead);
+    ReadAt(users, scratch.bytes.data() + have, kUserRecordSize - have,
+           users.position + static_cast<std::int64_t>(have), &got);
     if (have + got < kUserRecordSize) {
       platform::Stop(platform::kShortRead, Subsystem::kUserFile, Operation::kRead);
     }
+    record = scratch.bytes.data();
   }
   users.position += static_cast<std::int64_t>(kUserRecordSize);
+  return record;
 }
 
 void SeekUserRecord(UserFile& users, std::int32_t record_number) {
-  std::int64_t offset = static_cast<std::int64_t>(record_number) * kUserRecordSize;
-  platform::CheckIo(platform::SeekTo(users.file, offset), Subsystem::kUserFile, Operation::kSeek);
   users.buffer_begin = users.buffer_end = 0;
-  users.position = offset;
+  users.position = static_cast<std::int64_t>(record_number) * kUserRecordSize;
 }
 
 void CloseUserFile(UserFile& users) {

@@ -12,10 +12,11 @@
 namespace host {
 
 // users.dat, opened read-only. The read pass goes through a read-ahead
-// buffer of whole records; reading back by number reads one record.
+// buffer of whole records; reading back by number reads one record. Every
+// read names its offset, so the position is only this count.
 struct UserFile {
   platform::File file;
-  std::vector<unsigned char> buffer;
+  std::vector<unsigned char> buffer;  // holds the bytes from `position` on
   std::size_t buffer_begin = 0;
   std::size_t buffer_end = 0;
   std::int64_t position = 0;  // in bytes
@@ -24,15 +25,19 @@ struct UserFile {
 // False when the file cannot be opened (for any reason).
 bool OpenUserFile(const std::string& path, UserFile& users);
 
+// The number of whole records the file holds now.
+std::size_t UserFileRecordCount(UserFile& users);
+
 // True when no byte is left after the current position.
 bool UserFileAtEnd(UserFile& users);
 
 // The number of the record at the current position.
 std::int32_t UserFilePosition(const UserFile& users);
 
-// Reads the next whole record; fewer than 1000 bytes left stops the run
-// with 100.
-void ReadUserRecord(UserFile& users, UserRecord& record);
+// Reads the next whole record and returns its bytes: in the read-ahead
+// buffer, or in `scratch`; valid until the next call. Fewer than 1000 bytes
+// left stops the run with 100.
+const unsigned char* ReadUserRecord(UserFile& users, UserRecord& scratch);
 
 void SeekUserRecord(UserFile& users, std::int32_t record_number);
 

@@ -16,9 +16,8 @@ using platform::Subsystem;
 
 TEST(UserRecord, DecodesTheFieldsItUses) {
   board::BoardUser user{"Ada Lovelace", "London", -5, 2147483647, 1.5e11, -0.25};
-  UserRecord record;
   std::vector<unsigned char> bytes = board::EncodeUserRecord(user);
-  std::copy(bytes.begin(), bytes.end(), record.bytes.begin());
+  const unsigned char* record = bytes.data();
   EXPECT_EQ(RecordName(record), "Ada Lovelace");
   EXPECT_EQ(RecordLocation(record), "London");
   EXPECT_EQ(RecordCalls(record), -5);
@@ -26,7 +25,7 @@ TEST(UserRecord, DecodesTheFieldsItUses) {
   EXPECT_EQ(RecordUploadBytes(record), 1.5e11);
   EXPECT_EQ(RecordDownloadBytes(record), -0.25);
   // A length byte is taken as it is, even past the name's 30 characters.
-  record.bytes[0] = 255;
+  bytes[0] = 255;
   EXPECT_EQ(RecordName(record).size(), 255u);
   EXPECT_EQ(RecordName(record).substr(0, 12), "Ada Lovelace");
 }
@@ -45,22 +44,28 @@ TEST(UserFile, ReadsEveryRecordThenReadsBackByNumber) {
   board::WriteFileBytes(dir / "users.dat", board::EncodeUsers(Numbered(600)));
   UserFile users;
   ASSERT_TRUE(OpenUserFile(dir / "users.dat", users));
-  UserRecord record;
+  EXPECT_EQ(UserFileRecordCount(users), 600u);
+  UserRecord scratch;
   int count = 0;
   while (!UserFileAtEnd(users)) {
     ASSERT_EQ(UserFilePosition(users), count);
-    ReadUserRecord(users, record);
-    ASSERT_EQ(RecordCalls(record), count);
+    ASSERT_EQ(RecordCalls(ReadUserRecord(users, scratch)), count);
     ++count;
   }
   EXPECT_EQ(count, 600);
   for (int number : {599, 0, 256, 255}) {
     SeekUserRecord(users, number);
-    ReadUserRecord(users, record);
-    EXPECT_EQ(RecordName(record), "user" + std::to_string(number));
+    EXPECT_EQ(RecordName(ReadUserRecord(users, scratch)), "user" + std::to_string(number));
   }
+  // Reading on after a record read back goes on from there.
+  SeekUserRecord(users, 597);
+  ASSERT_FALSE(UserFileAtEnd(users));
+  EXPECT_EQ(RecordCalls(ReadUserRecord(users, scratch)), 597);
+  EXPECT_EQ(RecordCalls(ReadUserRecord(users, scratch)), 598);
+  EXPECT_EQ(UserFilePosition(users), 599);
   SeekUserRecord(users, 600);
-  ExpectStop([&] { ReadUserRecord(users, record); }, 100, Subsystem::kUserFile, Operation::kRead);
+  EXPECT_TRUE(UserFileAtEnd(users));
+  ExpectStop([&] { ReadUserRecord(users, scratch); }, 100, Subsystem::kUserFile, Operation::kRead);
   CloseUserFile(users);
 }
 
@@ -71,12 +76,12 @@ TEST(UserFile, APartialLastRecordStopsTheReadPass) {
   board::WriteFileBytes(dir / "users.dat", bytes);
   UserFile users;
   ASSERT_TRUE(OpenUserFile(dir / "users.dat", users));
-  UserRecord record;
+  UserRecord scratch;
   int read = 0;
   ExpectStop(
       [&] {
         while (!UserFileAtEnd(users)) {
-          ReadUserRecord(users, record);
+          ReadUserRecord(users, scratch);
           ++read;
         }
       },

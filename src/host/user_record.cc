@@ -14,32 +14,32 @@ std::uint64_t LittleEndian(const unsigned char* bytes, int count) {
   return value;
 }
 
-std::int32_t Int32At(const UserRecord& record, std::size_t offset) {
+std::int32_t Int32At(const unsigned char* record, std::size_t offset) {
   return static_cast<std::int32_t>(
-      static_cast<std::uint32_t>(LittleEndian(record.bytes.data() + offset, 4)));
+      static_cast<std::uint32_t>(LittleEndian(record + offset, 4)));
 }
 
-double DoubleAt(const UserRecord& record, std::size_t offset) {
-  return std::bit_cast<double>(LittleEndian(record.bytes.data() + offset, 8));
+double DoubleAt(const unsigned char* record, std::size_t offset) {
+  return std::bit_cast<double>(LittleEndian(record + offset, 8));
 }
 
 }  // namespace
 
-std::string RecordName(const UserRecord& record) {
-  return LengthPrefixed(record.bytes.data() + kNameOffset);
+std::string RecordName(const unsigned char* record) {
+  return LengthPrefixed(record + kNameOffset);
 }
 
-std::string RecordLocation(const UserRecord& record) {
-  return LengthPrefixed(record.bytes.data() + kLocationOffset);
+std::string RecordLocation(const unsigned char* record) {
+  return LengthPrefixed(record + kLocationOffset);
 }
 
-std::int32_t RecordCalls(const UserRecord& record) { return Int32At(record, kCallsOffset); }
+std::int32_t RecordCalls(const unsigned char* record) { return Int32At(record, kCallsOffset); }
 
-std::int32_t RecordMessages(const UserRecord& record) { return Int32At(record, kMessagesOffset); }
+std::int32_t RecordMessages(const unsigned char* record) { return Int32At(record, kMessagesOffset); }
 
-double RecordUploadBytes(const UserRecord& record) { return DoubleAt(record, kUploadBytesOffset); }
+double RecordUploadBytes(const unsigned char* record) { return DoubleAt(record, kUploadBytesOffset); }
 
-double RecordDownloadBytes(const UserRecord& record) {
+double RecordDownloadBytes(const unsigned char* record) {
   return DoubleAt(record, kDownloadBytesOffset);
 }
 

@@ -18,18 +18,20 @@ inline constexpr std::size_t kUploadBytesOffset = 235;
 inline constexpr std::size_t kDownloadBytesOffset = 243;
 inline constexpr std::size_t kMessagesOffset = 259;
 
-// One user's record of users.dat, kept as the raw bytes; the fields are
-// decoded on demand so the read pass copies no strings.
+// Room for one user's record of users.dat. The fields are decoded from the
+// record's bytes on demand, wherever they lie, so the read pass copies
+// neither records nor strings.
 struct UserRecord {
   std::array<unsigned char, kUserRecordSize> bytes{};
 };
 
-std::string RecordName(const UserRecord& record);
-std::string RecordLocation(const UserRecord& record);
-std::int32_t RecordCalls(const UserRecord& record);
-std::int32_t RecordMessages(const UserRecord& record);
-double RecordUploadBytes(const UserRecord& record);
-double RecordDownloadBytes(const UserRecord& record);
+// Each takes the kUserRecordSize bytes of one record.
+std::string RecordName(const unsigned char* record);
+std::string RecordLocation(const unsigned char* record);
+std::int32_t RecordCalls(const unsigned char* record);
+std::int32_t RecordMessages(const unsigned char* record);
+double RecordUploadBytes(const unsigned char* record);
+double RecordDownloadBytes(const unsigned char* record);
 
 }  // namespace host
 

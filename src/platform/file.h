@@ -26,8 +26,16 @@ int OpenForReading(const std::string& path, File& file);
 // Reads until `size` bytes are in or the file ends; `*got` tells how many.
 int ReadFully(File& file, void* buffer, std::size_t size, std::size_t* got);
 
+// Reads from byte `offset` until `size` bytes are in or the file ends,
+// without moving the file's position.
+int ReadFullyAt(File& file, void* buffer, std::size_t size, std::int64_t offset,
+                std::size_t* got);
+
 // Moves to byte `offset` from the start.
 int SeekTo(File& file, std::int64_t offset);
+
+// The file's size in bytes.
+int FileSize(File& file, std::int64_t* size);
 
 // Writes every byte.
 int WriteFully(File& file, const void* data, std::size_t size);

@@ -53,6 +53,32 @@ int ReadFully(File& file, void* buffer, std::size_t size, std::size_t* got) {
   return 0;
 }
 
+int ReadFullyAt(File& file, void* buffer, std::size_t size, std::int64_t offset,
+                std::size_t* got) {
+  auto* bytes = static_cast<unsigned char*>(buffer);
+  std::size_t total = 0;
+  while (total < size) {
+    ssize_t count = ::pread(file.fd, bytes + total, size - total,
+                            static_cast<off_t>(offset + static_cast<std::int64_t>(total)));
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      *got = total;
+      return errno;
+    }
+    if (count == 0) break;
+    total += static_cast<std::size_t>(count);
+  }
+  *got = total;
+  return 0;
+}
+
+int FileSize(File& file, std::int64_t* size) {
+  struct stat status;
+  if (::fstat(file.fd, &status) != 0) return errno;
+  *size = static_cast<std::int64_t>(status.st_size);
+  return 0;
+}
+
 int SeekTo(File& file, std::int64_t offset) {
   if (::lseek(file.fd, static_cast<off_t>(offset), SEEK_SET) < 0) return errno;
   return 0;

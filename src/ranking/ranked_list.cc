@@ -48,11 +48,16 @@ void SiftDown(std::vector<RankedNode>& heap, std::size_t index) {
                  platform::Operation::kAllocate);
 }
 
+void MakeHeap(std::vector<RankedNode>& heap) {
+  for (std::size_t index = heap.size() / 2; index-- > 0;) SiftDown(heap, index);
+}
+
 }  // namespace
 
 void ListInit(RankedList& list) {
   list.heap.clear();
   list.next_sequence = 0;
+  list.ordered = false;
 }
 
 void ListReserve(RankedList& list, std::size_t count) {
@@ -81,13 +86,17 @@ void ListInsert(RankedList& list, const RankEntry& entry) {
     StopOutOfMemory();
   }
   ++list.next_sequence;
-  SiftUp(list.heap, list.heap.size() - 1);
+  if (list.ordered) SiftUp(list.heap, list.heap.size() - 1);
 }
 
 bool ListEmpty(const RankedList& list) { return list.heap.empty(); }
 
 bool ListPopFront(RankedList& list, RankEntry& entry) {
   if (list.heap.empty()) return false;
+  if (!list.ordered) {
+    MakeHeap(list.heap);
+    list.ordered = true;
+  }
   entry.RecordNumber = list.heap.front().record_number;
   entry.Key = list.heap.front().key;
   list.heap.front() = list.heap.back();
@@ -99,6 +108,7 @@ bool ListPopFront(RankedList& list, RankEntry& entry) {
 void ListClear(RankedList& list) {
   list.heap.clear();
   list.heap.shrink_to_fit();
+  list.ordered = false;
 }
 
 }  // namespace ranking

@@ -11,7 +11,10 @@ namespace ranking {
 
 // Entries come off largest key first and, among equal keys, the one
 // inserted later first. A binary heap ordered by (key, insertion order)
-// keeps that order for any mix of inserts and pops at O(log n) each.
+// keeps that order for any mix of inserts and pops at O(log n) each. Entries
+// inserted while nothing has been taken off are only appended, and made a
+// heap at the first pop in O(n): the read pass inserts every user before
+// the first row is taken.
 struct RankedNode {
   double key;
   std::int32_t record_number;
@@ -21,6 +24,7 @@ struct RankedNode {
 struct RankedList {
   std::vector<RankedNode> heap;
   std::uint32_t next_sequence = 0;
+  bool ordered = false;  // `heap` is a heap, not only appended entries
 };
 
 void ListInit(RankedList& list);
