@@ -2,12 +2,12 @@
 
 #include <cmath>
 
+#include "host/user_record.h"
 #include "platform/run_stop.h"
 
 namespace driver {
 
-double CheckedSum(double total, double value) {
-  double sum = total + value;
+double CheckNonFiniteSum(double total, double value, double sum) {
   if (std::isinf(sum) && std::isfinite(total) && std::isfinite(value)) {
     platform::Stop(platform::kFloatOverflow, platform::Subsystem::kDriver, platform::Operation::kAdd);
   }

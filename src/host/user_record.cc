@@ -1,6 +1,7 @@
 #include "host/user_record.h"
 
 #include <bit>
+#include <cstring>
 
 #include "host/dos_text.h"
 
@@ -8,19 +9,25 @@ namespace host {
 
 namespace {
 
-std::uint64_t LittleEndian(const unsigned char* bytes, int count) {
-  std::uint64_t value = 0;
-  for (int i = count - 1; i >= 0; --i) value = (value << 8) | bytes[i];
+// The file's numbers are little-endian whatever this machine is.
+template <typename Unsigned>
+Unsigned LittleEndian(const unsigned char* bytes) {
+  Unsigned value;
+  std::memcpy(&value, bytes, sizeof value);
+  if constexpr (std::endian::native == std::endian::big) {
+    Unsigned swapped = 0;
+    for (std::size_t i = 0; i < sizeof value; ++i) swapped = (swapped << 8) | bytes[sizeof value - 1 - i];
+    value = swapped;
+  }
   return value;
 }
 
 std::int32_t Int32At(const unsigned char* record, std::size_t offset) {
-  return static_cast<std::int32_t>(
-      static_cast<std::uint32_t>(LittleEndian(record + offset, 4)));
+  return static_cast<std::int32_t>(LittleEndian<std::uint32_t>(record + offset));
 }
 
 double DoubleAt(const unsigned char* record, std::size_t offset) {
-  return std::bit_cast<double>(LittleEndian(record + offset, 8));
+  return std::bit_cast<double>(LittleEndian<std::uint64_t>(record + offset));
 }
 
 }  // namespace
