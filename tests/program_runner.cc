@@ -29,8 +29,9 @@ void ReadInto(int fd, std::string& into, bool& open) {
 [[noreturn]] void StartChild(const Invocation& invocation, int out_fd, int err_fd) {
   ::dup2(out_fd, STDOUT_FILENO);
   ::dup2(err_fd, STDERR_FILENO);
-  int null_fd = ::open("/dev/null", O_RDONLY);
-  ::dup2(null_fd, STDIN_FILENO);
+  int input_fd = ::open(invocation.input.c_str(), O_RDONLY);
+  if (input_fd < 0) ::_exit(125);
+  ::dup2(input_fd, STDIN_FILENO);
   if (!invocation.working_directory.empty() &&
       ::chdir(invocation.working_directory.c_str()) != 0) {
     ::_exit(120);

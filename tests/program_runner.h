@@ -13,6 +13,7 @@ struct Invocation {
   std::map<std::string, std::string> environment;  // beside PATH
   std::string working_directory;                   // empty: the test's own
   std::string program;                             // empty: the built moltnray
+  std::string input = "/dev/null";                 // standard input
   long file_size_limit = -1;                       // RLIMIT_FSIZE, bytes
   long address_space_limit = -1;                   // RLIMIT_AS, bytes
   bool as_nobody = false;                          // uid and gid 65534

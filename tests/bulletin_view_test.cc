@@ -1,0 +1,75 @@
+// The viewer as a user runs it: files, standard input, options, errors.
+#include "board_fixture.h"
+
+namespace {
+
+Invocation View(std::vector<std::string> arguments) {
+  Invocation invocation;
+  invocation.program = BULLETIN_VIEW_PROGRAM;
+  invocation.arguments = std::move(arguments);
+  return invocation;
+}
+
+std::string GoldenFile(const std::string& name) {
+  return std::string(MOLTNRAY_GOLDEN_DIR) + "/" + name;
+}
+
+TEST(BulletinView, ShowsAFileOrStandardInputInEachForm) {
+  const struct {
+    const char* option;
+    const char* golden;
+  } cases[] = {{nullptr, "view/small_uploads.ansi"},
+               {"--plain", "view/small_uploads.txt"},
+               {"--html", "view/small_uploads.html"}};
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments;
+    if (c.option != nullptr) arguments.push_back(c.option);
+    arguments.push_back(GoldenFile("small_uploads.txt"));
+    Outcome outcome = RunProgram(View(arguments));
+    EXPECT_EQ(outcome.exit_code, 0);
+    std::string expected = ReadFile(GoldenFile(c.golden));
+    if (c.option != nullptr && std::string(c.option) == "--html") {
+      // The page is titled with the file's name.
+      std::string title = "<title>" + GoldenFile("small_uploads.txt") + "</title>";
+      expected.replace(expected.find("<title>small_uploads.txt</title>"),
+                       std::string("<title>small_uploads.txt</title>").size(), title);
+    }
+    EXPECT_EQ(outcome.output, expected) << (c.option ? c.option : "ansi");
+    EXPECT_EQ(outcome.console, "");
+  }
+  Invocation piped = View({"--plain", "-"});
+  piped.input = GoldenFile("small_uploads.txt");
+  Outcome outcome = RunProgram(piped);
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(outcome.output, ReadFile(GoldenFile("view/small_uploads.txt")));
+}
+
+TEST(BulletinView, AnEmptyFileShowsNothing) {
+  Outcome outcome = RunProgram(View({"--plain", "/dev/null"}));
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(outcome.output, "");
+}
+
+TEST(BulletinView, UsageAndErrors) {
+  Outcome help = RunProgram(View({"--help"}));
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_EQ(help.output.rfind("Usage: bulletin-view", 0), 0u);
+
+  Outcome unknown = RunProgram(View({"--colour", "x"}));
+  EXPECT_EQ(unknown.exit_code, 64);
+  EXPECT_EQ(unknown.console.rfind("bulletin-view: unknown option --colour\n", 0), 0u);
+
+  EXPECT_EQ(RunProgram(View({})).exit_code, 64);
+  EXPECT_EQ(RunProgram(View({"a", "b"})).exit_code, 64);
+
+  Outcome missing = RunProgram(View({"/no/such/bulletin"}));
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_EQ(missing.console, "bulletin-view: cannot read /no/such/bulletin: No such file or directory\n");
+  EXPECT_EQ(missing.output, "");
+
+  Outcome directory = RunProgram(View({"/"}));
+  EXPECT_EQ(directory.exit_code, 1);
+  EXPECT_EQ(directory.console, "bulletin-view: cannot read /: Is a directory\n");
+}
+
+}  // namespace
