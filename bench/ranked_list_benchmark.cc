@@ -34,6 +34,7 @@ void RankThenTakeTop(benchmark::State& state) {
   for (auto _ : state) {
     ranking::RankedList list;
     ranking::ListInit(list);
+    ranking::ListReserve(list, count);  // as the program does from the file's size
     for (std::size_t i = 0; i < count; ++i) {
       ranking::ListInsert(list, ranking::RankEntry{static_cast<std::int32_t>(i), keys[i]});
     }

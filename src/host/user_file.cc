@@ -12,9 +12,9 @@ using platform::Subsystem;
 
 namespace {
 
-// Whole records, about a quarter of a megabyte: few system calls, and the
-// chunk still sits in the processor's cache while its records are read.
-constexpr std::size_t kReadAheadRecords = 256;
+// Whole records, 64 KB: few system calls, and the chunk still sits in the
+// processor's cache while its records are read (larger ones measured slower).
+constexpr std::size_t kReadAheadRecords = 64;
 
 void ReadAt(UserFile& users, unsigned char* into, std::size_t size, std::int64_t offset,
             std::size_t* got) {

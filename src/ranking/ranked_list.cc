@@ -11,7 +11,9 @@ namespace ranking {
 
 namespace {
 
-// True when `a` comes off the list before `b`. No key in the heap is NaN
+constexpr std::size_t kBestSize = 16;
+
+// True when `a` comes off the list before `b`. No key in the list is NaN
 // once it holds two entries, so this never meets one.
 bool ComesFirst(const RankedNode& a, const RankedNode& b) {
   if (a.key != b.key) return a.key > b.key;
@@ -43,26 +45,64 @@ void SiftDown(std::vector<RankedNode>& heap, std::size_t index) {
   heap[index] = node;
 }
 
+void MakeHeap(std::vector<RankedNode>& heap) {
+  for (std::size_t index = heap.size() / 2; index-- > 0;) SiftDown(heap, index);
+}
+
+std::size_t BestCount(const RankedList& list) { return list.best.size() - list.best_begin; }
+
+// Puts `node` in its place among the best, which are sorted so that the last
+// comes off first. Room for it must be there.
+void InsertSorted(RankedList& list, const RankedNode& node) {
+  std::size_t at = list.best.size();
+  while (at > list.best_begin && ComesFirst(list.best[at - 1], node)) --at;
+  list.best.insert(list.best.begin() + static_cast<std::ptrdiff_t>(at), node);
+}
+
+// Drops the first of the best (the last to come off); the space before
+// `best_begin` is given back now and then, not on every drop.
+void DropFirstOfBest(RankedList& list) {
+  if (++list.best_begin == kBestSize) {
+    list.best.erase(list.best.begin(), list.best.begin() + static_cast<std::ptrdiff_t>(kBestSize));
+    list.best_begin = 0;
+  }
+}
+
 [[noreturn]] void StopOutOfMemory() {
   platform::Stop(platform::kOutOfMemory, platform::Subsystem::kRanking,
                  platform::Operation::kAllocate);
 }
 
-void MakeHeap(std::vector<RankedNode>& heap) {
-  for (std::size_t index = heap.size() / 2; index-- > 0;) SiftDown(heap, index);
+void MakeRoom(std::vector<RankedNode>& nodes, std::size_t count) {
+  if (nodes.capacity() - nodes.size() >= count) return;
+  try {
+    nodes.reserve(nodes.size() < 8 ? 8 + count : 2 * nodes.size() + count);
+  } catch (const std::bad_alloc&) {
+    StopOutOfMemory();
+  } catch (const std::length_error&) {
+    StopOutOfMemory();
+  }
+}
+
+void Append(std::vector<RankedNode>& nodes, const RankedNode& node) {
+  MakeRoom(nodes, 1);
+  nodes.push_back(node);
 }
 
 }  // namespace
 
 void ListInit(RankedList& list) {
-  list.heap.clear();
+  list.best.clear();
+  list.best_begin = 0;
+  list.rest.clear();
+  list.rest_is_heap = false;
   list.next_sequence = 0;
-  list.ordered = false;
 }
 
 void ListReserve(RankedList& list, std::size_t count) {
   try {
-    list.heap.reserve(count);
+    list.best.reserve(2 * kBestSize);
+    list.rest.reserve(count);
   } catch (const std::bad_alloc&) {
     // Growing one entry at a time may still fit.
   } catch (const std::length_error&) {
@@ -72,43 +112,72 @@ void ListReserve(RankedList& list, std::size_t count) {
 void ListInsert(RankedList& list, const RankEntry& entry) {
   // A sorted list compares a new key with its first one before anything
   // else; a NaN on either side of that comparison is an invalid operation.
-  // A NaN can only be in the list as its sole entry, so the first entry is
-  // the top of the heap.
-  if (!list.heap.empty() && (std::isnan(entry.Key) || std::isnan(list.heap.front().key))) {
-    platform::Stop(platform::kFloatInvalid, platform::Subsystem::kRanking,
-                   platform::Operation::kCompare);
+  // A NaN can only be in the list as its sole entry.
+  if (!ListEmpty(list)) {
+    const RankedNode& sole = BestCount(list) == 0 ? list.rest.front() : list.best.back();
+    if (std::isnan(entry.Key) || std::isnan(sole.key)) {
+      platform::Stop(platform::kFloatInvalid, platform::Subsystem::kRanking,
+                     platform::Operation::kCompare);
+    }
   }
-  try {
-    list.heap.push_back(RankedNode{entry.Key, entry.RecordNumber, list.next_sequence});
-  } catch (const std::bad_alloc&) {
-    StopOutOfMemory();
-  } catch (const std::length_error&) {
-    StopOutOfMemory();
+  RankedNode node{entry.Key, entry.RecordNumber, list.next_sequence};
+
+  if (list.rest_is_heap) {
+    Append(list.rest, node);
+    SiftUp(list.rest, list.rest.size() - 1);
+  } else if (BestCount(list) > 0 && !ComesFirst(node, list.best[list.best_begin]) &&
+             (!list.rest.empty() || BestCount(list) == kBestSize)) {
+    // It comes after every one of the best, and they are enough.
+    Append(list.rest, node);
+  } else {
+    MakeRoom(list.best, 1);
+    if (BestCount(list) == kBestSize) {
+      // The last of the best makes room and joins the rest.
+      Append(list.rest, list.best[list.best_begin]);
+      DropFirstOfBest(list);
+    }
+    InsertSorted(list, node);
   }
   ++list.next_sequence;
-  if (list.ordered) SiftUp(list.heap, list.heap.size() - 1);
 }
 
-bool ListEmpty(const RankedList& list) { return list.heap.empty(); }
+bool ListEmpty(const RankedList& list) { return BestCount(list) == 0 && list.rest.empty(); }
 
 bool ListPopFront(RankedList& list, RankEntry& entry) {
-  if (list.heap.empty()) return false;
-  if (!list.ordered) {
-    MakeHeap(list.heap);
-    list.ordered = true;
+  if (ListEmpty(list)) return false;
+  RankedNode first;
+  if (list.rest_is_heap) {
+    first = list.rest.front();
+    list.rest.front() = list.rest.back();
+    list.rest.pop_back();
+    if (list.rest.empty()) {
+      list.rest_is_heap = false;
+    } else {
+      SiftDown(list.rest, 0);
+    }
+  } else {
+    first = list.best.back();
+    list.best.pop_back();
+    if (BestCount(list) == 0) {
+      list.best.clear();
+      list.best_begin = 0;
+    }
+    if (BestCount(list) == 0 && !list.rest.empty()) {
+      MakeHeap(list.rest);
+      list.rest_is_heap = true;
+    }
   }
-  entry.RecordNumber = list.heap.front().record_number;
-  entry.Key = list.heap.front().key;
-  list.heap.front() = list.heap.back();
-  list.heap.pop_back();
-  if (!list.heap.empty()) SiftDown(list.heap, 0);
+  entry.RecordNumber = first.record_number;
+  entry.Key = first.key;
   return true;
 }
 
 void ListClear(RankedList& list) {
-  list.heap.clear();
-  list.heap.shrink_to_fit();
-  list.ordered = false;
+  list.best.clear();
+  list.best_begin = 0;
+  list.rest.clear();
+  list.rest.shrink_to_fit();
+  list.rest_is_heap = false;
 }
 
 }  // namespace ranking

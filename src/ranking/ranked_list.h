@@ -10,11 +10,14 @@
 namespace ranking {
 
 // Entries come off largest key first and, among equal keys, the one
-// inserted later first. A binary heap ordered by (key, insertion order)
-// keeps that order for any mix of inserts and pops at O(log n) each. Entries
-// inserted while nothing has been taken off are only appended, and made a
-// heap at the first pop in O(n): the read pass inserts every user before
-// the first row is taken.
+// inserted later first, for any mix of inserts and pops.
+//
+// The few entries that come off first are kept apart in `best`, sorted so
+// that its last entry comes off first; most inserts cost one comparison
+// with its first entry. All other entries are appended to `rest` unordered.
+// Only when `best` runs dry is `rest` made a heap (in O(n)), and from then
+// on it works as an ordinary binary heap until it is empty. Filling the list
+// with n entries and taking k off costs O(n + k log n).
 struct RankedNode {
   double key;
   std::int32_t record_number;
@@ -22,9 +25,11 @@ struct RankedNode {
 };
 
 struct RankedList {
-  std::vector<RankedNode> heap;
+  std::vector<RankedNode> best;  // from best_begin on; each comes off before any of `rest`
+  std::size_t best_begin = 0;
+  std::vector<RankedNode> rest;
+  bool rest_is_heap = false;  // then there are no best
   std::uint32_t next_sequence = 0;
-  bool ordered = false;  // `heap` is a heap, not only appended entries
 };
 
 void ListInit(RankedList& list);

@@ -68,8 +68,12 @@ TEST(RankedList, MatchesTheSortedListForAnyMixOfInsertsAndPops) {
     ListInit(list);
     LinkedListModel model;
     int distinct_keys = 1 + round % 6;  // few keys, so ties are common
-    for (int step = 0; step < 300; ++step) {
-      if (random() % 3 != 0) {
+    if (round % 5 == 4) distinct_keys = 1000;
+    // Lists that grow, that stay short, and that fill up before any pop.
+    unsigned pop_one_in = 2 + round % 4;
+    int inserts_first = round % 7 == 0 ? 100 : 0;
+    for (int step = 0; step < 600; ++step) {
+      if (step < inserts_first || random() % pop_one_in != 0) {
         RankEntry entry{step, static_cast<double>(random() % distinct_keys)};
         ListInsert(list, entry);
         model.Insert(entry);
