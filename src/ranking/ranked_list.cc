@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/memory.h"
 #include "platform/run_stop.h"
 
 namespace ranking {
@@ -103,6 +104,7 @@ void ListReserve(RankedList& list, std::size_t count) {
   try {
     list.best.reserve(2 * kBestSize);
     list.rest.reserve(count);
+    platform::AdviseLargePages(list.rest.data(), list.rest.capacity() * sizeof(RankedNode));
   } catch (const std::bad_alloc&) {
     // Growing one entry at a time may still fit.
   } catch (const std::length_error&) {
