@@ -7,20 +7,30 @@
 
 namespace platform {
 
+#ifdef _WIN32
+using NativeHandle = void*;  // a HANDLE
+inline const NativeHandle kNoHandle = nullptr;
+#else
+using NativeHandle = int;  // a file descriptor
+inline constexpr NativeHandle kNoHandle = -1;
+#endif
+
 // An open file; closed on destruction if CloseFile was not called. The
-// functions below return 0 or the operating system's error code.
+// functions below return 0 or the operating system's error code (errno, or
+// GetLastError on Windows).
 struct File {
-  int fd = -1;
+  NativeHandle handle = kNoHandle;
 
   File() = default;
   File(const File&) = delete;
   File& operator=(const File&) = delete;
-  File(File&& other) noexcept : fd(other.fd) { other.fd = -1; }
+  File(File&& other) noexcept : handle(other.handle) { other.handle = kNoHandle; }
   File& operator=(File&& other) noexcept;
   ~File();
 };
 
-// Opens an existing file for reading only. A directory is refused (EISDIR).
+// Opens an existing file for reading only. A directory is refused (EISDIR,
+// or ERROR_ACCESS_DENIED on Windows).
 int OpenForReading(const std::string& path, File& file);
 
 // Reads until `size` bytes are in or the file ends; `*got` tells how many.

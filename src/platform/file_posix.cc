@@ -10,15 +10,15 @@ namespace platform {
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
-    if (fd >= 0) ::close(fd);
-    fd = other.fd;
-    other.fd = -1;
+    if (handle >= 0) ::close(handle);
+    handle = other.handle;
+    other.handle = kNoHandle;
   }
   return *this;
 }
 
 File::~File() {
-  if (fd >= 0) ::close(fd);
+  if (handle >= 0) ::close(handle);
 }
 
 int OpenForReading(const std::string& path, File& file) {
@@ -28,7 +28,7 @@ int OpenForReading(const std::string& path, File& file) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return errno;
   File opened;
-  opened.fd = fd;
+  opened.handle = fd;
   struct stat status;
   if (::fstat(fd, &status) != 0) return errno;
   if (S_ISDIR(status.st_mode)) return EISDIR;
@@ -40,7 +40,7 @@ int ReadFully(File& file, void* buffer, std::size_t size, std::size_t* got) {
   auto* bytes = static_cast<unsigned char*>(buffer);
   std::size_t total = 0;
   while (total < size) {
-    ssize_t count = ::read(file.fd, bytes + total, size - total);
+    ssize_t count = ::read(file.handle, bytes + total, size - total);
     if (count < 0) {
       if (errno == EINTR) continue;
       *got = total;
@@ -58,7 +58,7 @@ int ReadFullyAt(File& file, void* buffer, std::size_t size, std::int64_t offset,
   auto* bytes = static_cast<unsigned char*>(buffer);
   std::size_t total = 0;
   while (total < size) {
-    ssize_t count = ::pread(file.fd, bytes + total, size - total,
+    ssize_t count = ::pread(file.handle, bytes + total, size - total,
                             static_cast<off_t>(offset + static_cast<std::int64_t>(total)));
     if (count < 0) {
       if (errno == EINTR) continue;
@@ -74,20 +74,20 @@ int ReadFullyAt(File& file, void* buffer, std::size_t size, std::int64_t offset,
 
 int FileSize(File& file, std::int64_t* size) {
   struct stat status;
-  if (::fstat(file.fd, &status) != 0) return errno;
+  if (::fstat(file.handle, &status) != 0) return errno;
   *size = static_cast<std::int64_t>(status.st_size);
   return 0;
 }
 
 int SeekTo(File& file, std::int64_t offset) {
-  if (::lseek(file.fd, static_cast<off_t>(offset), SEEK_SET) < 0) return errno;
+  if (::lseek(file.handle, static_cast<off_t>(offset), SEEK_SET) < 0) return errno;
   return 0;
 }
 
 int WriteFully(File& file, const void* data, std::size_t size) {
   const auto* bytes = static_cast<const unsigned char*>(data);
   while (size > 0) {
-    ssize_t count = ::write(file.fd, bytes, size);
+    ssize_t count = ::write(file.handle, bytes, size);
     if (count < 0) {
       if (errno == EINTR) continue;
       return errno;
@@ -100,8 +100,8 @@ int WriteFully(File& file, const void* data, std::size_t size) {
 }
 
 int CloseFile(File& file) {
-  int fd = file.fd;
-  file.fd = -1;
+  int fd = file.handle;
+  file.handle = kNoHandle;
   // The descriptor is gone even when close reports an error, so no retry.
   if (::close(fd) != 0 && errno != EINTR) return errno;
   return 0;

@@ -45,7 +45,7 @@ int OpenInPlace(ReplacementFile& out) {
     fd = ::open(out.target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return errno;
-  out.file.fd = fd;
+  out.file.handle = fd;
   return 0;
 }
 
@@ -89,7 +89,7 @@ int BeginReplacement(const std::string& path, ReplacementFile& out, Operation* f
   name.push_back('\0');
   int fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) return errno;
-  out.file.fd = fd;
+  out.file.handle = fd;
   out.temp_path = name.data();
 
   *failed = Operation::kStatus;
@@ -108,7 +108,7 @@ int CommitReplacement(ReplacementFile& out, Operation* failed) {
     return CloseFile(out.file);
   }
   *failed = Operation::kFlush;
-  if (::fsync(out.file.fd) != 0) return errno;
+  if (::fsync(out.file.handle) != 0) return errno;
   *failed = Operation::kClose;
   if (int error = CloseFile(out.file)) return error;
   *failed = Operation::kRename;
