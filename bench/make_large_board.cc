@@ -2,9 +2,8 @@
 // with realistic names and locations and byte counts in a given order.
 //
 //   make_large_board DIR USERS random|ascending|descending|equal
-#include <sys/stat.h>
-
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -43,14 +42,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make_large_board: bad USERS or order\n");
     return 64;
   }
-  ::mkdir(directory.c_str(), 0777);
-  char* absolute = ::realpath(directory.c_str(), nullptr);
-  if (absolute == nullptr) {
-    std::perror(directory.c_str());
+  std::error_code error;
+  std::filesystem::create_directories(directory, error);
+  directory = std::filesystem::absolute(directory, error).string();
+  if (error) {
+    std::fprintf(stderr, "make_large_board: %s\n", error.message().c_str());
     return 1;
   }
-  directory = absolute;
-  std::free(absolute);
   board::WriteFileBytes(directory + "/config.1", board::EncodeConfig(directory));
 
   std::string path = directory + "/users.dat";

@@ -1,5 +1,6 @@
 #include "board_writer.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <fstream>
@@ -51,9 +52,9 @@ std::vector<unsigned char> EncodeUsers(const std::vector<BoardUser>& users) {
 }
 
 std::vector<unsigned char> EncodeConfig(const std::string& directory, std::size_t size) {
-  std::vector<unsigned char> bytes(host::kConfigBlockSize, 0);
+  std::vector<unsigned char> bytes(size > host::kConfigBlockSize ? size : host::kConfigBlockSize, 0);
   PutText(bytes, host::kUserDirectoryOffset, directory);
-  bytes.resize(size, 0);
+  bytes.resize(size);
   return bytes;
 }
 

@@ -2,9 +2,8 @@
 // with invented users.
 //
 //   make_sample_board DIR
-#include <sys/stat.h>
-
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <exception>
 #include <string>
@@ -55,14 +54,13 @@ int main(int argc, char** argv) {
     return 64;
   }
   std::string directory = argv[1];
-  ::mkdir(directory.c_str(), 0777);
-  char* absolute = ::realpath(directory.c_str(), nullptr);
-  if (absolute == nullptr) {
-    std::perror(directory.c_str());
+  std::error_code error;
+  std::filesystem::create_directories(directory, error);
+  std::string data_directory = std::filesystem::absolute(directory, error).string();
+  if (error) {
+    std::fprintf(stderr, "make_sample_board: %s: %s\n", directory.c_str(), error.message().c_str());
     return 1;
   }
-  std::string data_directory = absolute;
-  std::free(absolute);
   try {
     board::WriteFileBytes(data_directory + "/config.1", board::EncodeConfig(data_directory));
     board::WriteFileBytes(data_directory + "/users.dat", board::EncodeUsers(SampleUsers()));

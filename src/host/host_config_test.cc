@@ -1,8 +1,8 @@
 #include "host/host_config.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "board_writer.h"
 #include "support/expect_stop.h"
@@ -34,26 +34,35 @@ TEST(UserFileNameFromConfig, TakesTheDirectoryAtOffset174) {
 
 class LocateUserFileTest : public ::testing::Test {
  protected:
-  void SetUp() override { ::setenv("SYSTEM", dir.path.c_str(), 1); }
-  void TearDown() override { ::unsetenv("SYSTEM"); }
+  void SetUp() override { SetEnvironment("SYSTEM", dir.path); }
+  void TearDown() override { UnsetEnvironment("SYSTEM"); }
   TempDir dir;
 };
 
+#ifdef _WIN32
+constexpr const char* kSeparator = "\\";
+#else
+constexpr const char* kSeparator = "/";
+#endif
+
 TEST_F(LocateUserFileTest, ReadsTheNodesConfiguration) {
-  board::WriteFileBytes(dir / "config.12", board::EncodeConfig("/srv/bbs\\data"));
-  EXPECT_EQ(LocateUserFile("12"), "/srv/bbs/data/users.dat");
+  board::WriteFileBytes(dir / "config.12", board::EncodeConfig("C:\\srv\\data"));
+  EXPECT_EQ(LocateUserFile("12"),
+            std::string("C:") + kSeparator + "srv" + kSeparator + "data" + kSeparator + "users.dat");
 }
 
+#ifndef _WIN32
 TEST_F(LocateUserFileTest, FindsUpperCaseNamesOfADosDisk) {
-  ::mkdir((dir / "DATA").c_str(), 0777);
+  std::filesystem::create_directory(dir / "DATA");
   WriteFile(dir / "DATA/USERS.DAT", "");
   board::WriteFileBytes(dir / "CONFIG.1", board::EncodeConfig(dir.path + "\\data"));
   EXPECT_EQ(LocateUserFile("1"), dir.path + "/DATA/USERS.DAT");
 }
+#endif
 
 TEST_F(LocateUserFileTest, ReadsOnlyTheFirstBlockOfALongerFile) {
-  board::WriteFileBytes(dir / "config.1", board::EncodeConfig("/x", 20000));
-  EXPECT_EQ(LocateUserFile("1"), "/x/users.dat");
+  board::WriteFileBytes(dir / "config.1", board::EncodeConfig("D:", 20000));
+  EXPECT_EQ(LocateUserFile("1"), std::string("D:") + kSeparator + "users.dat");
 }
 
 TEST_F(LocateUserFileTest, StopsOnAMissingOrShortConfiguration) {
@@ -62,9 +71,9 @@ TEST_F(LocateUserFileTest, StopsOnAMissingOrShortConfiguration) {
   ExpectStop([] { LocateUserFile("1"); }, 100, Subsystem::kHostConfig, Operation::kRead);
   board::WriteFileBytes(dir / "config.1", {});
   ExpectStop([] { LocateUserFile("1"); }, 100, Subsystem::kHostConfig, Operation::kRead);
-  ::mkdir((dir / "config.2").c_str(), 0777);
+  std::filesystem::create_directory(dir / "config.2");
   ExpectStop([] { LocateUserFile("2"); }, 5, Subsystem::kHostConfig, Operation::kOpen);
-  ::setenv("SYSTEM", (dir / "missing").c_str(), 1);
+  SetEnvironment("SYSTEM", dir / "missing");
   ExpectStop([] { LocateUserFile("1"); }, 3, Subsystem::kHostConfig, Operation::kOpen);
 }
 

@@ -12,6 +12,8 @@ int ErrorNumber(int os_error, Operation) {
     case ERROR_HANDLE_DISK_FULL:
     case ERROR_DISK_FULL:
       return 101;
+    case ERROR_DIRECTORY:  // a temporary file asked for in a missing directory
+      return ERROR_PATH_NOT_FOUND;
     default:
       break;
   }

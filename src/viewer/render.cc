@@ -41,9 +41,9 @@ std::string HtmlEscaped(std::string_view text) {
 }
 
 std::string HtmlClasses(Attribute attribute) {
-  std::string classes = "f" + std::to_string(Foreground(attribute)) + " b" +
-                        std::to_string(Background(attribute));
-  if (Blinks(attribute)) classes += " k";
+  char classes[16];
+  std::snprintf(classes, sizeof classes, "f%d b%d%s", Foreground(attribute), Background(attribute),
+                Blinks(attribute) ? " k" : "");
   return classes;
 }
 
@@ -88,11 +88,14 @@ std::string RenderHtml(const std::vector<ScreenLine>& lines, std::string_view ti
       "pre span { display: inline-block; height: 20px; vertical-align: top; }\n"
       ".k { animation: blink 1s step-end infinite; }\n"
       "@keyframes blink { 50% { color: transparent; } }\n";
+  char rule[64];
   for (int i = 0; i < 16; ++i) {
-    page += ".f" + std::to_string(i) + " { color: " + kPalette[i] + "; }\n";
+    std::snprintf(rule, sizeof rule, ".f%d { color: %s; }\n", i, kPalette[i]);
+    page += rule;
   }
   for (int i = 0; i < 8; ++i) {
-    page += ".b" + std::to_string(i) + " { background: " + kPalette[i] + "; }\n";
+    std::snprintf(rule, sizeof rule, ".b%d { background: %s; }\n", i, kPalette[i]);
+    page += rule;
   }
   page += "</style>\n</head>\n<body>\n<pre>";
   for (const ScreenLine& line : lines) {

@@ -1,38 +1,46 @@
 #include "support/temp_dir.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
+namespace fs = std::filesystem;
+
 TempDir::TempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                        "/moltnray-test-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path = name.data();
-  ::chmod(path.c_str(), 0777);
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[32];
+    std::snprintf(name, sizeof name, "moltnray-test-%012llx",
+                  static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFULL));
+    fs::path candidate = fs::temp_directory_path() / name;
+    std::error_code error;
+    if (fs::create_directory(candidate, error)) {
+      path = candidate.string();
+      fs::permissions(candidate, fs::perms::all, error);
+      return;
+    }
+  }
+  throw std::runtime_error("cannot make a temporary directory");
 }
 
 TempDir::~TempDir() {
   std::error_code ignored;
   // Make everything removable again, whatever a test did to it.
-  for (auto it = std::filesystem::recursive_directory_iterator(path, ignored);
-       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+  for (auto it = fs::recursive_directory_iterator(path, ignored);
+       it != fs::recursive_directory_iterator(); it.increment(ignored)) {
     if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
-      ::chmod(it->path().c_str(), 0777);
+      fs::permissions(it->path(), fs::perms::all, ignored);
     }
   }
-  ::chmod(path.c_str(), 0777);
-  std::filesystem::remove_all(path, ignored);
+  fs::permissions(path, fs::perms::all, ignored);
+  fs::remove_all(path, ignored);
 }
 
 std::string ReadFile(const std::string& path) {
@@ -51,19 +59,33 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 }
 
 bool FileExists(const std::string& path) {
-  struct stat status;
-  return ::lstat(path.c_str(), &status) == 0;
+  std::error_code ignored;
+  return fs::exists(fs::symlink_status(path, ignored));
 }
 
 std::vector<std::string> ListDirectory(const std::string& path) {
   std::vector<std::string> names;
-  DIR* listing = ::opendir(path.c_str());
-  if (listing == nullptr) return names;
-  while (const dirent* entry = ::readdir(listing)) {
-    std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
+  std::error_code ignored;
+  for (auto it = fs::directory_iterator(path, ignored); it != fs::directory_iterator();
+       it.increment(ignored)) {
+    names.push_back(it->path().filename().string());
   }
-  ::closedir(listing);
   std::sort(names.begin(), names.end());
   return names;
+}
+
+void SetEnvironment(const std::string& name, const std::string& value) {
+#ifdef _WIN32
+  _putenv_s(name.c_str(), value.c_str());
+#else
+  ::setenv(name.c_str(), value.c_str(), 1);
+#endif
+}
+
+void UnsetEnvironment(const std::string& name) {
+#ifdef _WIN32
+  _putenv_s(name.c_str(), "");
+#else
+  ::unsetenv(name.c_str());
+#endif
 }

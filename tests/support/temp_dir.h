@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-// A fresh directory under $TMPDIR (or /tmp), open to every user so that runs
-// under another uid can reach it; removed with everything in it.
+// A fresh directory in the system's temporary directory ($TMPDIR or /tmp),
+// open to every user so that runs under another uid can reach it; removed
+// with everything in it.
 struct TempDir {
   std::string path;
   TempDir();
@@ -20,5 +21,9 @@ void WriteFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
 // The names in a directory, "." and ".." left out, sorted.
 std::vector<std::string> ListDirectory(const std::string& path);
+
+// This process's environment, for code that reads it.
+void SetEnvironment(const std::string& name, const std::string& value);
+void UnsetEnvironment(const std::string& name);
 
 #endif  // MOLTNRAY_TESTS_SUPPORT_TEMP_DIR_H_

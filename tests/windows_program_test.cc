@@ -1,0 +1,125 @@
+// moltnray.exe, the Windows build, run by Wine on the same fixture boards as
+// the Linux program, with Windows paths. Runs when MOLTNRAY_WINDOWS_PROGRAM
+// names the .exe; Wine's drive Z: is the Linux root.
+#include <cstdlib>
+
+#include "board_fixture.h"
+
+namespace {
+
+std::string WindowsPath(const std::string& linux_path) {
+  std::string path = "Z:" + linux_path;
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
+std::string CrLf(const std::string& text) {
+  std::string converted;
+  for (char c : text) {
+    if (c == '\n') converted += '\r';
+    converted += c;
+  }
+  return converted;
+}
+
+class WindowsProgramTest : public BoardTest {
+ protected:
+  void SetUp() override {
+    const char* program = std::getenv("MOLTNRAY_WINDOWS_PROGRAM");
+    if (program == nullptr || *program == '\0') GTEST_SKIP() << "MOLTNRAY_WINDOWS_PROGRAM not set";
+    exe = program;
+  }
+
+  // The board's configuration names its directory as Windows does.
+  void WriteWindowsBoard(const std::vector<board::BoardUser>& users) {
+    board::WriteFileBytes(dir / "config.1", board::EncodeConfig(WindowsPath(dir.path)));
+    board::WriteFileBytes(dir / "users.dat", board::EncodeUsers(users));
+  }
+
+  Invocation Wine(std::vector<std::string> arguments) const {
+    Invocation invocation;
+    const char* wine = std::getenv("WINE");
+    invocation.program = wine != nullptr && *wine != '\0' ? wine : "/usr/bin/wine";
+    invocation.arguments = {exe};
+    invocation.arguments.insert(invocation.arguments.end(), arguments.begin(), arguments.end());
+    invocation.environment["SYSTEM"] = WindowsPath(dir.path);
+    invocation.environment["WINEDEBUG"] = "-all";
+    for (const char* name : {"HOME", "WINEPREFIX", "WINEARCH"}) {
+      if (const char* value = std::getenv(name)) invocation.environment[name] = value;
+    }
+    return invocation;
+  }
+
+  std::string WindowsBulletin() const { return WindowsPath(Bulletin()); }
+
+  std::string exe;
+};
+
+TEST_F(WindowsProgramTest, WritesTheGoldenBulletinInEachMode) {
+  WriteWindowsBoard(SmallBoard());
+  for (const auto& [mode, golden] : {std::pair{"U", "small_uploads.txt"},
+                                     std::pair{"D", "small_downloads.txt"}}) {
+    Outcome outcome = RunProgram(Wine({"1", "10", mode, WindowsBulletin()}));
+    EXPECT_EQ(outcome.exit_code, 0) << mode << outcome.output;
+    EXPECT_EQ(outcome.console, CrLf(CreatedText(WindowsBulletin())));
+    EXPECT_EQ(ReadFile(Bulletin()), Golden(golden)) << mode;
+  }
+}
+
+TEST_F(WindowsProgramTest, StopsWithTheDosErrorNumbers) {
+  WriteWindowsBoard(SmallBoard());
+  const std::string earlier = "earlier\r\n";
+  WriteFile(Bulletin(), earlier);
+  std::vector<std::string> before = ListDirectory(dir.path);
+
+  Invocation missing_system = Wine({"1", "10", "U", WindowsBulletin()});
+  missing_system.environment["SYSTEM"] = WindowsPath(dir / "nowhere");
+  const struct {
+    Invocation invocation;
+    const char* message;
+    int exit_code;
+  } cases[] = {
+      {Wine({"7", "10", "U", WindowsBulletin()}), "Runtime error 002 at 0002:0001.", 2},
+      {missing_system, "Runtime error 003 at 0002:0001.", 3},
+      {Wine({"1", "10", "U", WindowsPath(dir / "nowhere/BULL.TXT")}),
+       "Runtime error 003 at 0004:0001.", 3},
+      {Wine({"1", "10", "U", WindowsPath(dir.path)}), "Runtime error 005 at 0004:0001.", 5},
+  };
+  for (const auto& c : cases) {
+    Outcome outcome = RunProgram(c.invocation);
+    EXPECT_EQ(outcome.exit_code, c.exit_code) << c.message;
+    EXPECT_EQ(outcome.output, std::string(c.message) + "\r\n");
+    EXPECT_EQ(outcome.console, CrLf(BannerText()));
+  }
+
+  std::vector<unsigned char> partial = board::EncodeUsers(SmallBoard());
+  partial.resize(2500);
+  board::WriteFileBytes(dir / "users.dat", partial);
+  Outcome short_users = RunProgram(Wine({"1", "10", "U", WindowsBulletin()}));
+  EXPECT_EQ(short_users.exit_code, 100);
+  EXPECT_EQ(short_users.output, "Runtime error 100 at 0003:0002.\r\n");
+
+  board::WriteFileBytes(dir / "config.1", board::EncodeConfig(WindowsPath(dir.path), 9999));
+  Outcome short_config = RunProgram(Wine({"1", "10", "U", WindowsBulletin()}));
+  EXPECT_EQ(short_config.exit_code, 100);
+  EXPECT_EQ(short_config.output, "Runtime error 100 at 0002:0002.\r\n");
+
+  // Nothing replaced, nothing left behind.
+  EXPECT_EQ(ReadFile(Bulletin()), earlier);
+  EXPECT_EQ(ListDirectory(dir.path), before);
+}
+
+TEST_F(WindowsProgramTest, MissingUserFileAndWrongArgumentCount) {
+  board::WriteFileBytes(dir / "config.1", board::EncodeConfig(WindowsPath(dir / "elsewhere")));
+  Outcome missing = RunProgram(Wine({"1", "10", "U", WindowsBulletin()}));
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_EQ(missing.console,
+            CrLf(BannerText() + "Error! Users.Dat doesn't seem to be available!\n"));
+  Outcome usage = RunProgram(Wine({"1", "10"}));
+  EXPECT_EQ(usage.exit_code, 64);
+  EXPECT_NE(usage.console.find("Syntax - MoltnRay.Exe"), std::string::npos);
+}
+
+}  // namespace
