@@ -39,8 +39,7 @@ std::size_t UserFileRecordCount(UserFile& users) {
   return static_cast<std::size_t>(size) / kUserRecordSize;
 }
 
-bool UserFileAtEnd(UserFile& users) {
-  if (users.buffer_begin < users.buffer_end) return false;
+bool RefillUserFile(UserFile& users) {
   std::size_t got = 0;
   ReadAt(users, users.buffer.data(), users.buffer.size(), users.position, &got);
   users.buffer_begin = 0;
@@ -52,26 +51,19 @@ std::int32_t UserFilePosition(const UserFile& users) {
   return static_cast<std::int32_t>(users.position / static_cast<std::int64_t>(kUserRecordSize));
 }
 
-const unsigned char* ReadUserRecord(UserFile& users, UserRecord& scratch) {
+const unsigned char* ReadUserRecordFromFile(UserFile& users, UserRecord& scratch) {
+  // The start of the record, if any, is at the end of the buffer.
   std::size_t have = users.buffer_end - users.buffer_begin;
-  const unsigned char* record;
-  if (have >= kUserRecordSize) {
-    record = users.buffer.data() + users.buffer_begin;
-    users.buffer_begin += kUserRecordSize;
-  } else {
-    // The start of the record, if any, is at the end of the buffer.
-    std::memcpy(scratch.bytes.data(), users.buffer.data() + users.buffer_begin, have);
-    users.buffer_begin = users.buffer_end = 0;
-    std::size_t got = 0;
-    ReadAt(users, scratch.bytes.data() + have, kUserRecordSize - have,
-           users.position + static_cast<std::int64_t>(have), &got);
-    if (have + got < kUserRecordSize) {
-      platform::Stop(platform::kShortRead, Subsystem::kUserFile, Operation::kRead);
-    }
-    record = scratch.bytes.data();
+  std::memcpy(scratch.bytes.data(), users.buffer.data() + users.buffer_begin, have);
+  users.buffer_begin = users.buffer_end = 0;
+  std::size_t got = 0;
+  ReadAt(users, scratch.bytes.data() + have, kUserRecordSize - have,
+         users.position + static_cast<std::int64_t>(have), &got);
+  if (have + got < kUserRecordSize) {
+    platform::Stop(platform::kShortRead, Subsystem::kUserFile, Operation::kRead);
   }
   users.position += static_cast<std::int64_t>(kUserRecordSize);
-  return record;
+  return scratch.bytes.data();
 }
 
 void SeekUserRecord(UserFile& users, std::int32_t record_number) {
