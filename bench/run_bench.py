@@ -2,10 +2,10 @@
 """Times moltnray against the floor on large boards.
 
 The floor is `cat users.dat > /dev/null` on the same file, already in the
-page cache: nothing that reads the file can be faster. For each board the
-floor and the program's two runs (`1 10 U` and `1 -1 U`) are timed in turn,
-round after round, after a warm-up; the medians, their ratio to the floor
-and the program's peak resident memory are printed.
+page cache: nothing that reads the file can be faster. For each board, after
+a warm-up, the floor and `1 10 U` are timed in turn, round after round, then
+the floor and `1 -1 U` the same way; the medians, each run's ratio to the
+floor timed beside it and the program's peak resident memory are printed.
 
     bench/run_bench.py [--build DIR] [--work DIR] [--sizes N,N] [--orders A,B]
                        [--rounds R] [--csv FILE]
@@ -70,6 +70,8 @@ def main():
         for order in orders:
             board = os.path.join(work, '%d-%s' % (size, order))
             subprocess.run([maker, board, str(size), order], check=True)
+            # The new board goes to disk now, not while the runs are timed.
+            os.sync()
             users = os.path.join(board, 'users.dat')
             bulletin = os.path.join(board, 'BULL.TXT')
             env = dict(os.environ, SYSTEM=board)
@@ -80,17 +82,23 @@ def main():
                 # Warm-up: the file into the page cache, the program into memory.
                 floor_run()
                 rss = {'top': peak_memory(top, env), 'all': peak_memory(every, env)}
-                times = {'floor': [], 'top': [], 'all': []}
+                times = {'floor': [], 'top': [], 'floor_all': [], 'all': []}
                 for _ in range(args.rounds):
                     times['floor'].append(floor_run())
                     times['top'].append(timed(top, env))
-                    times['floor'].append(floor_run())
+                # The every-user runs write megabytes: each is flushed out
+                # before the next timing, and they get floor runs of their own.
+                for _ in range(args.rounds):
+                    os.sync()
+                    times['floor_all'].append(floor_run())
                     times['all'].append(timed(every, env))
+                    os.sync()
             floor = statistics.median(times['floor'])
+            floor_all = statistics.median(times['floor_all'])
             top_median = statistics.median(times['top'])
             all_median = statistics.median(times['all'])
             row = (size, order, floor, top_median, top_median / floor, rss['top'],
-                   all_median, all_median / floor, rss['all'])
+                   all_median, all_median / floor_all, rss['all'])
             rows.append(row)
             print('| %d | %s | %.4f | %.4f | %.2f | %.1f | %.4f | %.2f | %.1f |' % row, flush=True)
             shutil.rmtree(board)
