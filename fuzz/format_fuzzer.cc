@@ -6,12 +6,9 @@
 #include <string>
 
 #include "bulletin/column_format.h"
+#include "fuzz_check.h"
 
 namespace {
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
 
 bool IsGroupedNumber(const std::string& text) {
   if (text == "INF" || text == "NAN") return true;

@@ -22,12 +22,9 @@
 #include "driver/run_options.h"
 #include "host/host_config.h"
 #include "platform/signals.h"
+#include "fuzz_check.h"
 
 namespace {
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
 
 std::string board_dir;
 const std::string kEarlier = "earlier bulletin\r\n\x01\r\n";

@@ -33,7 +33,7 @@ std::string LocateUserFile(const std::string& node) {
   }
   std::vector<unsigned char> block(kConfigBlockSize);
   std::size_t got = 0;
-  platform::CheckIo(platform::ReadFully(config, block.data(), block.size(), &got),
+  platform::CheckIo(platform::ReadFullyAt(config, block.data(), block.size(), 0, &got),
                     Subsystem::kHostConfig, Operation::kRead);
   if (got < block.size()) {
     platform::Stop(platform::kShortRead, Subsystem::kHostConfig, Operation::kRead);

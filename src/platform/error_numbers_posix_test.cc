@@ -24,8 +24,8 @@ TEST(ErrorNumber, MapsSystemErrorsOntoDosNumbers) {
       {ENOSPC, Operation::kWrite, 101}, {EDQUOT, Operation::kWrite, 101},
       {EFBIG, Operation::kWrite, 101}, {EROFS, Operation::kOpen, 150},
       {EIO, Operation::kRead, 161},   {EIO, Operation::kWrite, 160},
-      {EIO, Operation::kFlush, 160},  {EINVAL, Operation::kSeek, 162},
-      {ESPIPE, Operation::kSeek, 162},
+      {EIO, Operation::kFlush, 160},  {EINVAL, Operation::kRead, 162},
+      {ESPIPE, Operation::kRead, 162},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ErrorNumber(c.os_error, c.operation), c.number) << c.os_error;

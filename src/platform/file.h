@@ -33,16 +33,10 @@ struct File {
 // or ERROR_ACCESS_DENIED on Windows).
 int OpenForReading(const std::string& path, File& file);
 
-// Reads until `size` bytes are in or the file ends; `*got` tells how many.
-int ReadFully(File& file, void* buffer, std::size_t size, std::size_t* got);
-
-// Reads from byte `offset` until `size` bytes are in or the file ends,
-// without moving the file's position.
+// Reads from byte `offset` until `size` bytes are in or the file ends;
+// `*got` tells how many.
 int ReadFullyAt(File& file, void* buffer, std::size_t size, std::int64_t offset,
                 std::size_t* got);
-
-// Moves to byte `offset` from the start.
-int SeekTo(File& file, std::int64_t offset);
 
 // The file's size in bytes.
 int FileSize(File& file, std::int64_t* size);

@@ -36,23 +36,6 @@ int OpenForReading(const std::string& path, File& file) {
   return 0;
 }
 
-int ReadFully(File& file, void* buffer, std::size_t size, std::size_t* got) {
-  auto* bytes = static_cast<unsigned char*>(buffer);
-  std::size_t total = 0;
-  while (total < size) {
-    ssize_t count = ::read(file.handle, bytes + total, size - total);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      *got = total;
-      return errno;
-    }
-    if (count == 0) break;
-    total += static_cast<std::size_t>(count);
-  }
-  *got = total;
-  return 0;
-}
-
 int ReadFullyAt(File& file, void* buffer, std::size_t size, std::int64_t offset,
                 std::size_t* got) {
   auto* bytes = static_cast<unsigned char*>(buffer);
@@ -76,11 +59,6 @@ int FileSize(File& file, std::int64_t* size) {
   struct stat status;
   if (::fstat(file.handle, &status) != 0) return errno;
   *size = static_cast<std::int64_t>(status.st_size);
-  return 0;
-}
-
-int SeekTo(File& file, std::int64_t offset) {
-  if (::lseek(file.handle, static_cast<off_t>(offset), SEEK_SET) < 0) return errno;
   return 0;
 }
 

@@ -36,23 +36,6 @@ int OpenForReading(const std::string& path, File& file) {
   return 0;
 }
 
-int ReadFully(File& file, void* buffer, std::size_t size, std::size_t* got) {
-  auto* bytes = static_cast<unsigned char*>(buffer);
-  std::size_t total = 0;
-  while (total < size) {
-    DWORD want = static_cast<DWORD>(size - total > 0x40000000 ? 0x40000000 : size - total);
-    DWORD count = 0;
-    if (!::ReadFile(file.handle, bytes + total, want, &count, nullptr)) {
-      *got = total;
-      return LastError();
-    }
-    if (count == 0) break;
-    total += count;
-  }
-  *got = total;
-  return 0;
-}
-
 int ReadFullyAt(File& file, void* buffer, std::size_t size, std::int64_t offset,
                 std::size_t* got) {
   auto* bytes = static_cast<unsigned char*>(buffer);
@@ -74,13 +57,6 @@ int ReadFullyAt(File& file, void* buffer, std::size_t size, std::int64_t offset,
     total += count;
   }
   *got = total;
-  return 0;
-}
-
-int SeekTo(File& file, std::int64_t offset) {
-  LARGE_INTEGER distance;
-  distance.QuadPart = offset;
-  if (!::SetFilePointerEx(file.handle, distance, nullptr, FILE_BEGIN)) return LastError();
   return 0;
 }
 

@@ -18,7 +18,7 @@ enum class Subsystem : std::uint16_t {
 enum class Operation : std::uint16_t {
   kOpen = 0x0001,  // open or create
   kRead = 0x0002,
-  kSeek = 0x0003,
+  // 0x0003 was a separate seek; every read now names its offset.
   kWrite = 0x0004,
   kClose = 0x0005,
   kFlush = 0x0006,   // flush to disk
