@@ -46,7 +46,7 @@ class WindowsProgramTest : public BoardTest {
     invocation.arguments.insert(invocation.arguments.end(), arguments.begin(), arguments.end());
     invocation.environment["SYSTEM"] = WindowsPath(dir.path);
     invocation.environment["WINEDEBUG"] = "-all";
-    for (const char* name : {"HOME", "WINEPREFIX", "WINEARCH"}) {
+    for (const char* name : {"HOME", "WINEPREFIX", "WINEARCH", "WINEDLLOVERRIDES"}) {
       if (const char* value = std::getenv(name)) invocation.environment[name] = value;
     }
     return invocation;
