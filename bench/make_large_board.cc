@@ -3,9 +3,9 @@
 //
 //   make_large_board DIR USERS random|ascending|descending|equal
 #include <cstdio>
-#include <filesystem>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <random>
 #include <string>
 #include <vector>
@@ -42,14 +42,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make_large_board: bad USERS or order\n");
     return 64;
   }
-  std::error_code error;
-  std::filesystem::create_directories(directory, error);
-  directory = std::filesystem::absolute(directory, error).string();
-  if (error) {
-    std::fprintf(stderr, "make_large_board: %s\n", error.message().c_str());
+  try {
+    directory = board::MakeBoardDirectory(directory);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "make_large_board: %s\n", error.what());
     return 1;
   }
-  board::WriteFileBytes(directory + "/config.1", board::EncodeConfig(directory));
 
   std::string path = directory + "/users.dat";
   std::FILE* out = std::fopen(path.c_str(), "wb");

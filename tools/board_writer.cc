@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -56,6 +57,16 @@ std::vector<unsigned char> EncodeConfig(const std::string& directory, std::size_
   PutText(bytes, host::kUserDirectoryOffset, directory);
   bytes.resize(size);
   return bytes;
+}
+
+std::string MakeBoardDirectory(const std::string& directory) {
+  std::error_code error;
+  std::filesystem::create_directories(directory, error);
+  if (error) throw std::runtime_error(directory + ": " + error.message());
+  std::string absolute = std::filesystem::absolute(directory, error).string();
+  if (error) throw std::runtime_error(directory + ": " + error.message());
+  WriteFileBytes(absolute + "/config.1", EncodeConfig(absolute));
+  return absolute;
 }
 
 void WriteFileBytes(const std::string& path, const std::vector<unsigned char>& bytes) {

@@ -31,6 +31,11 @@ std::vector<unsigned char> EncodeUsers(const std::vector<BoardUser>& users);
 // users.dat.
 std::vector<unsigned char> EncodeConfig(const std::string& directory, std::size_t size = 10000);
 
+// Makes `directory` (and its parents) a system directory of a board: its
+// config.1 names the directory itself as the place of users.dat. Returns the
+// absolute path; throws std::runtime_error when it cannot.
+std::string MakeBoardDirectory(const std::string& directory);
+
 // Writes the bytes to `path`, replacing the file; throws std::runtime_error
 // when it cannot.
 void WriteFileBytes(const std::string& path, const std::vector<unsigned char>& bytes);

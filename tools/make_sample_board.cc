@@ -3,7 +3,6 @@
 //
 //   make_sample_board DIR
 #include <cstdio>
-#include <filesystem>
 #include <cstdlib>
 #include <exception>
 #include <string>
@@ -53,16 +52,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: make_sample_board DIR\n");
     return 64;
   }
-  std::string directory = argv[1];
-  std::error_code error;
-  std::filesystem::create_directories(directory, error);
-  std::string data_directory = std::filesystem::absolute(directory, error).string();
-  if (error) {
-    std::fprintf(stderr, "make_sample_board: %s: %s\n", directory.c_str(), error.message().c_str());
-    return 1;
-  }
+  std::string data_directory;
   try {
-    board::WriteFileBytes(data_directory + "/config.1", board::EncodeConfig(data_directory));
+    data_directory = board::MakeBoardDirectory(argv[1]);
     board::WriteFileBytes(data_directory + "/users.dat", board::EncodeUsers(SampleUsers()));
   } catch (const std::exception& error) {
     std::fprintf(stderr, "make_sample_board: %s\n", error.what());
