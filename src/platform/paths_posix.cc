@@ -1,7 +1,6 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-
 #include "platform/paths.h"
 
 namespace platform {

@@ -1,7 +1,5 @@
 #include <windows.h>
 
-#include <vector>
-
 #include "platform/replacement_file.h"
 
 namespace platform {
