@@ -36,7 +36,7 @@ void RankThenTakeTop(benchmark::State& state) {
     ranking::ListInit(list);
     ranking::ListReserve(list, count);  // as the program does from the file's size
     for (std::size_t i = 0; i < count; ++i) {
-      ranking::ListInsert(list, ranking::RankEntry{static_cast<std::int32_t>(i), keys[i]});
+      (void)ranking::ListInsert(list, ranking::RankEntry{static_cast<std::int32_t>(i), keys[i]});
     }
     ranking::RankEntry entry;
     for (std::size_t i = 0; i < take && ranking::ListPopFront(list, entry); ++i) {

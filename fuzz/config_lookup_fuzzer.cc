@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/host_config.h"
-#include "platform/paths.h"
+#include "platform/files.h"
 #include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < available && i < block.size(); ++i) {
     block[(host::kUserDirectoryOffset + i) % block.size()] = rest[i];
   }
-  std::string user_file = host::UserFileNameFromConfig(block.data());
+  std::string user_file = host::UserFileNameFromConfig(host::ConfigBlock(block.data(), host::kConfigBlockSize));
   Check(user_file.size() <= 255);
   std::size_t directory = block[host::kUserDirectoryOffset];
   Check(user_file.size() == (directory + 10 < 255 ? directory + 10 : 255));

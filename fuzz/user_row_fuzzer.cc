@@ -16,13 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t taken = size - 2 < record.bytes.size() ? size - 2 : record.bytes.size();
   std::memcpy(record.bytes.data(), data + 2, taken);
 
-  std::string name = host::RecordName(record.bytes.data());
-  std::string location = host::RecordLocation(record.bytes.data());
+  std::string name = host::RecordName(record.bytes);
+  std::string location = host::RecordLocation(record.bytes);
   Check(name.size() == record.bytes[host::kNameOffset]);
   Check(location.size() == record.bytes[host::kLocationOffset]);
 
-  for (driver::RankMode mode : {driver::RankMode::kUploads, driver::RankMode::kDownloads}) {
-    std::string row = bulletin::RowLine(mode, row_number, record.bytes.data());
+  for (host::RankMode mode : {host::RankMode::kUploads, host::RankMode::kDownloads}) {
+    std::string row = bulletin::RowLine(mode, row_number, record.bytes);
     const std::string start = "@X03  |@X07 ";
     const std::string end = " @X01|\r\n";
     Check(row.compare(0, start.size(), start) == 0);

@@ -21,7 +21,7 @@
 #include "driver/run.h"
 #include "driver/run_options.h"
 #include "host/host_config.h"
-#include "platform/signals.h"
+#include "platform/process.h"
 #include "fuzz_check.h"
 
 namespace {
@@ -121,7 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> before = Listing();
 
   std::string bulletin_path = board_dir + "/" + bulletin_name;
-  int code = driver::RunProgram({"1", table_size, mode, bulletin_path});
+  const char* arguments[] = {"1", table_size.c_str(), mode.c_str(), bulletin_path.c_str()};
+  int code = driver::RunProgram(arguments);
 
   static const std::set<int> kDocumented = {0,   1,   2,   3,   4,   5,   32,  64,  100,
                                             101, 150, 160, 161, 162, 203, 205, 207, 255};
@@ -137,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Success: a whole file of users and a complete bulletin.
   Check(users.size() % 1000 == 0);
   std::string bulletin = Read(board_dir + "/" + written_name);
-  driver::RankMode rank_mode = driver::ParseMode(mode);
+  host::RankMode rank_mode = driver::ParseMode(mode);
   std::uint16_t table = driver::ParseTableSize(table_size);
   std::string header = bulletin::HeaderLines(rank_mode, table);
   Check(bulletin.compare(0, header.size(), header) == 0);

@@ -27,6 +27,12 @@ std::string BoardTest::CreatedText(const std::string& name) {
   return BannerText() + "  .-.---> Created " + name + " successfully.\n -' `-'\n";
 }
 
+std::string BoardTest::NoUserFileText() {
+  std::string text = BannerText();
+  text += "Error! Users.Dat doesn't seem to be available!\n";
+  return text;
+}
+
 std::vector<board::BoardUser> SmallBoard() {
   return {
       {"Ada Lovelace", "London", 880, 410, 12884901888.0, 2147483648.0},

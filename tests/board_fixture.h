@@ -23,6 +23,8 @@ class BoardTest : public ::testing::Test {
 
   static std::string Golden(const std::string& name);
   static std::string CreatedText(const std::string& name);
+  // The console of a run that finds no users.dat.
+  static std::string NoUserFileText();
 
   TempDir dir;
 };

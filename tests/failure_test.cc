@@ -75,7 +75,7 @@ TEST_F(FailureTest, MissingUserFileShowsTheErrorLineAndExits1) {
   board::WriteFileBytes(dir / "config.1", board::EncodeConfig(dir / "elsewhere"));
   Outcome outcome = RunProgram(Run({"1", "10", "U", Bulletin()}));
   EXPECT_EQ(outcome.exit_code, 1);
-  EXPECT_EQ(outcome.console, BannerText() + "Error! Users.Dat doesn't seem to be available!\n");
+  EXPECT_EQ(outcome.console, NoUserFileText());
   EXPECT_EQ(outcome.output, "");
   EXPECT_EQ(ReadFile(Bulletin()), kEarlier);
 }
@@ -162,7 +162,7 @@ TEST_F(FailureTest, RefusedAccessForAnOrdinaryUser) {
   ::chmod((dir / "users.dat").c_str(), 0600);
   Outcome outcome = RunProgram(invocation);
   EXPECT_EQ(outcome.exit_code, 1);
-  EXPECT_EQ(outcome.console, BannerText() + "Error! Users.Dat doesn't seem to be available!\n");
+  EXPECT_EQ(outcome.console, NoUserFileText());
   ::chmod((dir / "users.dat").c_str(), 0644);
 
   ::chmod((dir / "config.1").c_str(), 0600);

@@ -107,7 +107,7 @@ TEST_F(FaultTest, EveryLengthOfTheConfigurationsDirectory) {
     } else {
       EXPECT_EQ(outcome.exit_code, 1) << n;
       EXPECT_EQ(outcome.console,
-                BannerText() + "Error! Users.Dat doesn't seem to be available!\n")
+                NoUserFileText())
           << n;
     }
   }

@@ -116,7 +116,7 @@ TEST_F(WindowsProgramTest, MissingUserFileAndWrongArgumentCount) {
   Outcome missing = RunProgram(Wine({"1", "10", "U", WindowsBulletin()}));
   EXPECT_EQ(missing.exit_code, 1);
   EXPECT_EQ(missing.console,
-            CrLf(BannerText() + "Error! Users.Dat doesn't seem to be available!\n"));
+            CrLf(NoUserFileText()));
   Outcome usage = RunProgram(Wine({"1", "10"}));
   EXPECT_EQ(usage.exit_code, 64);
   EXPECT_NE(usage.console.find("Syntax - MoltnRay.Exe"), std::string::npos);

@@ -49,8 +49,8 @@ std::string Spaces(std::size_t count) { return std::string(count, ' '); }
 
 }  // namespace
 
-std::string HeaderLines(driver::RankMode mode, std::uint16_t table_size) {
-  bool uploads = mode == driver::RankMode::kUploads;
+std::string HeaderLines(host::RankMode mode, std::uint16_t table_size) {
+  bool uploads = mode == host::RankMode::kUploads;
   std::string text;
   text += "@X07";
   text += kLineEnd;
@@ -69,10 +69,10 @@ std::string HeaderLines(driver::RankMode mode, std::uint16_t table_size) {
   return text;
 }
 
-std::string RowLine(driver::RankMode mode, std::uint16_t row_number, const unsigned char* record) {
+std::string RowLine(host::RankMode mode, std::uint16_t row_number, host::UserRecordBytes record) {
   double uploaded = host::RecordUploadBytes(record);
   double downloaded = host::RecordDownloadBytes(record);
-  bool uploads = mode == driver::RankMode::kUploads;
+  bool uploads = mode == host::RankMode::kUploads;
   std::string text = "@X03  |@X07 ";
   text += Counter(row_number);
   text += "@X05. @X07";
@@ -86,7 +86,7 @@ std::string RowLine(driver::RankMode mode, std::uint16_t row_number, const unsig
   return text;
 }
 
-std::string FooterLines(const driver::RunTotals& totals) {
+std::string FooterLines(const host::RunTotals& totals) {
   std::string text;
   text += kFooterRule;
   text += kLineEnd;

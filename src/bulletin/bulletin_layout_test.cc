@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <sstream>
 #include <vector>
@@ -11,10 +12,13 @@
 namespace bulletin {
 namespace {
 
-using driver::RankMode;
+using host::RankMode;
 
-std::vector<unsigned char> Record(const board::BoardUser& user) {
-  return board::EncodeUserRecord(user);
+host::UserRecord Record(const board::BoardUser& user) {
+  std::vector<unsigned char> bytes = board::EncodeUserRecord(user);
+  host::UserRecord record;
+  std::copy(bytes.begin(), bytes.end(), record.bytes.begin());
+  return record;
 }
 
 // The lines without their CR LF and without colour codes.
@@ -53,33 +57,32 @@ TEST(BulletinLayout, HeaderReadsTheSameWidthInBothModes) {
 }
 
 TEST(BulletinLayout, RowShowsTheRankedValueFirst) {
-  std::vector<unsigned char> bytes = Record({"Mallory", "Reno", 0, 0, 5, 700});
-  const unsigned char* record = bytes.data();
-  std::string uploads = RowLine(RankMode::kUploads, 1, record);
+  host::UserRecord record = Record({"Mallory", "Reno", 0, 0, 5, 700});
+  std::string uploads = RowLine(RankMode::kUploads, 1, record.bytes);
   EXPECT_EQ(uploads,
             "@X03  |@X07  1@X05. @X07Mallory         Reno               "
             "               5             700 @X01|\r\n");
-  std::string downloads = RowLine(RankMode::kDownloads, 12, record);
+  std::string downloads = RowLine(RankMode::kDownloads, 12, record.bytes);
   EXPECT_EQ(downloads,
             "@X03  |@X07 12@X05. @X07Mallory         Reno               "
             "             700               5 @X01|\r\n");
-  EXPECT_EQ(PlainLines(RowLine(RankMode::kUploads, 100, record))[0].substr(0, 8), "  | 100.");
+  EXPECT_EQ(PlainLines(RowLine(RankMode::kUploads, 100, record.bytes))[0].substr(0, 8), "  | 100.");
 }
 
 TEST(BulletinLayout, RowCutsAndPadsTheTextColumns) {
   std::string thirty(30, 'N');
   std::vector<std::string> lines =
       PlainLines(RowLine(RankMode::kUploads, 3, Record({thirty, "A very long location name", 1, 2,
-                                                         999999999999.0, 0}).data()));
+                                                         999999999999.0, 0}).bytes));
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0],
             "  |  3. NNNNNNNNNNNNNN  A very long locatio 999,999,999,999               0 |");
-  EXPECT_EQ(PlainLines(RowLine(RankMode::kUploads, 3, Record({"", "", 0, 0, 0, 0}).data()))[0].size(),
+  EXPECT_EQ(PlainLines(RowLine(RankMode::kUploads, 3, Record({"", "", 0, 0, 0, 0}).bytes))[0].size(),
             77u);
 }
 
 TEST(BulletinLayout, FooterCarriesTheTotalsAndEndsWithTheControlByte) {
-  driver::RunTotals totals{1234567.0, 0.0, 42.0, -7.0};
+  host::RunTotals totals{1234567.0, 0.0, 42.0, -7.0};
   std::string footer = FooterLines(totals);
   std::vector<std::string> lines = PlainLines(footer);
   EXPECT_EQ(Widths(lines), (std::vector<std::size_t>{78, 77, 77, 78, 77, 1}));

@@ -3,15 +3,9 @@
 #include <string>
 
 #include "bulletin/bulletin_layout.h"
-#include "platform/error_numbers.h"
-#include "platform/paths.h"
-#include "platform/replacement_file.h"
-#include "platform/run_stop.h"
+#include "platform/files.h"
 
 namespace bulletin {
-
-using platform::Operation;
-using platform::Subsystem;
 
 namespace {
 
@@ -22,45 +16,46 @@ struct BulletinOutput {
   std::string pending;
 };
 
-void Flush(BulletinOutput& out) {
-  platform::CheckIo(platform::WriteFully(out.file.file, out.pending.data(), out.pending.size()),
-                    Subsystem::kBulletin, Operation::kWrite);
+platform::Status Flush(BulletinOutput& out) {
+  platform::Status status = platform::WriteFully(out.file.file, out.pending.data(), out.pending.size());
   out.pending.clear();
+  return status;
 }
 
-void Write(BulletinOutput& out, const std::string& text) {
+platform::Status Write(BulletinOutput& out, const std::string& text) {
   out.pending += text;
-  if (out.pending.size() >= kFlushThreshold) Flush(out);
+  if (out.pending.size() >= kFlushThreshold) return Flush(out);
+  return platform::Status{};
 }
 
 }  // namespace
 
-void WriteBulletin(const driver::RunOptions& options, const driver::RunTotals& totals,
-                   host::UserFile& users, ranking::RankedList& list) {
+BulletinResult WriteBulletin(const host::RunOptions& options, const host::RunTotals& totals,
+                             host::UserFile& users, ranking::RankedList& list) {
   BulletinOutput out;
-  Operation failed;
-  if (int error = platform::BeginReplacement(platform::ResolveCase(options.OutputName), out.file,
-                                             &failed)) {
-    platform::Stop(platform::ErrorNumber(error, failed), Subsystem::kBulletin, failed);
-  }
+  platform::Status status =
+      platform::BeginReplacement(platform::ResolveCase(options.OutputName), out.file);
+  if (!status.ok()) return {status};
   out.pending.reserve(kFlushThreshold + 1024);
 
-  Write(out, HeaderLines(options.Mode, options.TableSize));
+  status = Write(out, HeaderLines(options.Mode, options.TableSize));
+  if (!status.ok()) return {status};
   std::uint16_t rows = 0;
   host::UserRecord record;
   ranking::RankEntry entry;
   while (rows < options.TableSize && ranking::ListPopFront(list, entry)) {
     ++rows;
-    host::SeekUserRecord(users, entry.RecordNumber);
-    Write(out, RowLine(options.Mode, rows, host::ReadUserRecord(users, record)));
+    status = host::ReadUserRecordAt(users, entry.RecordNumber, record);
+    if (!status.ok()) return {status, true};
+    status = Write(out, RowLine(options.Mode, rows, host::UserRecordBytes(record.bytes)));
+    if (!status.ok()) return {status};
   }
-  Write(out, FooterLines(totals));
+  status = Write(out, FooterLines(totals));
+  if (!status.ok()) return {status};
   ranking::ListClear(list);
-  Flush(out);
-
-  if (int error = platform::CommitReplacement(out.file, &failed)) {
-    platform::Stop(platform::ErrorNumber(error, failed), Subsystem::kBulletin, failed);
-  }
+  status = Flush(out);
+  if (!status.ok()) return {status};
+  return {platform::CommitReplacement(out.file)};
 }
 
 }  // namespace bulletin

@@ -1,13 +1,7 @@
-#include <string>
-#include <vector>
-
 #include "driver/run.h"
-#include "host/dos_text.h"
-#include "platform/signals.h"
+#include "platform/process.h"
 
 int main(int argc, char** argv) {
   platform::InstallSignalHandlers();
-  std::vector<std::string> arguments;
-  for (int i = 1; i < argc; ++i) arguments.push_back(host::CutText(argv[i]));
-  return driver::RunProgram(arguments);
+  return driver::RunProgram({argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)});
 }

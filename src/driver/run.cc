@@ -1,80 +1,104 @@
 #include "driver/run.h"
 
 #include <new>
+#include <string>
+#include <vector>
 
 #include "bulletin/bulletin_writer.h"
+#include "driver/console.h"
 #include "driver/console_texts.h"
 #include "driver/run_options.h"
-#include "driver/run_state.h"
+#include "driver/run_stop.h"
 #include "driver/run_totals.h"
+#include "host/dos_text.h"
 #include "host/host_config.h"
+#include "host/run_state.h"
 #include "host/user_file.h"
-#include "platform/console.h"
-#include "platform/run_stop.h"
 #include "ranking/ranked_list.h"
 
 namespace driver {
 
 namespace {
 
-int RunSequence(const std::vector<std::string>& arguments) {
-  for (const char* line : kBanner) platform::ConsoleLine(line);
+void StopOnRankingFailure(ranking::InsertResult result) {
+  switch (result) {
+    case ranking::InsertResult::kInserted:
+      return;
+    case ranking::InsertResult::kOutOfMemory:
+      Stop(kOutOfMemory, Subsystem::kRanking, Operation::kAllocate);
+    case ranking::InsertResult::kNotANumber:
+      Stop(kFloatInvalid, Subsystem::kRanking, Operation::kCompare);
+  }
+}
 
-  RunTotals totals;
-  RunOptions options;
+// Every record: its numbers into the totals, its key into the ranked list.
+void ReadPass(const host::RunOptions& options, host::UserFile& users, host::RunTotals& totals,
+              ranking::RankedList& list) {
+  host::UserRecord scratch;
+  platform::Status status;
+  for (;;) {
+    std::int32_t record_number = host::UserFilePosition(users);
+    std::optional<host::UserRecordBytes> record = host::ReadNextUserRecord(users, scratch, &status);
+    if (!record) break;
+    AddToTotals(totals, *record);
+    double key = options.Mode == host::RankMode::kUploads ? host::RecordUploadBytes(*record)
+                                                          : host::RecordDownloadBytes(*record);
+    StopOnRankingFailure(ranking::ListInsert(list, ranking::RankEntry{record_number, key}));
+  }
+  StopOnFailure(status, Subsystem::kUserFile);
+}
+
+int RunSequence(const std::vector<std::string>& arguments) {
+  for (const char* line : kBanner) ConsoleLine(line);
+
+  host::RunTotals totals;
+  host::RunOptions options;
   // The table size is parsed before the argument count is checked.
   options.TableSize = ParseTableSize(arguments.size() >= 2 ? arguments[1] : std::string());
   if (arguments.size() != 4) {
-    platform::ConsoleLine(kSyntax1);
-    platform::ConsoleLine(kSyntax2);
+    ConsoleLine(kSyntax1);
+    ConsoleLine(kSyntax2);
     return kExitUsage;
   }
   options.Node = arguments[0];
   options.Mode = ParseMode(arguments[2]);
   options.OutputName = arguments[3];
 
-  std::string user_file_name = host::LocateUserFile(options.Node);
+  host::UserFileLocation location = host::LocateUserFile(options.Node);
+  StopOnFailure(location.status, Subsystem::kHostConfig);
   host::UserFile users;
-  if (!host::OpenUserFile(user_file_name, users)) {
-    platform::ConsoleLine(kNoUserFile);
+  if (!host::OpenUserFile(location.user_file, users).ok()) {
+    ConsoleLine(kNoUserFile);
     return kExitNoUserFile;
   }
 
   ranking::RankedList list;
   ranking::ListInit(list);
-  ranking::ListReserve(list, host::UserFileRecordCount(users));
-  host::UserRecord scratch;
-  while (!host::UserFileAtEnd(users)) {
-    std::int32_t record_number = host::UserFilePosition(users);
-    const unsigned char* record = host::ReadUserRecord(users, scratch);
-    AddToTotals(totals, record);
-    double key = options.Mode == RankMode::kUploads ? host::RecordUploadBytes(record)
-                                                    : host::RecordDownloadBytes(record);
-    ranking::ListInsert(list, ranking::RankEntry{record_number, key});
-  }
+  ReadPass(options, users, totals, list);
 
-  bulletin::WriteBulletin(options, totals, users, list);
-  host::CloseUserFile(users);
+  bulletin::BulletinResult written = bulletin::WriteBulletin(options, totals, users, list);
+  StopOnFailure(written.status, written.reading_users ? Subsystem::kUserFile : Subsystem::kBulletin);
+  StopOnFailure(host::CloseUserFile(users), Subsystem::kUserFile);
 
-  platform::ConsoleLine(kCreatedPrefix + options.OutputName + kCreatedSuffix);
-  platform::ConsoleLine(kClosing);
+  ConsoleLine(kCreatedPrefix + options.OutputName + kCreatedSuffix);
+  ConsoleLine(kClosing);
   return 0;
 }
 
 }  // namespace
 
-int RunProgram(const std::vector<std::string>& arguments) {
+int RunProgram(std::span<const char* const> arguments) {
   try {
-    return RunSequence(arguments);
-  } catch (const platform::RunStop& stop) {
-    platform::WriteStopMessage(platform::StopMessage(stop));
+    // Every text of the run holds at most 255 characters.
+    std::vector<std::string> words;
+    for (const char* argument : arguments) words.push_back(host::CutText(argument));
+    return RunSequence(words);
+  } catch (const RunStop& stop) {
+    if (!stop.user_break) WriteStopMessage(stop);
     return stop.number;
-  } catch (const platform::UserBreak&) {
-    return platform::kUserBreakExit;
   } catch (const std::bad_alloc&) {
-    platform::RunStop stop{platform::kOutOfMemory,
-                           {platform::Subsystem::kDriver, platform::Operation::kAllocate}};
-    platform::WriteStopMessage(platform::StopMessage(stop));
+    RunStop stop{kOutOfMemory, Subsystem::kDriver, Operation::kAllocate};
+    WriteStopMessage(stop);
     return stop.number;
   }
 }

@@ -1,8 +1,7 @@
 #ifndef MOLTNRAY_DRIVER_RUN_H_
 #define MOLTNRAY_DRIVER_RUN_H_
 
-#include <string>
-#include <vector>
+#include <span>
 
 namespace driver {
 
@@ -10,8 +9,8 @@ inline constexpr int kExitUsage = 64;
 inline constexpr int kExitNoUserFile = 1;
 
 // One whole run for the command-line arguments (without the program's own
-// name); returns the exit code.
-int RunProgram(const std::vector<std::string>& arguments);
+// name); returns the exit code. Every stop of the run ends here.
+int RunProgram(std::span<const char* const> arguments);
 
 }  // namespace driver
 

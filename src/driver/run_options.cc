@@ -42,8 +42,8 @@ std::uint16_t ParseTableSize(std::string_view text) {
   return static_cast<std::uint16_t>(static_cast<std::uint64_t>(value) & 0xFFFFu);
 }
 
-RankMode ParseMode(std::string_view text) {
-  return (text == "U" || text == "u") ? RankMode::kUploads : RankMode::kDownloads;
+host::RankMode ParseMode(std::string_view text) {
+  return (text == "U" || text == "u") ? host::RankMode::kUploads : host::RankMode::kDownloads;
 }
 
 }  // namespace driver

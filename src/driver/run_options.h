@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "driver/run_state.h"
+#include "host/run_state.h"
 
 namespace driver {
 
@@ -13,7 +13,7 @@ namespace driver {
 std::uint16_t ParseTableSize(std::string_view text);
 
 // "U" or "u" ranks by uploads; any other text by downloads.
-RankMode ParseMode(std::string_view text);
+host::RankMode ParseMode(std::string_view text);
 
 }  // namespace driver
 

@@ -27,10 +27,10 @@ TEST(ParseTableSize, AcceptsDecimalAndHexadecimalCounts) {
 }
 
 TEST(ParseMode, OnlyTheLetterURanksByUploads) {
-  EXPECT_EQ(ParseMode("U"), RankMode::kUploads);
-  EXPECT_EQ(ParseMode("u"), RankMode::kUploads);
+  EXPECT_EQ(ParseMode("U"), host::RankMode::kUploads);
+  EXPECT_EQ(ParseMode("u"), host::RankMode::kUploads);
   for (const char* text : {"D", "d", "Up", "x", "", "U "}) {
-    EXPECT_EQ(ParseMode(text), RankMode::kDownloads) << '"' << text << '"';
+    EXPECT_EQ(ParseMode(text), host::RankMode::kDownloads) << '"' << text << '"';
   }
 }
 

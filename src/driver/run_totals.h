@@ -3,7 +3,8 @@
 
 #include <cmath>
 
-#include "driver/run_state.h"
+#include "host/run_state.h"
+#include "host/user_record.h"
 
 namespace driver {
 
@@ -22,7 +23,7 @@ inline double CheckedSum(double total, double value) {
 
 // Adds the record's uploaded bytes, downloaded bytes, messages and calls,
 // in that order.
-void AddToTotals(RunTotals& totals, const unsigned char* record);
+void AddToTotals(host::RunTotals& totals, host::UserRecordBytes record);
 
 }  // namespace driver
 

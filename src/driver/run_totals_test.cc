@@ -11,14 +11,13 @@
 namespace driver {
 namespace {
 
-using platform::Operation;
-using platform::Subsystem;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kMax = std::numeric_limits<double>::max();
 
-std::vector<unsigned char> Record(const board::BoardUser& user) {
-  return board::EncodeUserRecord(user);
+// The bytes stay valid for the whole statement that uses them.
+host::UserRecordBytes Record(const std::vector<unsigned char>& bytes) {
+  return host::UserRecordBytes(bytes.data(), host::kUserRecordSize);
 }
 
 TEST(CheckedSum, AddsOrStopsOnFloatingPointFaults) {
@@ -30,15 +29,15 @@ TEST(CheckedSum, AddsOrStopsOnFloatingPointFaults) {
   EXPECT_TRUE(std::isnan(CheckedSum(0.0, std::nan(""))));
   EXPECT_TRUE(std::isnan(CheckedSum(std::nan(""), kInf)));
 
-  ExpectStop([] { CheckedSum(kMax, kMax); }, 205, Subsystem::kDriver, Operation::kAdd);
-  ExpectStop([] { CheckedSum(-kMax, -kMax); }, 205, Subsystem::kDriver, Operation::kAdd);
-  ExpectStop([] { CheckedSum(kInf, -kInf); }, 207, Subsystem::kDriver, Operation::kAdd);
+  ExpectRunStop([] { CheckedSum(kMax, kMax); }, 205, Subsystem::kDriver, Operation::kAdd);
+  ExpectRunStop([] { CheckedSum(-kMax, -kMax); }, 205, Subsystem::kDriver, Operation::kAdd);
+  ExpectRunStop([] { CheckedSum(kInf, -kInf); }, 207, Subsystem::kDriver, Operation::kAdd);
 }
 
 TEST(AddToTotals, SumsEveryFieldIntoItsTotal) {
-  RunTotals totals;
-  AddToTotals(totals, Record({"A", "", -3, 7, 100.0, 250.5}).data());
-  AddToTotals(totals, Record({"B", "", 10, -20, 0.25, 1.0}).data());
+  host::RunTotals totals;
+  AddToTotals(totals, Record(board::EncodeUserRecord({"A", "", -3, 7, 100.0, 250.5})));
+  AddToTotals(totals, Record(board::EncodeUserRecord({"B", "", 10, -20, 0.25, 1.0})));
   EXPECT_EQ(totals.UploadBytes, 100.25);
   EXPECT_EQ(totals.DownloadBytes, 251.5);
   EXPECT_EQ(totals.Calls, 7.0);

@@ -2,6 +2,7 @@
 #define MOLTNRAY_HOST_DOS_TEXT_H_
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -20,9 +21,10 @@ inline std::string JoinText(std::string_view first, std::string_view second) {
   return CutText(joined);
 }
 
-// A length-prefixed string: one length byte n, then n characters.
-inline std::string LengthPrefixed(const unsigned char* field) {
-  return std::string(reinterpret_cast<const char*>(field + 1), field[0]);
+// A length-prefixed string at the start of `field`: one length byte n, then
+// n characters. The field must hold all 256 bytes a length byte can claim.
+inline std::string LengthPrefixed(std::span<const unsigned char, 256> field) {
+  return std::string(reinterpret_cast<const char*>(field.data() + 1), field[0]);
 }
 
 }  // namespace host

@@ -3,44 +3,35 @@
 #include <vector>
 
 #include "host/dos_text.h"
-#include "platform/environment.h"
-#include "platform/error_numbers.h"
-#include "platform/file.h"
-#include "platform/paths.h"
-#include "platform/run_stop.h"
+#include "platform/files.h"
+#include "platform/process.h"
 
 namespace host {
-
-using platform::Operation;
-using platform::Subsystem;
 
 std::string ConfigFileName(const std::string& system, const std::string& node) {
   return JoinText(JoinText(CutText(system), "\\config."), node);
 }
 
-std::string UserFileNameFromConfig(const unsigned char* block) {
-  return JoinText(LengthPrefixed(block + kUserDirectoryOffset), "\\users.dat");
+std::string UserFileNameFromConfig(ConfigBlock block) {
+  return JoinText(LengthPrefixed(block.subspan<kUserDirectoryOffset, 256>()), "\\users.dat");
 }
 
-std::string LocateUserFile(const std::string& node) {
-  std::string config_name =
+UserFileLocation LocateUserFile(const std::string& node) {
+  UserFileLocation found;
+  found.config_path =
       platform::HostPath(ConfigFileName(platform::EnvironmentValue("SYSTEM"), node));
 
   platform::File config;
-  if (int error = platform::OpenForReading(config_name, config)) {
-    platform::Stop(platform::OpenErrorNumber(error, config_name), Subsystem::kHostConfig,
-                   Operation::kOpen);
-  }
+  found.status = platform::OpenForReading(found.config_path, config);
+  if (!found.status.ok()) return found;
   std::vector<unsigned char> block(kConfigBlockSize);
-  std::size_t got = 0;
-  platform::CheckIo(platform::ReadFullyAt(config, block.data(), block.size(), 0, &got),
-                    Subsystem::kHostConfig, Operation::kRead);
-  if (got < block.size()) {
-    platform::Stop(platform::kShortRead, Subsystem::kHostConfig, Operation::kRead);
-  }
-  std::string user_file = UserFileNameFromConfig(block.data());
-  platform::CheckIo(platform::CloseFile(config), Subsystem::kHostConfig, Operation::kClose);
-  return platform::HostPath(user_file);
+  found.status = platform::ReadExactlyAt(config, block.data(), block.size(), 0);
+  if (!found.status.ok()) return found;
+  std::string user_file = UserFileNameFromConfig(ConfigBlock(block.data(), kConfigBlockSize));
+  found.status = platform::CloseFile(config);
+  if (!found.status.ok()) return found;
+  found.user_file = platform::HostPath(user_file);
+  return found;
 }
 
 }  // namespace host

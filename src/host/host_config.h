@@ -2,7 +2,10 @@
 #define MOLTNRAY_HOST_HOST_CONFIG_H_
 
 #include <cstddef>
+#include <span>
 #include <string>
+
+#include "platform/status.h"
 
 namespace host {
 
@@ -11,15 +14,23 @@ namespace host {
 inline constexpr std::size_t kConfigBlockSize = 10000;
 inline constexpr std::size_t kUserDirectoryOffset = 174;
 
+using ConfigBlock = std::span<const unsigned char, kConfigBlockSize>;
+
 // SYSTEM + "\config." + node, as the host writes it.
 std::string ConfigFileName(const std::string& system, const std::string& node);
 
 // The user file's DOS name from a whole configuration block.
-std::string UserFileNameFromConfig(const unsigned char* block);
+std::string UserFileNameFromConfig(ConfigBlock block);
 
-// The path of the node's user file on this system. Every failure to read
-// the configuration stops the run.
-std::string LocateUserFile(const std::string& node);
+// What the lookup of a node's user file found.
+struct UserFileLocation {
+  std::string config_path;  // config.NODE as this system names it
+  std::string user_file;    // users.dat as this system names it; empty on failure
+  platform::Status status;  // a failure to open, read or close the configuration
+};
+
+// Reads SYSTEM and the node's configuration.
+UserFileLocation LocateUserFile(const std::string& node);
 
 }  // namespace host
 

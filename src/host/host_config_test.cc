@@ -5,14 +5,14 @@
 #include <filesystem>
 
 #include "board_writer.h"
-#include "support/expect_stop.h"
 #include "support/temp_dir.h"
 
 namespace host {
 namespace {
 
-using platform::Operation;
-using platform::Subsystem;
+ConfigBlock Block(const std::vector<unsigned char>& bytes) {
+  return ConfigBlock(bytes.data(), kConfigBlockSize);
+}
 
 TEST(ConfigFileName, JoinsSystemAndNodeWithBackslashesAndCutsAt255) {
   EXPECT_EQ(ConfigFileName("C:\\BBS", "1"), "C:\\BBS\\config.1");
@@ -24,11 +24,11 @@ TEST(ConfigFileName, JoinsSystemAndNodeWithBackslashesAndCutsAt255) {
 }
 
 TEST(UserFileNameFromConfig, TakesTheDirectoryAtOffset174) {
-  EXPECT_EQ(UserFileNameFromConfig(board::EncodeConfig("C:\\BBS\\DATA").data()),
+  EXPECT_EQ(UserFileNameFromConfig(Block(board::EncodeConfig("C:\\BBS\\DATA"))),
             "C:\\BBS\\DATA\\users.dat");
-  EXPECT_EQ(UserFileNameFromConfig(board::EncodeConfig("").data()), "\\users.dat");
+  EXPECT_EQ(UserFileNameFromConfig(Block(board::EncodeConfig(""))), "\\users.dat");
   std::string long_directory(250, 'd');
-  EXPECT_EQ(UserFileNameFromConfig(board::EncodeConfig(long_directory).data()),
+  EXPECT_EQ(UserFileNameFromConfig(Block(board::EncodeConfig(long_directory))),
             long_directory + "\\user");
 }
 
@@ -47,7 +47,7 @@ constexpr const char* kSeparator = "/";
 
 TEST_F(LocateUserFileTest, ReadsTheNodesConfiguration) {
   board::WriteFileBytes(dir / "config.12", board::EncodeConfig("C:\\srv\\data"));
-  EXPECT_EQ(LocateUserFile("12"),
+  EXPECT_EQ(LocateUserFile("12").user_file,
             std::string("C:") + kSeparator + "srv" + kSeparator + "data" + kSeparator + "users.dat");
 }
 
@@ -56,25 +56,32 @@ TEST_F(LocateUserFileTest, FindsUpperCaseNamesOfADosDisk) {
   std::filesystem::create_directory(dir / "DATA");
   WriteFile(dir / "DATA/USERS.DAT", "");
   board::WriteFileBytes(dir / "CONFIG.1", board::EncodeConfig(dir.path + "\\data"));
-  EXPECT_EQ(LocateUserFile("1"), dir.path + "/DATA/USERS.DAT");
+  EXPECT_EQ(LocateUserFile("1").user_file, dir.path + "/DATA/USERS.DAT");
 }
 #endif
 
 TEST_F(LocateUserFileTest, ReadsOnlyTheFirstBlockOfALongerFile) {
   board::WriteFileBytes(dir / "config.1", board::EncodeConfig("D:", 20000));
-  EXPECT_EQ(LocateUserFile("1"), std::string("D:") + kSeparator + "users.dat");
+  EXPECT_EQ(LocateUserFile("1").user_file, std::string("D:") + kSeparator + "users.dat");
 }
 
-TEST_F(LocateUserFileTest, StopsOnAMissingOrShortConfiguration) {
-  ExpectStop([] { LocateUserFile("1"); }, 2, Subsystem::kHostConfig, Operation::kOpen);
+void ExpectFailure(const std::string& node, int error_number, platform::Operation operation) {
+  UserFileLocation location = LocateUserFile(node);
+  EXPECT_EQ(location.status.error_number, error_number) << node;
+  EXPECT_EQ(location.status.operation, operation) << node;
+  EXPECT_EQ(location.user_file, "") << node;
+}
+
+TEST_F(LocateUserFileTest, ReportsAMissingOrShortConfiguration) {
+  ExpectFailure("1", 2, platform::Operation::kOpen);
   board::WriteFileBytes(dir / "config.1", board::EncodeConfig("/x", 9999));
-  ExpectStop([] { LocateUserFile("1"); }, 100, Subsystem::kHostConfig, Operation::kRead);
+  ExpectFailure("1", 100, platform::Operation::kRead);
   board::WriteFileBytes(dir / "config.1", {});
-  ExpectStop([] { LocateUserFile("1"); }, 100, Subsystem::kHostConfig, Operation::kRead);
+  ExpectFailure("1", 100, platform::Operation::kRead);
   std::filesystem::create_directory(dir / "config.2");
-  ExpectStop([] { LocateUserFile("2"); }, 5, Subsystem::kHostConfig, Operation::kOpen);
+  ExpectFailure("2", 5, platform::Operation::kOpen);
   SetEnvironment("SYSTEM", dir / "missing");
-  ExpectStop([] { LocateUserFile("1"); }, 3, Subsystem::kHostConfig, Operation::kOpen);
+  ExpectFailure("1", 3, platform::Operation::kOpen);
 }
 
 }  // namespace

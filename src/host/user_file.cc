@@ -2,13 +2,7 @@
 
 #include <cstring>
 
-#include "platform/error_numbers.h"
-#include "platform/run_stop.h"
-
 namespace host {
-
-using platform::Operation;
-using platform::Subsystem;
 
 namespace {
 
@@ -16,63 +10,49 @@ namespace {
 // processor's cache while its records are read (larger ones measured slower).
 constexpr std::size_t kReadAheadRecords = 64;
 
-void ReadAt(UserFile& users, unsigned char* into, std::size_t size, std::int64_t offset,
-            std::size_t* got) {
-  platform::CheckIo(platform::ReadFullyAt(users.file, into, size, offset, got),
-                    Subsystem::kUserFile, Operation::kRead);
-}
-
 }  // namespace
 
-bool OpenUserFile(const std::string& path, UserFile& users) {
-  if (platform::OpenForReading(path, users.file) != 0) return false;
+platform::Status OpenUserFile(const std::string& path, UserFile& users) {
+  platform::Status status = platform::OpenForReading(path, users.file);
+  if (!status.ok()) return status;
   users.buffer.assign(kReadAheadRecords * kUserRecordSize, 0);
   users.buffer_begin = users.buffer_end = 0;
   users.position = 0;
-  return true;
+  return status;
 }
 
-std::size_t UserFileRecordCount(UserFile& users) {
-  std::int64_t size = 0;
-  platform::CheckIo(platform::FileSize(users.file, &size), Subsystem::kUserFile,
-                    Operation::kStatus);
-  return static_cast<std::size_t>(size) / kUserRecordSize;
-}
-
-bool RefillUserFile(UserFile& users) {
-  std::size_t got = 0;
-  ReadAt(users, users.buffer.data(), users.buffer.size(), users.position, &got);
-  users.buffer_begin = 0;
-  users.buffer_end = got;
-  return got == 0;
-}
-
-std::int32_t UserFilePosition(const UserFile& users) {
-  return static_cast<std::int32_t>(users.position / static_cast<std::int64_t>(kUserRecordSize));
-}
-
-const unsigned char* ReadUserRecordFromFile(UserFile& users, UserRecord& scratch) {
-  // The start of the record, if any, is at the end of the buffer.
+std::optional<UserRecordBytes> ReadNextUserRecordFromFile(UserFile& users, UserRecord& scratch,
+                                                          platform::Status* status) {
+  *status = platform::Status{};
+  if (users.buffer_begin >= users.buffer_end) {
+    std::size_t got = 0;
+    *status = platform::ReadAt(users.file, users.buffer.data(), users.buffer.size(),
+                               users.position, &got);
+    if (!status->ok()) return std::nullopt;
+    users.buffer_begin = 0;
+    users.buffer_end = got;
+    if (got == 0) return std::nullopt;
+    if (got >= kUserRecordSize) return ReadNextUserRecord(users, scratch, status);
+  }
+  // The start of the record is at the end of the buffer; the rest is read
+  // straight from the file.
   std::size_t have = users.buffer_end - users.buffer_begin;
   std::memcpy(scratch.bytes.data(), users.buffer.data() + users.buffer_begin, have);
   users.buffer_begin = users.buffer_end = 0;
-  std::size_t got = 0;
-  ReadAt(users, scratch.bytes.data() + have, kUserRecordSize - have,
-         users.position + static_cast<std::int64_t>(have), &got);
-  if (have + got < kUserRecordSize) {
-    platform::Stop(platform::kShortRead, Subsystem::kUserFile, Operation::kRead);
-  }
+  *status = platform::ReadExactlyAt(users.file, scratch.bytes.data() + have,
+                                    kUserRecordSize - have,
+                                    users.position + static_cast<std::int64_t>(have));
+  if (!status->ok()) return std::nullopt;
   users.position += static_cast<std::int64_t>(kUserRecordSize);
-  return scratch.bytes.data();
+  return UserRecordBytes(scratch.bytes);
 }
 
-void SeekUserRecord(UserFile& users, std::int32_t record_number) {
-  users.buffer_begin = users.buffer_end = 0;
-  users.position = static_cast<std::int64_t>(record_number) * kUserRecordSize;
+platform::Status ReadUserRecordAt(UserFile& users, std::int32_t record_number, UserRecord& into) {
+  return platform::ReadExactlyAt(users.file, into.bytes.data(), kUserRecordSize,
+                                 static_cast<std::int64_t>(record_number) *
+                                     static_cast<std::int64_t>(kUserRecordSize));
 }
 
-void CloseUserFile(UserFile& users) {
-  platform::CheckIo(platform::CloseFile(users.file), Subsystem::kUserFile, Operation::kClose);
-}
+platform::Status CloseUserFile(UserFile& users) { return platform::CloseFile(users.file); }
 
 }  // namespace host

@@ -3,17 +3,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/user_record.h"
-#include "platform/file.h"
+#include "platform/files.h"
+#include "platform/status.h"
 
 namespace host {
 
 // users.dat, opened read-only. The read pass goes through a read-ahead
 // buffer of whole records; reading back by number reads one record. Every
-// read names its offset, so the position is only this count.
+// read names its offset, so the position is only a count.
 struct UserFile {
   platform::File file;
   std::vector<unsigned char> buffer;  // holds the bytes from `position` on
@@ -22,42 +24,38 @@ struct UserFile {
   std::int64_t position = 0;  // in bytes
 };
 
-// False when the file cannot be opened (for any reason).
-bool OpenUserFile(const std::string& path, UserFile& users);
+// Any failure means the user file is not available.
+platform::Status OpenUserFile(const std::string& path, UserFile& users);
 
-// The number of whole records the file holds now.
-std::size_t UserFileRecordCount(UserFile& users);
-
-// Refills the read-ahead buffer; true when no byte is left.
-bool RefillUserFile(UserFile& users);
-
-// True when no byte is left after the current position.
-inline bool UserFileAtEnd(UserFile& users) {
-  return users.buffer_begin >= users.buffer_end && RefillUserFile(users);
+// The number of the record that the read pass reads next.
+inline std::int32_t UserFilePosition(const UserFile& users) {
+  return static_cast<std::int32_t>(users.position / static_cast<std::int64_t>(kUserRecordSize));
 }
 
-// The number of the record at the current position.
-std::int32_t UserFilePosition(const UserFile& users);
+// ReadNextUserRecord when the read-ahead buffer does not hold a whole record.
+std::optional<UserRecordBytes> ReadNextUserRecordFromFile(UserFile& users, UserRecord& scratch,
+                                                          platform::Status* status);
 
-// The next record when the read-ahead buffer does not hold all of it.
-const unsigned char* ReadUserRecordFromFile(UserFile& users, UserRecord& scratch);
-
-// Reads the next whole record and returns its bytes: in the read-ahead
-// buffer, or in `scratch`; valid until the next call. Fewer than 1000 bytes
-// left stops the run with 100. Inline: the read pass calls it per record.
-inline const unsigned char* ReadUserRecord(UserFile& users, UserRecord& scratch) {
+// The read pass: the next record's bytes, in the read-ahead buffer or in
+// `scratch`, valid until the next read. Nothing when no byte is left, or on
+// a failure, which `*status` tells: kShortRead when fewer than 1000 bytes
+// were left. Inline: the read pass calls it for every record.
+inline std::optional<UserRecordBytes> ReadNextUserRecord(UserFile& users, UserRecord& scratch,
+                                                         platform::Status* status) {
   if (users.buffer_end - users.buffer_begin < kUserRecordSize) {
-    return ReadUserRecordFromFile(users, scratch);
+    return ReadNextUserRecordFromFile(users, scratch, status);
   }
-  const unsigned char* record = users.buffer.data() + users.buffer_begin;
+  UserRecordBytes record(users.buffer.data() + users.buffer_begin, kUserRecordSize);
   users.buffer_begin += kUserRecordSize;
   users.position += static_cast<std::int64_t>(kUserRecordSize);
   return record;
 }
 
-void SeekUserRecord(UserFile& users, std::int32_t record_number);
+// Reads record `record_number` again into `into`, apart from the read pass;
+// fewer than 1000 bytes is kShortRead.
+platform::Status ReadUserRecordAt(UserFile& users, std::int32_t record_number, UserRecord& into);
 
-void CloseUserFile(UserFile& users);
+platform::Status CloseUserFile(UserFile& users);
 
 }  // namespace host
 

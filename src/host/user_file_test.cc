@@ -2,32 +2,29 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
-
 #include "board_writer.h"
-#include "support/expect_stop.h"
 #include "support/temp_dir.h"
 
 namespace host {
 namespace {
 
-using platform::Operation;
-using platform::Subsystem;
+UserRecordBytes Bytes(const std::vector<unsigned char>& record) {
+  return UserRecordBytes(record.data(), kUserRecordSize);
+}
 
 TEST(UserRecord, DecodesTheFieldsItUses) {
   board::BoardUser user{"Ada Lovelace", "London", -5, 2147483647, 1.5e11, -0.25};
   std::vector<unsigned char> bytes = board::EncodeUserRecord(user);
-  const unsigned char* record = bytes.data();
-  EXPECT_EQ(RecordName(record), "Ada Lovelace");
-  EXPECT_EQ(RecordLocation(record), "London");
-  EXPECT_EQ(RecordCalls(record), -5);
-  EXPECT_EQ(RecordMessages(record), 2147483647);
-  EXPECT_EQ(RecordUploadBytes(record), 1.5e11);
-  EXPECT_EQ(RecordDownloadBytes(record), -0.25);
+  EXPECT_EQ(RecordName(Bytes(bytes)), "Ada Lovelace");
+  EXPECT_EQ(RecordLocation(Bytes(bytes)), "London");
+  EXPECT_EQ(RecordCalls(Bytes(bytes)), -5);
+  EXPECT_EQ(RecordMessages(Bytes(bytes)), 2147483647);
+  EXPECT_EQ(RecordUploadBytes(Bytes(bytes)), 1.5e11);
+  EXPECT_EQ(RecordDownloadBytes(Bytes(bytes)), -0.25);
   // A length byte is taken as it is, even past the name's 30 characters.
   bytes[0] = 255;
-  EXPECT_EQ(RecordName(record).size(), 255u);
-  EXPECT_EQ(RecordName(record).substr(0, 12), "Ada Lovelace");
+  EXPECT_EQ(RecordName(Bytes(bytes)).size(), 255u);
+  EXPECT_EQ(RecordName(Bytes(bytes)).substr(0, 12), "Ada Lovelace");
 }
 
 std::vector<board::BoardUser> Numbered(int count) {
@@ -38,71 +35,73 @@ std::vector<board::BoardUser> Numbered(int count) {
   return users;
 }
 
+// Reads the whole file as the read pass does; the records' calls, in order.
+std::vector<int> ReadPass(UserFile& users, platform::Status* status) {
+  std::vector<int> calls;
+  UserRecord scratch;
+  for (;;) {
+    std::int32_t position = UserFilePosition(users);
+    std::optional<UserRecordBytes> record = ReadNextUserRecord(users, scratch, status);
+    if (!record) break;
+    EXPECT_EQ(position, static_cast<std::int32_t>(calls.size()));
+    calls.push_back(RecordCalls(*record));
+  }
+  return calls;
+}
+
 TEST(UserFile, ReadsEveryRecordThenReadsBackByNumber) {
   TempDir dir;
   // More records than one read-ahead holds.
   board::WriteFileBytes(dir / "users.dat", board::EncodeUsers(Numbered(600)));
   UserFile users;
-  ASSERT_TRUE(OpenUserFile(dir / "users.dat", users));
-  EXPECT_EQ(UserFileRecordCount(users), 600u);
-  UserRecord scratch;
-  int count = 0;
-  while (!UserFileAtEnd(users)) {
-    ASSERT_EQ(UserFilePosition(users), count);
-    ASSERT_EQ(RecordCalls(ReadUserRecord(users, scratch)), count);
-    ++count;
-  }
-  EXPECT_EQ(count, 600);
+  ASSERT_TRUE(OpenUserFile(dir / "users.dat", users).ok());
+  platform::Status status;
+  std::vector<int> calls = ReadPass(users, &status);
+  EXPECT_TRUE(status.ok());
+  ASSERT_EQ(calls.size(), 600u);
+  for (int i = 0; i < 600; ++i) ASSERT_EQ(calls[static_cast<std::size_t>(i)], i);
+  EXPECT_EQ(UserFilePosition(users), 600);
+
+  UserRecord record;
   for (int number : {599, 0, 256, 255}) {
-    SeekUserRecord(users, number);
-    EXPECT_EQ(RecordName(ReadUserRecord(users, scratch)), "user" + std::to_string(number));
+    ASSERT_TRUE(ReadUserRecordAt(users, number, record).ok());
+    EXPECT_EQ(RecordName(UserRecordBytes(record.bytes)), "user" + std::to_string(number));
   }
-  // Reading on after a record read back goes on from there.
-  SeekUserRecord(users, 597);
-  ASSERT_FALSE(UserFileAtEnd(users));
-  EXPECT_EQ(RecordCalls(ReadUserRecord(users, scratch)), 597);
-  EXPECT_EQ(RecordCalls(ReadUserRecord(users, scratch)), 598);
-  EXPECT_EQ(UserFilePosition(users), 599);
-  SeekUserRecord(users, 600);
-  EXPECT_TRUE(UserFileAtEnd(users));
-  ExpectStop([&] { ReadUserRecord(users, scratch); }, 100, Subsystem::kUserFile, Operation::kRead);
-  CloseUserFile(users);
+  platform::Status past_end = ReadUserRecordAt(users, 600, record);
+  EXPECT_EQ(past_end.error_number, 100);
+  EXPECT_EQ(past_end.operation, platform::Operation::kRead);
+  EXPECT_TRUE(CloseUserFile(users).ok());
 }
 
-TEST(UserFile, APartialLastRecordStopsTheReadPass) {
+TEST(UserFile, APartialLastRecordIsAShortRead) {
   TempDir dir;
   std::vector<unsigned char> bytes = board::EncodeUsers(Numbered(3));
   bytes.resize(2500);
   board::WriteFileBytes(dir / "users.dat", bytes);
   UserFile users;
-  ASSERT_TRUE(OpenUserFile(dir / "users.dat", users));
-  UserRecord scratch;
-  int read = 0;
-  ExpectStop(
-      [&] {
-        while (!UserFileAtEnd(users)) {
-          ReadUserRecord(users, scratch);
-          ++read;
-        }
-      },
-      100, Subsystem::kUserFile, Operation::kRead);
-  EXPECT_EQ(read, 2);
+  ASSERT_TRUE(OpenUserFile(dir / "users.dat", users).ok());
+  platform::Status status;
+  EXPECT_EQ(ReadPass(users, &status), (std::vector<int>{0, 1}));
+  EXPECT_EQ(status.error_number, 100);
+  EXPECT_EQ(status.operation, platform::Operation::kRead);
 }
 
-TEST(UserFile, AnEmptyFileIsAtItsEnd) {
+TEST(UserFile, AnEmptyFileHasNoRecord) {
   TempDir dir;
   WriteFile(dir / "users.dat", "");
   UserFile users;
-  ASSERT_TRUE(OpenUserFile(dir / "users.dat", users));
-  EXPECT_TRUE(UserFileAtEnd(users));
+  ASSERT_TRUE(OpenUserFile(dir / "users.dat", users).ok());
+  platform::Status status;
+  EXPECT_TRUE(ReadPass(users, &status).empty());
+  EXPECT_TRUE(status.ok());
   EXPECT_EQ(UserFilePosition(users), 0);
 }
 
 TEST(UserFile, MissingFilesAndDirectoriesDoNotOpen) {
   TempDir dir;
   UserFile users;
-  EXPECT_FALSE(OpenUserFile(dir / "users.dat", users));
-  EXPECT_FALSE(OpenUserFile(dir.path, users));
+  EXPECT_FALSE(OpenUserFile(dir / "users.dat", users).ok());
+  EXPECT_FALSE(OpenUserFile(dir.path, users).ok());
 }
 
 }  // namespace

@@ -22,31 +22,31 @@ Unsigned LittleEndian(const unsigned char* bytes) {
   return value;
 }
 
-std::int32_t Int32At(const unsigned char* record, std::size_t offset) {
-  return static_cast<std::int32_t>(LittleEndian<std::uint32_t>(record + offset));
+std::int32_t Int32At(UserRecordBytes record, std::size_t offset) {
+  return static_cast<std::int32_t>(LittleEndian<std::uint32_t>(record.data() + offset));
 }
 
-double DoubleAt(const unsigned char* record, std::size_t offset) {
-  return std::bit_cast<double>(LittleEndian<std::uint64_t>(record + offset));
+double DoubleAt(UserRecordBytes record, std::size_t offset) {
+  return std::bit_cast<double>(LittleEndian<std::uint64_t>(record.data() + offset));
 }
 
 }  // namespace
 
-std::string RecordName(const unsigned char* record) {
-  return LengthPrefixed(record + kNameOffset);
+std::string RecordName(UserRecordBytes record) {
+  return LengthPrefixed(record.subspan<kNameOffset, 256>());
 }
 
-std::string RecordLocation(const unsigned char* record) {
-  return LengthPrefixed(record + kLocationOffset);
+std::string RecordLocation(UserRecordBytes record) {
+  return LengthPrefixed(record.subspan<kLocationOffset, 256>());
 }
 
-std::int32_t RecordCalls(const unsigned char* record) { return Int32At(record, kCallsOffset); }
+std::int32_t RecordCalls(UserRecordBytes record) { return Int32At(record, kCallsOffset); }
 
-std::int32_t RecordMessages(const unsigned char* record) { return Int32At(record, kMessagesOffset); }
+std::int32_t RecordMessages(UserRecordBytes record) { return Int32At(record, kMessagesOffset); }
 
-double RecordUploadBytes(const unsigned char* record) { return DoubleAt(record, kUploadBytesOffset); }
+double RecordUploadBytes(UserRecordBytes record) { return DoubleAt(record, kUploadBytesOffset); }
 
-double RecordDownloadBytes(const unsigned char* record) {
+double RecordDownloadBytes(UserRecordBytes record) {
   return DoubleAt(record, kDownloadBytesOffset);
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace host {
@@ -18,20 +19,22 @@ inline constexpr std::size_t kUploadBytesOffset = 235;
 inline constexpr std::size_t kDownloadBytesOffset = 243;
 inline constexpr std::size_t kMessagesOffset = 259;
 
-// Room for one user's record of users.dat. The fields are decoded from the
-// record's bytes on demand, wherever they lie, so the read pass copies
-// neither records nor strings.
+// The bytes of one record of users.dat, wherever they lie. The fields are
+// decoded from them on demand, so the read pass copies neither records nor
+// strings.
+using UserRecordBytes = std::span<const unsigned char, kUserRecordSize>;
+
+// Room for one record.
 struct UserRecord {
   std::array<unsigned char, kUserRecordSize> bytes{};
 };
 
-// Each takes the kUserRecordSize bytes of one record.
-std::string RecordName(const unsigned char* record);
-std::string RecordLocation(const unsigned char* record);
-std::int32_t RecordCalls(const unsigned char* record);
-std::int32_t RecordMessages(const unsigned char* record);
-double RecordUploadBytes(const unsigned char* record);
-double RecordDownloadBytes(const unsigned char* record);
+std::string RecordName(UserRecordBytes record);
+std::string RecordLocation(UserRecordBytes record);
+std::int32_t RecordCalls(UserRecordBytes record);
+std::int32_t RecordMessages(UserRecordBytes record);
+double RecordUploadBytes(UserRecordBytes record);
+double RecordDownloadBytes(UserRecordBytes record);
 
 }  // namespace host
 

@@ -3,16 +3,17 @@
 
 #include <string_view>
 
+#include "platform/status.h"
+
 namespace platform {
 
-// Shows one line on the console (standard error, unbuffered). A failed write
-// stops the run; a pending break shows "^C" after the line and throws
-// UserBreak.
-void ConsoleLine(std::string_view text);
+enum class StandardStream { kOutput, kError };
 
-// The stop message goes to standard output so that it can be redirected.
-// Nothing can be done if it fails, so errors are ignored.
-void WriteStopMessage(std::string_view text);
+// The line end of this system's text: LF, or CR LF on Windows.
+extern const std::string_view kLineEnd;
+
+// Writes every byte, unbuffered.
+Status WriteStandardStream(StandardStream stream, std::string_view bytes);
 
 }  // namespace platform
 

@@ -5,8 +5,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform/memory.h"
-#include "platform/run_stop.h"
 
 namespace ranking {
 
@@ -69,25 +67,16 @@ void DropFirstOfBest(RankedList& list) {
   }
 }
 
-[[noreturn]] void StopOutOfMemory() {
-  platform::Stop(platform::kOutOfMemory, platform::Subsystem::kRanking,
-                 platform::Operation::kAllocate);
-}
-
-void MakeRoom(std::vector<RankedNode>& nodes, std::size_t count) {
-  if (nodes.capacity() - nodes.size() >= count) return;
+bool MakeRoom(std::vector<RankedNode>& nodes, std::size_t count) {
+  if (nodes.capacity() - nodes.size() >= count) return true;
   try {
     nodes.reserve(nodes.size() < 8 ? 8 + count : 2 * nodes.size() + count);
   } catch (const std::bad_alloc&) {
-    StopOutOfMemory();
+    return false;
   } catch (const std::length_error&) {
-    StopOutOfMemory();
+    return false;
   }
-}
-
-void Append(std::vector<RankedNode>& nodes, const RankedNode& node) {
-  MakeRoom(nodes, 1);
-  nodes.push_back(node);
+  return true;
 }
 
 }  // namespace
@@ -104,43 +93,43 @@ void ListReserve(RankedList& list, std::size_t count) {
   try {
     list.best.reserve(2 * kBestSize);
     list.rest.reserve(count);
-    platform::AdviseLargePages(list.rest.data(), list.rest.capacity() * sizeof(RankedNode));
   } catch (const std::bad_alloc&) {
     // Growing one entry at a time may still fit.
   } catch (const std::length_error&) {
   }
 }
 
-void ListInsert(RankedList& list, const RankEntry& entry) {
+InsertResult ListInsert(RankedList& list, const RankEntry& entry) {
   // A sorted list compares a new key with its first one before anything
   // else; a NaN on either side of that comparison is an invalid operation.
   // A NaN can only be in the list as its sole entry.
   if (!ListEmpty(list)) {
     const RankedNode& sole = BestCount(list) == 0 ? list.rest.front() : list.best.back();
     if (std::isnan(entry.Key) || std::isnan(sole.key)) {
-      platform::Stop(platform::kFloatInvalid, platform::Subsystem::kRanking,
-                     platform::Operation::kCompare);
+      return InsertResult::kNotANumber;
     }
   }
   RankedNode node{entry.Key, entry.RecordNumber, list.next_sequence};
 
+  // Room for two: the node, and the last of the best that it may push out.
+  if (!MakeRoom(list.rest, 1) || !MakeRoom(list.best, 1)) return InsertResult::kOutOfMemory;
   if (list.rest_is_heap) {
-    Append(list.rest, node);
+    list.rest.push_back(node);
     SiftUp(list.rest, list.rest.size() - 1);
   } else if (BestCount(list) > 0 && !ComesFirst(node, list.best[list.best_begin]) &&
              (!list.rest.empty() || BestCount(list) == kBestSize)) {
     // It comes after every one of the best, and they are enough.
-    Append(list.rest, node);
+    list.rest.push_back(node);
   } else {
-    MakeRoom(list.best, 1);
     if (BestCount(list) == kBestSize) {
       // The last of the best makes room and joins the rest.
-      Append(list.rest, list.best[list.best_begin]);
+      list.rest.push_back(list.best[list.best_begin]);
       DropFirstOfBest(list);
     }
     InsertSorted(list, node);
   }
   ++list.next_sequence;
+  return InsertResult::kInserted;
 }
 
 bool ListEmpty(const RankedList& list) { return BestCount(list) == 0 && list.rest.empty(); }

@@ -37,10 +37,12 @@ void ListInit(RankedList& list);
 // Room for `count` entries ahead of time; only a hint.
 void ListReserve(RankedList& list, std::size_t count);
 
-// Stops the run with 203 when memory runs out (nothing is inserted) and
-// with 207 at the first comparison that involves a key that is not a number.
+// kOutOfMemory when memory runs out (nothing is inserted); kNotANumber at
+// the first comparison that involves a key that is not a number.
 // The first entry of an empty list is compared with nothing.
-void ListInsert(RankedList& list, const RankEntry& entry);
+enum class InsertResult { kInserted, kOutOfMemory, kNotANumber };
+
+[[nodiscard]] InsertResult ListInsert(RankedList& list, const RankEntry& entry);
 
 bool ListEmpty(const RankedList& list);
 

@@ -7,19 +7,15 @@
 #include <random>
 #include <vector>
 
-#include "support/expect_stop.h"
 
 namespace ranking {
 namespace {
-
-using platform::Operation;
-using platform::Subsystem;
 
 std::vector<std::int32_t> InsertAndDrain(const std::vector<double>& keys) {
   RankedList list;
   ListInit(list);
   for (std::size_t i = 0; i < keys.size(); ++i) {
-    ListInsert(list, RankEntry{static_cast<std::int32_t>(i), keys[i]});
+    EXPECT_EQ(ListInsert(list, RankEntry{static_cast<std::int32_t>(i), keys[i]}), InsertResult::kInserted);
   }
   std::vector<std::int32_t> order;
   RankEntry entry;
@@ -75,7 +71,7 @@ TEST(RankedList, MatchesTheSortedListForAnyMixOfInsertsAndPops) {
     for (int step = 0; step < 600; ++step) {
       if (step < inserts_first || random() % pop_one_in != 0) {
         RankEntry entry{step, static_cast<double>(random() % distinct_keys)};
-        ListInsert(list, entry);
+        ASSERT_EQ(ListInsert(list, entry), InsertResult::kInserted);
         model.Insert(entry);
       } else {
         RankEntry got{-1, -1}, want{-1, -1};
@@ -108,10 +104,10 @@ TEST(RankedList, ClearEmptiesTheList) {
   ListInit(list);
   ListClear(list);
   EXPECT_TRUE(ListEmpty(list));
-  for (int i = 0; i < 10; ++i) ListInsert(list, RankEntry{i, 1.0 * i});
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(ListInsert(list, RankEntry{i, 1.0 * i}), InsertResult::kInserted);
   ListClear(list);
   EXPECT_TRUE(ListEmpty(list));
-  ListInsert(list, RankEntry{5, 1.0});
+  ASSERT_EQ(ListInsert(list, RankEntry{5, 1.0}), InsertResult::kInserted);
   RankEntry entry;
   EXPECT_TRUE(ListPopFront(list, entry));
   EXPECT_EQ(entry.RecordNumber, 5);
@@ -122,25 +118,23 @@ TEST(RankedList, NotANumberStopsAtItsFirstComparison) {
   // Alone in the list it is compared with nothing.
   RankedList lone;
   ListInit(lone);
-  ListInsert(lone, RankEntry{0, nan});
+  ASSERT_EQ(ListInsert(lone, RankEntry{0, nan}), InsertResult::kInserted);
   RankEntry entry;
   ASSERT_TRUE(ListPopFront(lone, entry));
   EXPECT_TRUE(std::isnan(entry.Key));
   // Once taken off, the list takes entries again.
-  ListInsert(lone, RankEntry{1, 2.0});
-  ListInsert(lone, RankEntry{2, 3.0});
+  ASSERT_EQ(ListInsert(lone, RankEntry{1, 2.0}), InsertResult::kInserted);
+  ASSERT_EQ(ListInsert(lone, RankEntry{2, 3.0}), InsertResult::kInserted);
 
   RankedList first_nan;
   ListInit(first_nan);
-  ListInsert(first_nan, RankEntry{0, nan});
-  ExpectStop([&] { ListInsert(first_nan, RankEntry{1, 5.0}); }, 207, Subsystem::kRanking,
-             Operation::kCompare);
+  ASSERT_EQ(ListInsert(first_nan, RankEntry{0, nan}), InsertResult::kInserted);
+  EXPECT_EQ(ListInsert(first_nan, RankEntry{1, 5.0}), InsertResult::kNotANumber);
 
   RankedList later_nan;
   ListInit(later_nan);
-  ListInsert(later_nan, RankEntry{0, 5.0});
-  ExpectStop([&] { ListInsert(later_nan, RankEntry{1, -nan}); }, 207, Subsystem::kRanking,
-             Operation::kCompare);
+  ASSERT_EQ(ListInsert(later_nan, RankEntry{0, 5.0}), InsertResult::kInserted);
+  EXPECT_EQ(ListInsert(later_nan, RankEntry{1, -nan}), InsertResult::kNotANumber);
 }
 
 }  // namespace

@@ -3,19 +3,19 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/run_stop.h"
+#include "driver/run_stop.h"
 
 // Runs `action` and checks that it stops the run with `number` at `where`.
 template <typename Action>
-void ExpectStop(Action action, int number, platform::Subsystem subsystem,
-                platform::Operation operation) {
+void ExpectRunStop(Action action, int number, driver::Subsystem subsystem,
+                   driver::Operation operation) {
   try {
     action();
     ADD_FAILURE() << "expected a stop with " << number;
-  } catch (const platform::RunStop& stop) {
+  } catch (const driver::RunStop& stop) {
     EXPECT_EQ(stop.number, number);
-    EXPECT_EQ(stop.where.subsystem, subsystem);
-    EXPECT_EQ(stop.where.operation, operation);
+    EXPECT_EQ(stop.subsystem, subsystem);
+    EXPECT_EQ(stop.operation, operation);
   }
 }
 

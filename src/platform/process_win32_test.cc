@@ -1,4 +1,4 @@
-#include "platform/error_numbers.h"
+#include "platform/process.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -21,8 +21,6 @@ TEST(ErrorNumber, PassesWindowsErrorsThroughAsDosNumbers) {
   for (const auto& c : cases) {
     EXPECT_EQ(ErrorNumber(c.os_error, Operation::kWrite), c.number) << c.os_error;
   }
-  EXPECT_EQ(OpenErrorNumber(ERROR_FILE_NOT_FOUND, "C:\\BBS\\config.1"), 2);
-  EXPECT_EQ(OpenErrorNumber(ERROR_PATH_NOT_FOUND, "C:\\NONE\\config.1"), 3);
 }
 
 }  // namespace

@@ -1,10 +1,8 @@
-#include "platform/error_numbers.h"
+#include "platform/process.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-
-#include "support/temp_dir.h"
 
 namespace platform {
 namespace {
@@ -30,15 +28,6 @@ TEST(ErrorNumber, MapsSystemErrorsOntoDosNumbers) {
   for (const auto& c : cases) {
     EXPECT_EQ(ErrorNumber(c.os_error, c.operation), c.number) << c.os_error;
   }
-}
-
-TEST(OpenErrorNumber, TellsAMissingFileFromAMissingDirectory) {
-  TempDir dir;
-  EXPECT_EQ(OpenErrorNumber(ENOENT, dir / "config.1"), 2);
-  EXPECT_EQ(OpenErrorNumber(ENOENT, dir / "nodir/config.1"), 3);
-  WriteFile(dir / "plain", "");
-  EXPECT_EQ(OpenErrorNumber(ENOENT, dir / "plain/config.1"), 3);
-  EXPECT_EQ(OpenErrorNumber(EACCES, dir / "config.1"), 5);
 }
 
 }  // namespace

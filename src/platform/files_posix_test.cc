@@ -1,4 +1,4 @@
-#include "platform/paths.h"
+#include "platform/files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -47,6 +47,28 @@ TEST(ResolveCase, WorksOnRelativePaths) {
   EXPECT_EQ(ResolveCase("sub"), "Sub");
   EXPECT_EQ(ResolveCase(""), "");
   ASSERT_EQ(::chdir(here), 0);
+}
+
+TEST(OpenForReading, TellsAMissingFileFromAMissingDirectory) {
+  TempDir dir;
+  WriteFile(dir / "plain", "");
+  ::mkdir((dir / "sub").c_str(), 0777);
+  const struct {
+    std::string path;
+    int error_number;
+  } cases[] = {
+      {dir / "config.1", 2},
+      {dir / "nodir/config.1", 3},
+      {dir / "plain/config.1", 3},
+      {dir / "sub", 5},
+      {dir / "plain", 0},
+  };
+  for (const auto& c : cases) {
+    File file;
+    Status status = OpenForReading(c.path, file);
+    EXPECT_EQ(status.error_number, c.error_number) << c.path;
+    EXPECT_EQ(status.operation, c.error_number == 0 ? Operation::kNone : Operation::kOpen);
+  }
 }
 
 }  // namespace

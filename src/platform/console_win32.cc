@@ -1,23 +1,26 @@
 #include <windows.h>
 
-#include "platform/standard_streams.h"
+#include "platform/console.h"
+#include "platform/process.h"
 
 namespace platform {
 
 const std::string_view kLineEnd = "\r\n";
 
-int WriteStandardStream(StandardStream stream, std::string_view bytes) {
+Status WriteStandardStream(StandardStream stream, std::string_view bytes) {
   HANDLE handle =
       ::GetStdHandle(stream == StandardStream::kOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
-  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return ERROR_INVALID_HANDLE;
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) {
+    return SystemFailure(ERROR_INVALID_HANDLE, Operation::kWrite);
+  }
   while (!bytes.empty()) {
     DWORD written = 0;
     if (!::WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
-      return static_cast<int>(::GetLastError());
+      return SystemFailure(static_cast<int>(::GetLastError()), Operation::kWrite);
     }
     bytes.remove_prefix(written);
   }
-  return 0;
+  return Status{};
 }
 
 }  // namespace platform

@@ -1,0 +1,69 @@
+#ifndef MOLTNRAY_DRIVER_RUN_STOP_H_
+#define MOLTNRAY_DRIVER_RUN_STOP_H_
+
+#include <cstdint>
+
+#include "platform/status.h"
+
+namespace driver {
+
+// Where a run stopped: printed as "SSSS:OOOO" in the stop message.
+enum class Subsystem : std::uint16_t {
+  kDriver = 0x0001,      // the run sequence and the console
+  kHostConfig = 0x0002,  // the node's configuration file
+  kUserFile = 0x0003,    // users.dat
+  kBulletin = 0x0004,    // the bulletin being written
+  kRanking = 0x0005,     // the ranked list
+};
+
+// The platform's I/O operations keep their numbers; the run adds its own.
+enum class Operation : std::uint16_t {
+  kOpen = 0x0001,
+  kRead = 0x0002,
+  kWrite = 0x0004,
+  kClose = 0x0005,
+  kFlush = 0x0006,
+  kRename = 0x0007,
+  kStatus = 0x0008,
+  kAdd = 0x0009,  // summing the totals
+  kCompare = 0x000A,
+  kAllocate = 0x000B,
+};
+
+// Numbers of the stops that are not I/O errors.
+inline constexpr int kOutOfMemory = 203;
+inline constexpr int kFloatOverflow = 205;
+inline constexpr int kFloatInvalid = 207;
+inline constexpr int kUserBreakExit = 255;
+
+// The one exception of the program: thrown to end the run at once and
+// caught only by RunProgram, which prints the stop message (none for a
+// break) and exits with `number`. Destructors on the way out close files
+// and remove a half-written bulletin.
+struct RunStop {
+  int number;
+  Subsystem subsystem;
+  Operation operation;
+  bool user_break = false;
+};
+
+[[noreturn]] inline void Stop(int number, Subsystem subsystem, Operation operation) {
+  throw RunStop{number, subsystem, operation};
+}
+
+// Stops the run when `status` is a failure, at `subsystem` and the
+// operation that failed.
+inline void StopOnFailure(const platform::Status& status, Subsystem subsystem) {
+  if (!status.ok()) {
+    Stop(status.error_number, subsystem, static_cast<Operation>(status.operation));
+  }
+}
+
+// "Runtime error 002 at 0002:0001." and the line end, on standard output so
+// that it can be redirected. Allocates nothing: it also reports exhausted
+// memory.
+void WriteStopMessage(const RunStop& stop);
+
+}  // namespace driver
+
+#endif  // MOLTNRAY_DRIVER_RUN_STOP_H_

@@ -1,0 +1,32 @@
+#ifndef MOLTNRAY_PLATFORM_PROCESS_H_
+#define MOLTNRAY_PLATFORM_PROCESS_H_
+
+#include <string>
+
+#include "platform/status.h"
+
+namespace platform {
+
+// The value of an environment variable, matched by exact name; empty when
+// it is not set.
+std::string EnvironmentValue(const std::string& name);
+
+// A break (Ctrl-C) only sets a flag, which the run looks at after each
+// console line. Broken pipes and oversized files become write errors
+// instead of deaths.
+void InstallSignalHandlers();
+
+bool BreakRequested();
+
+// The DOS error number that an operating-system error code (errno, or
+// GetLastError on Windows) stands for. A device fault is a read fault (161)
+// in a read and a write fault (160) in anything else.
+int ErrorNumber(int os_error, Operation operation);
+
+inline Status SystemFailure(int os_error, Operation operation) {
+  return Status{ErrorNumber(os_error, operation), operation};
+}
+
+}  // namespace platform
+
+#endif  // MOLTNRAY_PLATFORM_PROCESS_H_

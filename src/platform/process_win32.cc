@@ -1,0 +1,58 @@
+#include <windows.h>
+
+#include <atomic>
+
+#include "platform/process.h"
+
+namespace platform {
+
+std::string EnvironmentValue(const std::string& name) {
+  DWORD size = ::GetEnvironmentVariableA(name.c_str(), nullptr, 0);
+  if (size == 0) return {};
+  std::string value(size, '\0');
+  DWORD length = ::GetEnvironmentVariableA(name.c_str(), value.data(), size);
+  value.resize(length < size ? length : 0);
+  return value;
+}
+
+namespace {
+
+std::atomic<bool> break_requested{false};
+
+// Runs on a thread of its own: only the flag is set, and the next console
+// line acts on it.
+BOOL WINAPI OnControl(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+    break_requested = true;
+    return TRUE;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+void InstallSignalHandlers() { ::SetConsoleCtrlHandler(OnControl, TRUE); }
+
+bool BreakRequested() { return break_requested; }
+
+// Windows' own error codes are the DOS numbers already (2 file not found,
+// 3 path not found, 5 access denied, 32 sharing violation ...); only a full
+// disk and the drive faults are told as DOS run-time errors tell them.
+int ErrorNumber(int os_error, Operation) {
+  switch (os_error) {
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_DISK_FULL:
+      return 101;
+    case ERROR_DIRECTORY:  // a temporary file asked for in a missing directory
+      return ERROR_PATH_NOT_FOUND;
+    default:
+      break;
+  }
+  // ERROR_WRITE_PROTECT (19) to ERROR_GEN_FAILURE (31): 150 and up.
+  if (os_error >= ERROR_WRITE_PROTECT && os_error <= ERROR_GEN_FAILURE) {
+    return 150 + (os_error - ERROR_WRITE_PROTECT);
+  }
+  return os_error;
+}
+
+}  // namespace platform
