@@ -8,7 +8,7 @@
 namespace {
 
 void FormatBytesOf(benchmark::State& state) {
-  const std::vector<double> values = {0.0, 999.0, 1234567.0, 48318382080.0, 999999999999.0,
+  const std::vector<double> values = {0.0,      999.0, 1234567.0, 48318382080.0, 999999999999.0,
                                       -12345.0, 2.5};
   for (auto _ : state) {
     for (double value : values) benchmark::DoNotOptimize(bulletin::FormatBytes(value, 15));

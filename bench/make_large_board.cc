@@ -14,13 +14,15 @@
 
 namespace {
 
-const char* const kFirst[] = {"Ada", "Grace", "Linus", "Zoe", "Tomasz", "Chen", "Priya", "Juan",
-                              "Ingrid", "Sam", "Kiri", "Olu", "Mei", "Hamid", "Sofia", "Ravi"};
-const char* const kLast[] = {"Lovelace", "Hopper", "Kowalski", "Wei", "Raman", "Carlos",
-                             "Berg", "Okafor", "Tanaka", "Rahimi", "Rossi", "Patel", "Smith"};
-const char* const kPlaces[] = {"London", "Arlington, VA", "Helsinki", "Auckland", "Krakow",
-                               "Chengdu", "Bengaluru", "Santiago de Compostela", "Trondheim",
-                               "Lagos", "Osaka", "Tehran", "Milano", "Springfield, OR"};
+const char* const kFirst[] = {"Ada",   "Grace", "Linus",  "Zoe", "Tomasz", "Chen",
+                              "Priya", "Juan",  "Ingrid", "Sam", "Kiri",   "Olu",
+                              "Mei",   "Hamid", "Sofia",  "Ravi"};
+const char* const kLast[] = {"Lovelace", "Hopper", "Kowalski", "Wei",   "Raman", "Carlos", "Berg",
+                             "Okafor",   "Tanaka", "Rahimi",   "Rossi", "Patel", "Smith"};
+const char* const kPlaces[] = {"London",    "Arlington, VA",  "Helsinki",  "Auckland",
+                               "Krakow",    "Chengdu",        "Bengaluru", "Santiago de Compostela",
+                               "Trondheim", "Lagos",          "Osaka",     "Tehran",
+                               "Milano",    "Springfield, OR"};
 
 template <typename T, std::size_t N>
 const T& Pick(const T (&items)[N], std::mt19937_64& random) {
@@ -37,8 +39,8 @@ int main(int argc, char** argv) {
   std::string directory = argv[1];
   long users = std::atol(argv[2]);
   std::string order = argv[3];
-  if (users < 0 || (order != "random" && order != "ascending" && order != "descending" &&
-                    order != "equal")) {
+  if (users < 0 ||
+      (order != "random" && order != "ascending" && order != "descending" && order != "equal")) {
     std::fprintf(stderr, "make_large_board: bad USERS or order\n");
     return 64;
   }

@@ -17,10 +17,18 @@ std::vector<double> Keys(Order order, std::size_t count) {
   std::mt19937_64 random(42);
   for (std::size_t i = 0; i < count; ++i) {
     switch (order) {
-      case kRandom: keys[i] = static_cast<double>(random() % 1000000000000ULL); break;
-      case kAscending: keys[i] = static_cast<double>(i); break;
-      case kDescending: keys[i] = static_cast<double>(count - i); break;
-      case kAllEqual: keys[i] = 1.0; break;
+      case kRandom:
+        keys[i] = static_cast<double>(random() % 1000000000000ULL);
+        break;
+      case kAscending:
+        keys[i] = static_cast<double>(i);
+        break;
+      case kDescending:
+        keys[i] = static_cast<double>(count - i);
+        break;
+      case kAllEqual:
+        keys[i] = 1.0;
+        break;
     }
   }
   return keys;

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "host/host_config.h"
 #include "platform/files.h"
-#include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < available && i < block.size(); ++i) {
     block[(host::kUserDirectoryOffset + i) % block.size()] = rest[i];
   }
-  std::string user_file = host::UserFileNameFromConfig(host::ConfigBlock(block.data(), host::kConfigBlockSize));
+  std::string user_file =
+      host::UserFileNameFromConfig(host::ConfigBlock(block.data(), host::kConfigBlockSize));
   Check(user_file.size() <= 255);
   std::size_t directory = block[host::kUserDirectoryOffset];
   Check(user_file.size() == (directory + 10 < 255 ? directory + 10 : 255));

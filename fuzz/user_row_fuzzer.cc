@@ -6,8 +6,8 @@
 
 #include "bulletin/bulletin_layout.h"
 #include "bulletin/column_format.h"
-#include "host/user_record.h"
 #include "fuzz_check.h"
+#include "host/user_record.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;

@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -20,9 +20,9 @@
 #include "bulletin/bulletin_layout.h"
 #include "driver/run.h"
 #include "driver/run_options.h"
+#include "fuzz_check.h"
 #include "host/host_config.h"
 #include "platform/process.h"
-#include "fuzz_check.h"
 
 namespace {
 

@@ -64,7 +64,8 @@ TEST(BulletinView, UsageAndErrors) {
 
   Outcome missing = RunProgram(View({"/no/such/bulletin"}));
   EXPECT_EQ(missing.exit_code, 1);
-  EXPECT_EQ(missing.console, "bulletin-view: cannot read /no/such/bulletin: No such file or directory\n");
+  EXPECT_EQ(missing.console,
+            "bulletin-view: cannot read /no/such/bulletin: No such file or directory\n");
   EXPECT_EQ(missing.output, "");
 
   Outcome directory = RunProgram(View({"/"}));

@@ -82,8 +82,7 @@ TEST_F(FailureTest, MissingUserFileShowsTheErrorLineAndExits1) {
 
 TEST_F(FailureTest, BulletinInAMissingDirectoryStopsWith3) {
   WriteBoard(SmallBoard());
-  ExpectStop(Run({"1", "10", "U", dir / "nowhere/BULL.TXT"}), "Runtime error 003 at 0004:0001.",
-             3);
+  ExpectStop(Run({"1", "10", "U", dir / "nowhere/BULL.TXT"}), "Runtime error 003 at 0004:0001.", 3);
 }
 
 TEST_F(FailureTest, BulletinOnAFullDeviceStopsWith101) {

@@ -106,9 +106,7 @@ TEST_F(FaultTest, EveryLengthOfTheConfigurationsDirectory) {
       EXPECT_EQ(outcome.console, CreatedText(Bulletin())) << n;
     } else {
       EXPECT_EQ(outcome.exit_code, 1) << n;
-      EXPECT_EQ(outcome.console,
-                NoUserFileText())
-          << n;
+      EXPECT_EQ(outcome.console, NoUserFileText()) << n;
     }
   }
 }
@@ -141,9 +139,8 @@ TEST_F(FaultTest, ControlAndNulBytesInNamesAreCopiedAsTheyAre) {
   std::string location("\t\x7f\xff\0", 4);
   WriteBoard({{name, location, 1, 1, 5, 6}});
   ASSERT_EQ(RunProgram(Run({"1", "10", "U", Bulletin()})).exit_code, 0);
-  std::string row = "@X03  |@X07  1@X05. @X07" + name + "     " + location +
-                    std::string(15, ' ') + RightAligned("5", 16) + RightAligned("6", 16) +
-                    " @X01|\r\n";
+  std::string row = "@X03  |@X07  1@X05. @X07" + name + "     " + location + std::string(15, ' ') +
+                    RightAligned("5", 16) + RightAligned("6", 16) + " @X01|\r\n";
   EXPECT_NE(ReadFile(Bulletin()).find(row), std::string::npos);
 }
 

@@ -2,16 +2,15 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -32,8 +31,7 @@ void ReadInto(int fd, std::string& into, bool& open) {
   int input_fd = ::open(invocation.input.c_str(), O_RDONLY);
   if (input_fd < 0) ::_exit(125);
   ::dup2(input_fd, STDIN_FILENO);
-  if (!invocation.working_directory.empty() &&
-      ::chdir(invocation.working_directory.c_str()) != 0) {
+  if (!invocation.working_directory.empty() && ::chdir(invocation.working_directory.c_str()) != 0) {
     ::_exit(120);
   }
   if (invocation.file_size_limit >= 0) {
@@ -90,8 +88,10 @@ Outcome RunProgram(const Invocation& invocation) {
       if (errno == EINTR) continue;
       break;
     }
-    if (out_open && (fds[0].revents & (POLLIN | POLLHUP))) ReadInto(out_pipe[0], outcome.output, out_open);
-    if (err_open && (fds[1].revents & (POLLIN | POLLHUP))) ReadInto(err_pipe[0], outcome.console, err_open);
+    if (out_open && (fds[0].revents & (POLLIN | POLLHUP)))
+      ReadInto(out_pipe[0], outcome.output, out_open);
+    if (err_open && (fds[1].revents & (POLLIN | POLLHUP)))
+      ReadInto(err_pipe[0], outcome.console, err_open);
   }
   ::close(out_pipe[0]);
   ::close(err_pipe[0]);

@@ -1,10 +1,11 @@
 #ifndef MOLTNRAY_TESTS_PROGRAM_RUNNER_H_
 #define MOLTNRAY_TESTS_PROGRAM_RUNNER_H_
 
+#include <sys/types.h>
+
 #include <functional>
 #include <map>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 // How to start the built program.
@@ -21,7 +22,7 @@ struct Invocation {
 };
 
 struct Outcome {
-  int exit_code = -1;  // -1 when it died of a signal
+  int exit_code = -1;   // -1 when it died of a signal
   std::string console;  // standard error
   std::string output;   // standard output
 };

@@ -31,8 +31,10 @@ TEST_F(RunSequenceTest, WritesTheGoldenBulletinInEachMode) {
   const struct {
     const char* mode;
     const char* golden;
-  } cases[] = {{"U", "small_uploads.txt"}, {"u", "small_uploads.txt"},
-               {"D", "small_downloads.txt"}, {"x", "small_downloads.txt"}};
+  } cases[] = {{"U", "small_uploads.txt"},
+               {"u", "small_uploads.txt"},
+               {"D", "small_downloads.txt"},
+               {"x", "small_downloads.txt"}};
   for (const auto& c : cases) {
     Outcome outcome = RunProgram(Run({"1", "10", c.mode, Bulletin()}));
     EXPECT_EQ(outcome.exit_code, 0) << c.mode;
@@ -49,9 +51,9 @@ TEST_F(RunSequenceTest, TableSizeFormsSelectTheRows) {
     std::size_t rows;
     const char* header;
   } cases[] = {
-      {"+5", 5, "TOP  5 "},          {"$A", 6, "TOP 10 "},   {"$a", 6, "TOP 10 "},
-      {"-1", 6, "TOP 65535 "},       {"0", 0, "TOP  0 "},    {"abc", 0, "TOP  0 "},
-      {"12x", 0, "TOP  0 "},         {"4294967296", 0, "TOP  0 "}, {"65538", 2, "TOP  2 "},
+      {"+5", 5, "TOP  5 "},    {"$A", 6, "TOP 10 "},         {"$a", 6, "TOP 10 "},
+      {"-1", 6, "TOP 65535 "}, {"0", 0, "TOP  0 "},          {"abc", 0, "TOP  0 "},
+      {"12x", 0, "TOP  0 "},   {"4294967296", 0, "TOP  0 "}, {"65538", 2, "TOP  2 "},
       {"", 0, "TOP  0 "},
   };
   for (const auto& c : cases) {

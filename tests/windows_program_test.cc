@@ -59,8 +59,8 @@ class WindowsProgramTest : public BoardTest {
 
 TEST_F(WindowsProgramTest, WritesTheGoldenBulletinInEachMode) {
   WriteWindowsBoard(SmallBoard());
-  for (const auto& [mode, golden] : {std::pair{"U", "small_uploads.txt"},
-                                     std::pair{"D", "small_downloads.txt"}}) {
+  for (const auto& [mode, golden] :
+       {std::pair{"U", "small_uploads.txt"}, std::pair{"D", "small_downloads.txt"}}) {
     Outcome outcome = RunProgram(Wine({"1", "10", mode, WindowsBulletin()}));
     EXPECT_EQ(outcome.exit_code, 0) << mode << outcome.output;
     EXPECT_EQ(outcome.console, CrLf(CreatedText(WindowsBulletin())));
@@ -115,8 +115,7 @@ TEST_F(WindowsProgramTest, MissingUserFileAndWrongArgumentCount) {
   board::WriteFileBytes(dir / "config.1", board::EncodeConfig(WindowsPath(dir / "elsewhere")));
   Outcome missing = RunProgram(Wine({"1", "10", "U", WindowsBulletin()}));
   EXPECT_EQ(missing.exit_code, 1);
-  EXPECT_EQ(missing.console,
-            CrLf(NoUserFileText()));
+  EXPECT_EQ(missing.console, CrLf(NoUserFileText()));
   Outcome usage = RunProgram(Wine({"1", "10"}));
   EXPECT_EQ(usage.exit_code, 64);
   EXPECT_NE(usage.console.find("Syntax - MoltnRay.Exe"), std::string::npos);

@@ -53,7 +53,8 @@ std::vector<unsigned char> EncodeUsers(const std::vector<BoardUser>& users) {
 }
 
 std::vector<unsigned char> EncodeConfig(const std::string& directory, std::size_t size) {
-  std::vector<unsigned char> bytes(size > host::kConfigBlockSize ? size : host::kConfigBlockSize, 0);
+  std::vector<unsigned char> bytes(size > host::kConfigBlockSize ? size : host::kConfigBlockSize,
+                                   0);
   PutText(bytes, host::kUserDirectoryOffset, directory);
   bytes.resize(size);
   return bytes;
@@ -71,7 +72,8 @@ std::string MakeBoardDirectory(const std::string& directory) {
 
 void WriteFileBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (!out) throw std::runtime_error("cannot write " + path);
 }

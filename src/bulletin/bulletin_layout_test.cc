@@ -29,8 +29,8 @@ std::vector<std::string> PlainLines(const std::string& text) {
     std::size_t end = text.find("\r\n", start);
     EXPECT_NE(end, std::string::npos) << "a line without CR LF";
     if (end == std::string::npos) break;
-    lines.push_back(std::regex_replace(text.substr(start, end - start),
-                                       std::regex("@X[0-9A-F]{2}"), ""));
+    lines.push_back(
+        std::regex_replace(text.substr(start, end - start), std::regex("@X[0-9A-F]{2}"), ""));
     start = end + 2;
   }
   return lines;
@@ -71,14 +71,15 @@ TEST(BulletinLayout, RowShowsTheRankedValueFirst) {
 
 TEST(BulletinLayout, RowCutsAndPadsTheTextColumns) {
   std::string thirty(30, 'N');
-  std::vector<std::string> lines =
-      PlainLines(RowLine(RankMode::kUploads, 3, Record({thirty, "A very long location name", 1, 2,
-                                                         999999999999.0, 0}).bytes));
+  std::vector<std::string> lines = PlainLines(
+      RowLine(RankMode::kUploads, 3,
+              Record({thirty, "A very long location name", 1, 2, 999999999999.0, 0}).bytes));
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0],
             "  |  3. NNNNNNNNNNNNNN  A very long locatio 999,999,999,999               0 |");
-  EXPECT_EQ(PlainLines(RowLine(RankMode::kUploads, 3, Record({"", "", 0, 0, 0, 0}).bytes))[0].size(),
-            77u);
+  EXPECT_EQ(
+      PlainLines(RowLine(RankMode::kUploads, 3, Record({"", "", 0, 0, 0, 0}).bytes))[0].size(),
+      77u);
 }
 
 TEST(BulletinLayout, FooterCarriesTheTotalsAndEndsWithTheControlByte) {
@@ -86,8 +87,10 @@ TEST(BulletinLayout, FooterCarriesTheTotalsAndEndsWithTheControlByte) {
   std::string footer = FooterLines(totals);
   std::vector<std::string> lines = PlainLines(footer);
   EXPECT_EQ(Widths(lines), (std::vector<std::size_t>{78, 77, 77, 78, 77, 1}));
-  EXPECT_EQ(lines[1], "  |   Total Ul.Bytes: [      1,234,567]   Total Dl.Bytes: [              0].|");
-  EXPECT_EQ(lines[2], " _|____  Total Calls: [             42]   Total Messages: [             -7]!|");
+  EXPECT_EQ(lines[1],
+            "  |   Total Ul.Bytes: [      1,234,567]   Total Dl.Bytes: [              0].|");
+  EXPECT_EQ(lines[2],
+            " _|____  Total Calls: [             42]   Total Messages: [             -7]!|");
   EXPECT_EQ(lines[4], "  `-\\__/" + std::string(54, '-') + " MoltnRay \xA9 --'");
   EXPECT_EQ(footer.substr(footer.size() - 3), "\x01\r\n");
 }

@@ -17,7 +17,8 @@ struct BulletinOutput {
 };
 
 platform::Status Flush(BulletinOutput& out) {
-  platform::Status status = platform::WriteFully(out.file.file, out.pending.data(), out.pending.size());
+  platform::Status status =
+      platform::WriteFully(out.file.file, out.pending.data(), out.pending.size());
   out.pending.clear();
   return status;
 }

@@ -77,7 +77,8 @@ int RunSequence(const std::vector<std::string>& arguments) {
   ReadPass(options, users, totals, list);
 
   bulletin::BulletinResult written = bulletin::WriteBulletin(options, totals, users, list);
-  StopOnFailure(written.status, written.reading_users ? Subsystem::kUserFile : Subsystem::kBulletin);
+  StopOnFailure(written.status,
+                written.reading_users ? Subsystem::kUserFile : Subsystem::kBulletin);
   StopOnFailure(host::CloseUserFile(users), Subsystem::kUserFile);
 
   ConsoleLine(kCreatedPrefix + options.OutputName + kCreatedSuffix);

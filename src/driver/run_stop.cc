@@ -18,10 +18,10 @@ static_assert(static_cast<int>(Operation::kStatus) ==
 
 void WriteStopMessage(const RunStop& stop) {
   char text[64];
-  int length = std::snprintf(text, sizeof text, "Runtime error %03d at %04X:%04X.%.*s",
-                             stop.number, static_cast<unsigned>(stop.subsystem),
-                             static_cast<unsigned>(stop.operation),
-                             static_cast<int>(platform::kLineEnd.size()), platform::kLineEnd.data());
+  int length =
+      std::snprintf(text, sizeof text, "Runtime error %03d at %04X:%04X.%.*s", stop.number,
+                    static_cast<unsigned>(stop.subsystem), static_cast<unsigned>(stop.operation),
+                    static_cast<int>(platform::kLineEnd.size()), platform::kLineEnd.data());
   // Nothing can be done if this fails.
   if (length > 0) {
     platform::WriteStandardStream(platform::StandardStream::kOutput,

@@ -17,7 +17,8 @@ double CheckNonFiniteSum(double total, double value, double sum);
 // there is summed as it is.
 inline double CheckedSum(double total, double value) {
   double sum = total + value;
-  if (std::isfinite(sum)) [[likely]] return sum;
+  if (std::isfinite(sum)) [[likely]]
+    return sum;
   return CheckNonFiniteSum(total, value, sum);
 }
 

@@ -11,7 +11,6 @@
 namespace driver {
 namespace {
 
-
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kMax = std::numeric_limits<double>::max();
 

@@ -47,8 +47,8 @@ constexpr const char* kSeparator = "/";
 
 TEST_F(LocateUserFileTest, ReadsTheNodesConfiguration) {
   board::WriteFileBytes(dir / "config.12", board::EncodeConfig("C:\\srv\\data"));
-  EXPECT_EQ(LocateUserFile("12").user_file,
-            std::string("C:") + kSeparator + "srv" + kSeparator + "data" + kSeparator + "users.dat");
+  EXPECT_EQ(LocateUserFile("12").user_file, std::string("C:") + kSeparator + "srv" + kSeparator +
+                                                "data" + kSeparator + "users.dat");
 }
 
 #ifndef _WIN32

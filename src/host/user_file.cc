@@ -26,8 +26,8 @@ std::optional<UserRecordBytes> ReadNextUserRecordFromFile(UserFile& users, UserR
   *status = platform::Status{};
   if (users.buffer_begin >= users.buffer_end) {
     std::size_t got = 0;
-    *status = platform::ReadAt(users.file, users.buffer.data(), users.buffer.size(),
-                               users.position, &got);
+    *status = platform::ReadAt(users.file, users.buffer.data(), users.buffer.size(), users.position,
+                               &got);
     if (!status->ok()) return std::nullopt;
     users.buffer_begin = 0;
     users.buffer_end = got;
@@ -39,8 +39,7 @@ std::optional<UserRecordBytes> ReadNextUserRecordFromFile(UserFile& users, UserR
   std::size_t have = users.buffer_end - users.buffer_begin;
   std::memcpy(scratch.bytes.data(), users.buffer.data() + users.buffer_begin, have);
   users.buffer_begin = users.buffer_end = 0;
-  *status = platform::ReadExactlyAt(users.file, scratch.bytes.data() + have,
-                                    kUserRecordSize - have,
+  *status = platform::ReadExactlyAt(users.file, scratch.bytes.data() + have, kUserRecordSize - have,
                                     users.position + static_cast<std::int64_t>(have));
   if (!status->ok()) return std::nullopt;
   users.position += static_cast<std::int64_t>(kUserRecordSize);
@@ -48,9 +47,9 @@ std::optional<UserRecordBytes> ReadNextUserRecordFromFile(UserFile& users, UserR
 }
 
 platform::Status ReadUserRecordAt(UserFile& users, std::int32_t record_number, UserRecord& into) {
-  return platform::ReadExactlyAt(users.file, into.bytes.data(), kUserRecordSize,
-                                 static_cast<std::int64_t>(record_number) *
-                                     static_cast<std::int64_t>(kUserRecordSize));
+  return platform::ReadExactlyAt(
+      users.file, into.bytes.data(), kUserRecordSize,
+      static_cast<std::int64_t>(record_number) * static_cast<std::int64_t>(kUserRecordSize));
 }
 
 platform::Status CloseUserFile(UserFile& users) { return platform::CloseFile(users.file); }

@@ -16,7 +16,8 @@ Unsigned LittleEndian(const unsigned char* bytes) {
   std::memcpy(&value, bytes, sizeof value);
   if constexpr (std::endian::native == std::endian::big) {
     Unsigned swapped = 0;
-    for (std::size_t i = 0; i < sizeof value; ++i) swapped = (swapped << 8) | bytes[sizeof value - 1 - i];
+    for (std::size_t i = 0; i < sizeof value; ++i)
+      swapped = (swapped << 8) | bytes[sizeof value - 1 - i];
     value = swapped;
   }
   return value;

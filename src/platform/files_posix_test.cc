@@ -1,8 +1,7 @@
-#include "platform/files.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "platform/files.h"
 #include "support/temp_dir.h"
 
 namespace platform {
@@ -57,11 +56,8 @@ TEST(OpenForReading, TellsAMissingFileFromAMissingDirectory) {
     std::string path;
     int error_number;
   } cases[] = {
-      {dir / "config.1", 2},
-      {dir / "nodir/config.1", 3},
-      {dir / "plain/config.1", 3},
-      {dir / "sub", 5},
-      {dir / "plain", 0},
+      {dir / "config.1", 2}, {dir / "nodir/config.1", 3}, {dir / "plain/config.1", 3},
+      {dir / "sub", 5},      {dir / "plain", 0},
   };
   for (const auto& c : cases) {
     File file;

@@ -1,6 +1,6 @@
-#include "platform/files.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/files.h"
 
 namespace platform {
 namespace {

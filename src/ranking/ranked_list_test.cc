@@ -7,7 +7,6 @@
 #include <random>
 #include <vector>
 
-
 namespace ranking {
 namespace {
 
@@ -15,7 +14,8 @@ std::vector<std::int32_t> InsertAndDrain(const std::vector<double>& keys) {
   RankedList list;
   ListInit(list);
   for (std::size_t i = 0; i < keys.size(); ++i) {
-    EXPECT_EQ(ListInsert(list, RankEntry{static_cast<std::int32_t>(i), keys[i]}), InsertResult::kInserted);
+    EXPECT_EQ(ListInsert(list, RankEntry{static_cast<std::int32_t>(i), keys[i]}),
+              InsertResult::kInserted);
   }
   std::vector<std::int32_t> order;
   RankEntry entry;
@@ -104,7 +104,8 @@ TEST(RankedList, ClearEmptiesTheList) {
   ListInit(list);
   ListClear(list);
   EXPECT_TRUE(ListEmpty(list));
-  for (int i = 0; i < 10; ++i) ASSERT_EQ(ListInsert(list, RankEntry{i, 1.0 * i}), InsertResult::kInserted);
+  for (int i = 0; i < 10; ++i)
+    ASSERT_EQ(ListInsert(list, RankEntry{i, 1.0 * i}), InsertResult::kInserted);
   ListClear(list);
   EXPECT_TRUE(ListEmpty(list));
   ASSERT_EQ(ListInsert(list, RankEntry{5, 1.0}), InsertResult::kInserted);

@@ -77,9 +77,10 @@ int main(int argc, char** argv) {
   }
 
   std::vector<viewer::ScreenLine> lines = viewer::ParseBulletin(bytes);
-  std::string text = form == Form::kPlain  ? viewer::RenderPlain(lines)
-                     : form == Form::kHtml ? viewer::RenderHtml(lines, file == "-" ? "bulletin" : file)
-                                           : viewer::RenderAnsi(lines);
+  std::string text = form == Form::kPlain ? viewer::RenderPlain(lines)
+                     : form == Form::kHtml
+                         ? viewer::RenderHtml(lines, file == "-" ? "bulletin" : file)
+                         : viewer::RenderAnsi(lines);
   std::fwrite(text.data(), 1, text.size(), stdout);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fprintf(stderr, "bulletin-view: cannot write: %s\n", std::strerror(errno));

@@ -30,11 +30,20 @@ std::string HtmlEscaped(std::string_view text) {
   std::string escaped;
   for (char c : text) {
     switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      case '"': escaped += "&quot;"; break;
-      default: escaped += c;
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      default:
+        escaped += c;
     }
   }
   return escaped;
@@ -79,8 +88,7 @@ std::string RenderAnsi(const std::vector<ScreenLine>& lines) {
 
 std::string RenderHtml(const std::vector<ScreenLine>& lines, std::string_view title) {
   std::string page =
-      "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" +
-      HtmlEscaped(title) +
+      "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + HtmlEscaped(title) +
       "</title>\n<style>\n"
       "body { margin: 0; padding: 16px; background: #000000; }\n"
       "pre { margin: 0; font-family: \"DejaVu Sans Mono\", \"Liberation Mono\", monospace;"

@@ -33,13 +33,13 @@ TEST(ParseBulletin, ColourCodesAndMalformedOnes) {
     const char* expected;
   } cases[] = {
       {"@X1Ehi@X07!", "{1E}hi{07}!|"},
-      {"@x1Ehi", "{07}@x1Ehi|"},          // only a capital X
-      {"@X1ghi", "{07}@X1ghi|"},          // not two hexadecimal digits
-      {"@Xa9z", "{A9}z|"},                // digits in either case
+      {"@x1Ehi", "{07}@x1Ehi|"},  // only a capital X
+      {"@X1ghi", "{07}@X1ghi|"},  // not two hexadecimal digits
+      {"@Xa9z", "{A9}z|"},        // digits in either case
       {"@@X20a", "{07}@{20}a|"},
-      {"ab@X0", "{07}ab@X0|"},            // cut short at the end
+      {"ab@X0", "{07}ab@X0|"},  // cut short at the end
       {"@X", "{07}@X|"},
-      {"@X4F\r\nx", "|{4F}x|"},           // the attribute carries over lines
+      {"@X4F\r\nx", "|{4F}x|"},  // the attribute carries over lines
       {"@X07", "|"},
   };
   for (const auto& c : cases) EXPECT_EQ(Describe(ParseBulletin(c.bytes)), c.expected) << c.bytes;
