@@ -21,7 +21,7 @@ mode_t PermissionBits(const std::string& path) {
 TEST_F(BulletinFileTest, NewBulletinGetsTheUsualPermissions) {
   WriteBoard(SmallBoard());
   mode_t old_mask = ::umask(027);
-  Outcome outcome = RunProgram(Run({"1", "10", "U", Bulletin()}));
+  Outcome outcome = RunProcess(Run({"1", "10", "U", Bulletin()}));
   ::umask(old_mask);
   ASSERT_EQ(outcome.exit_code, 0);
   EXPECT_EQ(PermissionBits(Bulletin()), 0640u);
@@ -31,7 +31,7 @@ TEST_F(BulletinFileTest, ReplacedBulletinKeepsItsPermissions) {
   WriteBoard(SmallBoard());
   WriteFile(Bulletin(), "old");
   ::chmod(Bulletin().c_str(), 0604);
-  ASSERT_EQ(RunProgram(Run({"1", "10", "U", Bulletin()})).exit_code, 0);
+  ASSERT_EQ(RunProcess(Run({"1", "10", "U", Bulletin()})).exit_code, 0);
   EXPECT_EQ(PermissionBits(Bulletin()), 0604u);
   EXPECT_EQ(ReadFile(Bulletin()), Golden("small_uploads.txt"));
   EXPECT_EQ(ListDirectory(dir.path),
@@ -43,7 +43,7 @@ TEST_F(BulletinFileTest, ReplacedBulletinKeepsItsOwner) {
   WriteBoard(SmallBoard());
   WriteFile(Bulletin(), "old");
   ASSERT_EQ(::chown(Bulletin().c_str(), 65534, 65534), 0);
-  ASSERT_EQ(RunProgram(Run({"1", "10", "U", Bulletin()})).exit_code, 0);
+  ASSERT_EQ(RunProcess(Run({"1", "10", "U", Bulletin()})).exit_code, 0);
   struct stat status;
   ASSERT_EQ(::stat(Bulletin().c_str(), &status), 0);
   EXPECT_EQ(status.st_uid, 65534u);
@@ -55,7 +55,7 @@ TEST_F(BulletinFileTest, ALinkToTheBulletinStaysALink) {
   ASSERT_EQ(::mkdir((dir / "real").c_str(), 0777), 0);
   WriteFile(dir / "real/bulletin.txt", "old");
   ASSERT_EQ(::symlink("real/bulletin.txt", Bulletin().c_str()), 0);
-  ASSERT_EQ(RunProgram(Run({"1", "10", "U", Bulletin()})).exit_code, 0);
+  ASSERT_EQ(RunProcess(Run({"1", "10", "U", Bulletin()})).exit_code, 0);
   struct stat status;
   ASSERT_EQ(::lstat(Bulletin().c_str(), &status), 0);
   EXPECT_TRUE(S_ISLNK(status.st_mode));
@@ -68,7 +68,7 @@ TEST_F(BulletinFileTest, AFifoIsWrittenInPlace) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
   std::string received;
   std::thread reader([&] { received = ReadFile(fifo); });
-  Outcome outcome = RunProgram(Run({"1", "10", "U", fifo}));
+  Outcome outcome = RunProcess(Run({"1", "10", "U", fifo}));
   reader.join();
   EXPECT_EQ(outcome.exit_code, 0);
   EXPECT_EQ(received, Golden("small_uploads.txt"));
@@ -77,7 +77,7 @@ TEST_F(BulletinFileTest, AFifoIsWrittenInPlace) {
 TEST_F(BulletinFileTest, ADirectoryNamedAsTheBulletinIsRefused) {
   WriteBoard(SmallBoard());
   ASSERT_EQ(::mkdir(Bulletin().c_str(), 0777), 0);
-  Outcome outcome = RunProgram(Run({"1", "10", "U", Bulletin()}));
+  Outcome outcome = RunProcess(Run({"1", "10", "U", Bulletin()}));
   EXPECT_EQ(outcome.exit_code, 5);
   EXPECT_EQ(outcome.output, "Runtime error 005 at 0004:0001.\n");
 }
@@ -86,7 +86,7 @@ TEST_F(BulletinFileTest, ARelativeNameIsCreatedInTheWorkingDirectory) {
   WriteBoard(SmallBoard());
   Invocation invocation = Run({"1", "3", "D", "bull.txt"});
   invocation.working_directory = dir.path;
-  Outcome outcome = RunProgram(invocation);
+  Outcome outcome = RunProcess(invocation);
   EXPECT_EQ(outcome.exit_code, 0);
   EXPECT_EQ(outcome.console, CreatedText("bull.txt"));
   EXPECT_TRUE(FileExists(dir / "bull.txt"));
@@ -108,7 +108,7 @@ TEST_F(BulletinFileTest, ABreakWhileWaitingForTheReaderEndsAfterTheWholeBulletin
     ::kill(pid, SIGINT);
     reader = std::thread([&] { received = ReadFile(fifo); });
   };
-  Outcome outcome = RunProgram(invocation);
+  Outcome outcome = RunProcess(invocation);
   reader.join();
   EXPECT_EQ(outcome.exit_code, 255);
   EXPECT_EQ(outcome.console, BannerText() + "  .-.---> Created " + fifo + " successfully.\n^C\n");

@@ -25,7 +25,7 @@ TEST(BulletinView, ShowsAFileOrStandardInputInEachForm) {
     std::vector<std::string> arguments;
     if (c.option != nullptr) arguments.push_back(c.option);
     arguments.push_back(GoldenFile("small_uploads.txt"));
-    Outcome outcome = RunProgram(View(arguments));
+    Outcome outcome = RunProcess(View(arguments));
     EXPECT_EQ(outcome.exit_code, 0);
     std::string expected = ReadFile(GoldenFile(c.golden));
     if (c.option != nullptr && std::string(c.option) == "--html") {
@@ -39,36 +39,36 @@ TEST(BulletinView, ShowsAFileOrStandardInputInEachForm) {
   }
   Invocation piped = View({"--plain", "-"});
   piped.input = GoldenFile("small_uploads.txt");
-  Outcome outcome = RunProgram(piped);
+  Outcome outcome = RunProcess(piped);
   EXPECT_EQ(outcome.exit_code, 0);
   EXPECT_EQ(outcome.output, ReadFile(GoldenFile("view/small_uploads.txt")));
 }
 
 TEST(BulletinView, AnEmptyFileShowsNothing) {
-  Outcome outcome = RunProgram(View({"--plain", "/dev/null"}));
+  Outcome outcome = RunProcess(View({"--plain", "/dev/null"}));
   EXPECT_EQ(outcome.exit_code, 0);
   EXPECT_EQ(outcome.output, "");
 }
 
 TEST(BulletinView, UsageAndErrors) {
-  Outcome help = RunProgram(View({"--help"}));
+  Outcome help = RunProcess(View({"--help"}));
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_EQ(help.output.rfind("Usage: bulletin-view", 0), 0u);
 
-  Outcome unknown = RunProgram(View({"--colour", "x"}));
+  Outcome unknown = RunProcess(View({"--colour", "x"}));
   EXPECT_EQ(unknown.exit_code, 64);
   EXPECT_EQ(unknown.console.rfind("bulletin-view: unknown option --colour\n", 0), 0u);
 
-  EXPECT_EQ(RunProgram(View({})).exit_code, 64);
-  EXPECT_EQ(RunProgram(View({"a", "b"})).exit_code, 64);
+  EXPECT_EQ(RunProcess(View({})).exit_code, 64);
+  EXPECT_EQ(RunProcess(View({"a", "b"})).exit_code, 64);
 
-  Outcome missing = RunProgram(View({"/no/such/bulletin"}));
+  Outcome missing = RunProcess(View({"/no/such/bulletin"}));
   EXPECT_EQ(missing.exit_code, 1);
   EXPECT_EQ(missing.console,
             "bulletin-view: cannot read /no/such/bulletin: No such file or directory\n");
   EXPECT_EQ(missing.output, "");
 
-  Outcome directory = RunProgram(View({"/"}));
+  Outcome directory = RunProcess(View({"/"}));
   EXPECT_EQ(directory.exit_code, 1);
   EXPECT_EQ(directory.console, "bulletin-view: cannot read /: Is a directory\n");
 }

@@ -17,9 +17,10 @@ class FailureTest : public BoardTest {
  protected:
   // Runs and checks the stop: message, exit code, nothing but the banner on
   // the console, the earlier bulletin intact and no other file left.
-  void ExpectStop(const Invocation& invocation, const std::string& message, int exit_code) {
+  void ExpectStopKeepsEarlierBulletin(const Invocation& invocation, const std::string& message,
+                                      int exit_code) {
     std::vector<std::string> before = ListDirectory(dir.path);
-    Outcome outcome = RunProgram(invocation);
+    Outcome outcome = RunProcess(invocation);
     EXPECT_EQ(outcome.output, message + "\n");
     EXPECT_EQ(outcome.exit_code, exit_code);
     EXPECT_EQ(outcome.console, BannerText());
@@ -46,20 +47,23 @@ TEST_F(FailureTest, UserFileWithAPartialRecordStopsWith100) {
   std::vector<unsigned char> bytes = board::EncodeUsers(SmallBoard());
   bytes.resize(2500);
   WriteUsersBytes(bytes);
-  ExpectStop(Run({"1", "10", "U", Bulletin()}), "Runtime error 100 at 0003:0002.", 100);
+  ExpectStopKeepsEarlierBulletin(Run({"1", "10", "U", Bulletin()}),
+                                 "Runtime error 100 at 0003:0002.", 100);
 }
 
 TEST_F(FailureTest, ConfigurationProblemsStopWithTheirNumbers) {
   WriteBoard(SmallBoard());
   // No config.7 in an existing directory: 2.
-  ExpectStop(Run({"7", "10", "U", Bulletin()}), "Runtime error 002 at 0002:0001.", 2);
+  ExpectStopKeepsEarlierBulletin(Run({"7", "10", "U", Bulletin()}),
+                                 "Runtime error 002 at 0002:0001.", 2);
 
   Invocation missing_system = Run({"1", "10", "U", Bulletin()});
   missing_system.environment["SYSTEM"] = dir / "no-such-dir";
-  ExpectStop(missing_system, "Runtime error 003 at 0002:0001.", 3);
+  ExpectStopKeepsEarlierBulletin(missing_system, "Runtime error 003 at 0002:0001.", 3);
 
   board::WriteFileBytes(dir / "config.1", board::EncodeConfig(dir.path, 9999));
-  ExpectStop(Run({"1", "10", "U", Bulletin()}), "Runtime error 100 at 0002:0002.", 100);
+  ExpectStopKeepsEarlierBulletin(Run({"1", "10", "U", Bulletin()}),
+                                 "Runtime error 100 at 0002:0002.", 100);
 }
 
 TEST_F(FailureTest, UnsetSystemLooksAtTheRoot) {
@@ -68,12 +72,12 @@ TEST_F(FailureTest, UnsetSystemLooksAtTheRoot) {
   invocation.environment.clear();
   // A variable spelled in lower case is not SYSTEM.
   invocation.environment["system"] = dir.path;
-  ExpectStop(invocation, "Runtime error 002 at 0002:0001.", 2);
+  ExpectStopKeepsEarlierBulletin(invocation, "Runtime error 002 at 0002:0001.", 2);
 }
 
 TEST_F(FailureTest, MissingUserFileShowsTheErrorLineAndExits1) {
   board::WriteFileBytes(dir / "config.1", board::EncodeConfig(dir / "elsewhere"));
-  Outcome outcome = RunProgram(Run({"1", "10", "U", Bulletin()}));
+  Outcome outcome = RunProcess(Run({"1", "10", "U", Bulletin()}));
   EXPECT_EQ(outcome.exit_code, 1);
   EXPECT_EQ(outcome.console, NoUserFileText());
   EXPECT_EQ(outcome.output, "");
@@ -82,12 +86,14 @@ TEST_F(FailureTest, MissingUserFileShowsTheErrorLineAndExits1) {
 
 TEST_F(FailureTest, BulletinInAMissingDirectoryStopsWith3) {
   WriteBoard(SmallBoard());
-  ExpectStop(Run({"1", "10", "U", dir / "nowhere/BULL.TXT"}), "Runtime error 003 at 0004:0001.", 3);
+  ExpectStopKeepsEarlierBulletin(Run({"1", "10", "U", dir / "nowhere/BULL.TXT"}),
+                                 "Runtime error 003 at 0004:0001.", 3);
 }
 
 TEST_F(FailureTest, BulletinOnAFullDeviceStopsWith101) {
   WriteBoard(SmallBoard());
-  ExpectStop(Run({"1", "10", "U", "/dev/full"}), "Runtime error 101 at 0004:0004.", 101);
+  ExpectStopKeepsEarlierBulletin(Run({"1", "10", "U", "/dev/full"}),
+                                 "Runtime error 101 at 0004:0004.", 101);
 }
 
 TEST_F(FailureTest, WriteThatFailsPartWayLeavesTheEarlierBulletin) {
@@ -99,7 +105,7 @@ TEST_F(FailureTest, WriteThatFailsPartWayLeavesTheEarlierBulletin) {
   std::vector<std::string> before = ListDirectory(dir.path);
   Invocation invocation = Run({"1", "-1", "U", Bulletin()});
   invocation.file_size_limit = 8000;
-  Outcome outcome = RunProgram(invocation);
+  Outcome outcome = RunProcess(invocation);
   EXPECT_EQ(outcome.exit_code, 101);
   EXPECT_EQ(outcome.output, "Runtime error 101 at 0004:0004.\n");
   EXPECT_EQ(ReadFile(Bulletin()), earlier);
@@ -110,19 +116,22 @@ TEST_F(FailureTest, FloatingPointFaultsInTheTotals) {
   const double max = std::numeric_limits<double>::max();
   const double inf = std::numeric_limits<double>::infinity();
   WriteBoard({{"A", "", 0, 0, max, 0}, {"B", "", 0, 0, max, 0}});
-  ExpectStop(Run({"1", "10", "U", Bulletin()}), "Runtime error 205 at 0001:0009.", 205);
+  ExpectStopKeepsEarlierBulletin(Run({"1", "10", "U", Bulletin()}),
+                                 "Runtime error 205 at 0001:0009.", 205);
   WriteBoard({{"A", "", 0, 0, 0, inf}, {"B", "", 0, 0, 0, -inf}});
-  ExpectStop(Run({"1", "10", "U", Bulletin()}), "Runtime error 207 at 0001:0009.", 207);
+  ExpectStopKeepsEarlierBulletin(Run({"1", "10", "U", Bulletin()}),
+                                 "Runtime error 207 at 0001:0009.", 207);
 }
 
 TEST_F(FailureTest, NotANumberKeyStopsOnceItIsCompared) {
   WriteBoard({{"A", "", 0, 0, 5, 0}, {"B", "", 0, 0, std::nan(""), 0}});
-  ExpectStop(Run({"1", "10", "U", Bulletin()}), "Runtime error 207 at 0005:000A.", 207);
+  ExpectStopKeepsEarlierBulletin(Run({"1", "10", "U", Bulletin()}),
+                                 "Runtime error 207 at 0005:000A.", 207);
 }
 
 TEST_F(FailureTest, ALoneNotANumberKeyIsShown) {
   WriteBoard({{"A", "", 3, 4, std::nan(""), 6}});
-  Outcome outcome = RunProgram(Run({"1", "10", "U", Bulletin()}));
+  Outcome outcome = RunProcess(Run({"1", "10", "U", Bulletin()}));
   ASSERT_EQ(outcome.exit_code, 0);
   std::string bulletin = ReadFile(Bulletin());
   EXPECT_NE(bulletin.find("             NAN               6 @X01|"), std::string::npos);
@@ -137,7 +146,7 @@ TEST_F(FailureTest, ReadOnlyHostFilesWorkForAnOrdinaryUser) {
   ASSERT_EQ(::mkdir((dir / "out").c_str(), 0777), 0);
   ::chmod((dir / "out").c_str(), 0777);
   Invocation invocation = AsNobody(Run({"1", "10", "U", dir / "out/BULL.TXT"}));
-  Outcome outcome = RunProgram(invocation);
+  Outcome outcome = RunProcess(invocation);
   EXPECT_EQ(outcome.exit_code, 0) << outcome.output;
   EXPECT_EQ(ReadFile(dir / "out/BULL.TXT"), Golden("small_uploads.txt"));
 }
@@ -150,22 +159,22 @@ TEST_F(FailureTest, RefusedAccessForAnOrdinaryUser) {
 
   // The bulletin's directory refuses new files.
   ::chmod(dir.path.c_str(), 0755);
-  ExpectStop(invocation, "Runtime error 005 at 0004:0001.", 5);
+  ExpectStopKeepsEarlierBulletin(invocation, "Runtime error 005 at 0004:0001.", 5);
   ::chmod(dir.path.c_str(), 0777);
 
   // A bulletin the user may not write is not replaced behind its back.
   ::chmod(Bulletin().c_str(), 0444);
-  ExpectStop(invocation, "Runtime error 005 at 0004:0001.", 5);
+  ExpectStopKeepsEarlierBulletin(invocation, "Runtime error 005 at 0004:0001.", 5);
   ::chmod(Bulletin().c_str(), 0666);
 
   ::chmod((dir / "users.dat").c_str(), 0600);
-  Outcome outcome = RunProgram(invocation);
+  Outcome outcome = RunProcess(invocation);
   EXPECT_EQ(outcome.exit_code, 1);
   EXPECT_EQ(outcome.console, NoUserFileText());
   ::chmod((dir / "users.dat").c_str(), 0644);
 
   ::chmod((dir / "config.1").c_str(), 0600);
-  ExpectStop(invocation, "Runtime error 005 at 0002:0001.", 5);
+  ExpectStopKeepsEarlierBulletin(invocation, "Runtime error 005 at 0002:0001.", 5);
 }
 
 }  // namespace

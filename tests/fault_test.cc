@@ -25,7 +25,7 @@ TEST_F(FaultTest, UserFileThatShrinksBeforeTheRowsAreReadStopsWith100) {
     ASSERT_EQ(::truncate((dir / "users.dat").c_str(), 1500), 0);
     reader = std::thread([&] { received = ReadFile(fifo); });
   };
-  Outcome outcome = RunProgram(invocation);
+  Outcome outcome = RunProcess(invocation);
   reader.join();
   EXPECT_EQ(outcome.exit_code, 100);
   EXPECT_EQ(outcome.output, "Runtime error 100 at 0003:0002.\n");
@@ -44,7 +44,7 @@ TEST_F(FaultTest, MemoryExhaustedWhileRankingStopsWith203) {
   WriteFile(Bulletin(), "earlier");
   Invocation invocation = Run({"1", "10", "U", Bulletin()});
   invocation.address_space_limit = 24L << 20;
-  Outcome outcome = RunProgram(invocation);
+  Outcome outcome = RunProcess(invocation);
   EXPECT_EQ(outcome.exit_code, 203);
   EXPECT_EQ(outcome.output, "Runtime error 203 at 0005:000B.\n");
   EXPECT_EQ(ReadFile(Bulletin()), "earlier");
@@ -80,7 +80,7 @@ TEST_F(FaultTest, EveryLengthByteOfNamesAndLocationsIsTakenAsItIs) {
                             " @X01|\r\n");
   }
   WriteUsersBytes(bytes);
-  ASSERT_EQ(RunProgram(Run({"1", "-1", "U", Bulletin()})).exit_code, 0);
+  ASSERT_EQ(RunProcess(Run({"1", "-1", "U", Bulletin()})).exit_code, 0);
   std::string bulletin = ReadFile(Bulletin());
   std::size_t at = bulletin.find("@X03  |@X07  1@X05. ");
   ASSERT_NE(at, std::string::npos);
@@ -99,7 +99,7 @@ TEST_F(FaultTest, EveryLengthOfTheConfigurationsDirectory) {
     std::string directory = n < dir.path.size() ? dir.path.substr(0, n)
                                                 : dir.path + std::string(n - dir.path.size(), '/');
     board::WriteFileBytes(dir / "config.1", board::EncodeConfig(directory));
-    Outcome outcome = RunProgram(Run({"1", "10", "U", Bulletin()}));
+    Outcome outcome = RunProcess(Run({"1", "10", "U", Bulletin()}));
     bool reachable = n >= dir.path.size() && n + std::string("\\users.dat").size() <= 255;
     if (reachable) {
       EXPECT_EQ(outcome.exit_code, 0) << n;
@@ -117,7 +117,7 @@ TEST_F(FaultTest, ArgumentsAndSystemOf300CharactersAreCutAt255) {
   // SYSTEM loses "\config.1" to the cut and names a directory: refused.
   Invocation long_system = Run({"1", "10", "U", Bulletin()});
   long_system.environment["SYSTEM"] = dir.path + std::string(300 - dir.path.size(), '/');
-  Outcome refused = RunProgram(long_system);
+  Outcome refused = RunProcess(long_system);
   EXPECT_EQ(refused.exit_code, 5);
   EXPECT_EQ(refused.output, "Runtime error 005 at 0002:0001.\n");
 
@@ -127,7 +127,7 @@ TEST_F(FaultTest, ArgumentsAndSystemOf300CharactersAreCutAt255) {
   board::WriteFileBytes(config_name, board::EncodeConfig(dir.path));
   std::string long_name = dir.path + "/" + std::string(300 - dir.path.size() - 1, 'b');
   std::string cut_name = long_name.substr(0, 255);
-  Outcome outcome = RunProgram(Run({node, "10", "U", long_name}));
+  Outcome outcome = RunProcess(Run({node, "10", "U", long_name}));
   EXPECT_EQ(outcome.exit_code, 0) << outcome.output;
   // The bulletin is the file that "Created" names.
   EXPECT_EQ(outcome.console, CreatedText(cut_name));
@@ -138,7 +138,7 @@ TEST_F(FaultTest, ControlAndNulBytesInNamesAreCopiedAsTheyAre) {
   std::string name("\0\x01\x07\x1b[2J\r\n@X", 11);
   std::string location("\t\x7f\xff\0", 4);
   WriteBoard({{name, location, 1, 1, 5, 6}});
-  ASSERT_EQ(RunProgram(Run({"1", "10", "U", Bulletin()})).exit_code, 0);
+  ASSERT_EQ(RunProcess(Run({"1", "10", "U", Bulletin()})).exit_code, 0);
   std::string row = "@X03  |@X07  1@X05. @X07" + name + "     " + location + std::string(15, ' ') +
                     RightAligned("5", 16) + RightAligned("6", 16) + " @X01|\r\n";
   EXPECT_NE(ReadFile(Bulletin()).find(row), std::string::npos);

@@ -67,7 +67,7 @@ void ReadInto(int fd, std::string& into, bool& open) {
 
 }  // namespace
 
-Outcome RunProgram(const Invocation& invocation) {
+Outcome RunProcess(const Invocation& invocation) {
   int out_pipe[2], err_pipe[2];
   if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");

@@ -27,7 +27,7 @@ struct Outcome {
   std::string output;   // standard output
 };
 
-Outcome RunProgram(const Invocation& invocation);
+Outcome RunProcess(const Invocation& invocation);
 
 // Waits (ten seconds at most) until the process sleeps in the open of a
 // FIFO that has no reader yet.

@@ -36,7 +36,7 @@ TEST_F(RunSequenceTest, WritesTheGoldenBulletinInEachMode) {
                {"D", "small_downloads.txt"},
                {"x", "small_downloads.txt"}};
   for (const auto& c : cases) {
-    Outcome outcome = RunProgram(Run({"1", "10", c.mode, Bulletin()}));
+    Outcome outcome = RunProcess(Run({"1", "10", c.mode, Bulletin()}));
     EXPECT_EQ(outcome.exit_code, 0) << c.mode;
     EXPECT_EQ(outcome.console, CreatedText(Bulletin()));
     EXPECT_EQ(outcome.output, "");
@@ -57,7 +57,7 @@ TEST_F(RunSequenceTest, TableSizeFormsSelectTheRows) {
       {"", 0, "TOP  0 "},
   };
   for (const auto& c : cases) {
-    Outcome outcome = RunProgram(Run({"1", c.size, "U", Bulletin()}));
+    Outcome outcome = RunProcess(Run({"1", c.size, "U", Bulletin()}));
     ASSERT_EQ(outcome.exit_code, 0) << c.size;
     std::string bulletin = ReadFile(Bulletin());
     EXPECT_EQ(Rows(bulletin).size(), c.rows) << c.size;
@@ -71,14 +71,14 @@ TEST_F(RunSequenceTest, TiesPutTheLaterRecordFirst) {
               {"Third", "", 0, 0, 10, 0},
               {"Fourth", "", 0, 0, 20, 0},
               {"Fifth", "", 0, 0, 10, 0}});
-  ASSERT_EQ(RunProgram(Run({"1", "10", "U", Bulletin()})).exit_code, 0);
+  ASSERT_EQ(RunProcess(Run({"1", "10", "U", Bulletin()})).exit_code, 0);
   EXPECT_EQ(Rows(ReadFile(Bulletin())),
             (std::vector<std::string>{"Fourth", "Second", "Fifth", "Third", "First"}));
 }
 
 TEST_F(RunSequenceTest, AnEmptyUserFileGivesHeaderAndZeroTotals) {
   WriteUsersBytes({});
-  Outcome outcome = RunProgram(Run({"1", "10", "U", Bulletin()}));
+  Outcome outcome = RunProcess(Run({"1", "10", "U", Bulletin()}));
   ASSERT_EQ(outcome.exit_code, 0);
   EXPECT_EQ(ReadFile(Bulletin()), Golden("empty.txt"));
 }
@@ -87,7 +87,7 @@ TEST_F(RunSequenceTest, WrongArgumentCountShowsTheSyntaxAndExits64) {
   WriteBoard(SmallBoard());
   for (std::vector<std::string> arguments : std::vector<std::vector<std::string>>{
            {}, {"1"}, {"1", "10", "U"}, {"1", "10", "U", Bulletin(), "extra"}}) {
-    Outcome outcome = RunProgram(Run(arguments));
+    Outcome outcome = RunProcess(Run(arguments));
     EXPECT_EQ(outcome.exit_code, 64) << arguments.size();
     EXPECT_EQ(outcome.console, BannerText() + kSyntaxText);
     EXPECT_EQ(outcome.output, "");
@@ -111,7 +111,7 @@ TEST_F(RunSequenceTest, FindsUpperCaseDosNamesAndRelativeDrivePaths) {
   invocation.arguments = {"1", "10", "U", "c:/bbs/bull.txt"};
   invocation.environment["SYSTEM"] = "C:\\BBS";
   invocation.working_directory = dir.path;
-  Outcome outcome = RunProgram(invocation);
+  Outcome outcome = RunProcess(invocation);
   EXPECT_EQ(outcome.exit_code, 0) << outcome.output;
   EXPECT_EQ(outcome.console, CreatedText("c:/bbs/bull.txt"));
   // The existing bulletin whose name differs only in case is the one replaced.
@@ -126,7 +126,7 @@ TEST_F(RunSequenceTest, ListsEveryUserOfALargerBoardInOrder) {
     users.push_back({"u" + std::to_string(i), "", i, i, static_cast<double>((i * 37) % 150), 0});
   }
   WriteBoard(users);
-  ASSERT_EQ(RunProgram(Run({"1", "-1", "U", Bulletin()})).exit_code, 0);
+  ASSERT_EQ(RunProcess(Run({"1", "-1", "U", Bulletin()})).exit_code, 0);
   std::string bulletin = ReadFile(Bulletin());
   std::vector<std::string> rows = Rows(bulletin);
   ASSERT_EQ(rows.size(), 150u);

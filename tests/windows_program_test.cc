@@ -61,7 +61,7 @@ TEST_F(WindowsProgramTest, WritesTheGoldenBulletinInEachMode) {
   WriteWindowsBoard(SmallBoard());
   for (const auto& [mode, golden] :
        {std::pair{"U", "small_uploads.txt"}, std::pair{"D", "small_downloads.txt"}}) {
-    Outcome outcome = RunProgram(Wine({"1", "10", mode, WindowsBulletin()}));
+    Outcome outcome = RunProcess(Wine({"1", "10", mode, WindowsBulletin()}));
     EXPECT_EQ(outcome.exit_code, 0) << mode << outcome.output;
     EXPECT_EQ(outcome.console, CrLf(CreatedText(WindowsBulletin())));
     EXPECT_EQ(ReadFile(Bulletin()), Golden(golden)) << mode;
@@ -88,7 +88,7 @@ TEST_F(WindowsProgramTest, StopsWithTheDosErrorNumbers) {
       {Wine({"1", "10", "U", WindowsPath(dir.path)}), "Runtime error 005 at 0004:0001.", 5},
   };
   for (const auto& c : cases) {
-    Outcome outcome = RunProgram(c.invocation);
+    Outcome outcome = RunProcess(c.invocation);
     EXPECT_EQ(outcome.exit_code, c.exit_code) << c.message;
     EXPECT_EQ(outcome.output, std::string(c.message) + "\r\n");
     EXPECT_EQ(outcome.console, CrLf(BannerText()));
@@ -97,12 +97,12 @@ TEST_F(WindowsProgramTest, StopsWithTheDosErrorNumbers) {
   std::vector<unsigned char> partial = board::EncodeUsers(SmallBoard());
   partial.resize(2500);
   board::WriteFileBytes(dir / "users.dat", partial);
-  Outcome short_users = RunProgram(Wine({"1", "10", "U", WindowsBulletin()}));
+  Outcome short_users = RunProcess(Wine({"1", "10", "U", WindowsBulletin()}));
   EXPECT_EQ(short_users.exit_code, 100);
   EXPECT_EQ(short_users.output, "Runtime error 100 at 0003:0002.\r\n");
 
   board::WriteFileBytes(dir / "config.1", board::EncodeConfig(WindowsPath(dir.path), 9999));
-  Outcome short_config = RunProgram(Wine({"1", "10", "U", WindowsBulletin()}));
+  Outcome short_config = RunProcess(Wine({"1", "10", "U", WindowsBulletin()}));
   EXPECT_EQ(short_config.exit_code, 100);
   EXPECT_EQ(short_config.output, "Runtime error 100 at 0002:0002.\r\n");
 
@@ -113,10 +113,10 @@ TEST_F(WindowsProgramTest, StopsWithTheDosErrorNumbers) {
 
 TEST_F(WindowsProgramTest, MissingUserFileAndWrongArgumentCount) {
   board::WriteFileBytes(dir / "config.1", board::EncodeConfig(WindowsPath(dir / "elsewhere")));
-  Outcome missing = RunProgram(Wine({"1", "10", "U", WindowsBulletin()}));
+  Outcome missing = RunProcess(Wine({"1", "10", "U", WindowsBulletin()}));
   EXPECT_EQ(missing.exit_code, 1);
   EXPECT_EQ(missing.console, CrLf(NoUserFileText()));
-  Outcome usage = RunProgram(Wine({"1", "10"}));
+  Outcome usage = RunProcess(Wine({"1", "10"}));
   EXPECT_EQ(usage.exit_code, 64);
   EXPECT_NE(usage.console.find("Syntax - MoltnRay.Exe"), std::string::npos);
 }
