@@ -5,16 +5,25 @@
 #include <vector>
 
 #include "bulletin/bulletin_writer.h"
+#include "driver/command_line.h"
 #include "driver/console.h"
 #include "driver/console_texts.h"
 #include "driver/run_options.h"
 #include "driver/run_stop.h"
 #include "driver/run_totals.h"
+#include "driver/usage_text.h"
 #include "host/dos_text.h"
+#include "host/excluded_users.h"
 #include "host/host_config.h"
 #include "host/run_state.h"
 #include "host/user_file.h"
+#include "platform/console.h"
+#include "platform/files.h"
 #include "ranking/ranked_list.h"
+
+#ifndef MOLTNRAY_VERSION
+#define MOLTNRAY_VERSION "unknown"
+#endif
 
 namespace driver {
 
@@ -31,9 +40,10 @@ void StopOnRankingFailure(ranking::InsertResult result) {
   }
 }
 
-// Every record: its numbers into the totals, its key into the ranked list.
-void ReadPass(const host::RunOptions& options, host::UserFile& users, host::RunTotals& totals,
-              ranking::RankedList& list) {
+// Every record: its numbers into the totals, and its key, unless the user
+// is excluded, into the ranked list.
+void ReadPass(const host::RunOptions& options, const host::ExcludedUsers& excluded,
+              host::UserFile& users, host::RunTotals& totals, ranking::RankedList& list) {
   host::UserRecord scratch;
   platform::Status status;
   for (;;) {
@@ -41,6 +51,9 @@ void ReadPass(const host::RunOptions& options, host::UserFile& users, host::RunT
     std::optional<host::UserRecordBytes> record = host::ReadNextUserRecord(users, scratch, &status);
     if (!record) break;
     AddToTotals(totals, *record);
+    if (!host::NoUsersExcluded(excluded) && host::MatchExcludedUser(excluded, *record) >= 0) {
+      continue;
+    }
     double key = options.Mode == host::RankMode::kUploads ? host::RecordUploadBytes(*record)
                                                           : host::RecordDownloadBytes(*record);
     StopOnRankingFailure(ranking::ListInsert(list, ranking::RankEntry{record_number, key}));
@@ -48,8 +61,29 @@ void ReadPass(const host::RunOptions& options, host::UserFile& users, host::RunT
   StopOnFailure(status, Subsystem::kUserFile);
 }
 
-int RunSequence(const std::vector<std::string>& arguments) {
-  for (const char* line : kBanner) ConsoleLine(line);
+void WriteLines(platform::StandardStream stream, std::span<const char* const> lines) {
+  std::string text;
+  for (const char* line : lines) {
+    text += line;
+    text += platform::kLineEnd;
+  }
+  StopOnFailure(platform::WriteStandardStream(stream, text), Subsystem::kDriver);
+}
+
+host::ExcludedUsers LoadExcludedUsers(const CommandLine& line) {
+  host::ExcludedUsers excluded;
+  for (const std::string& name : line.exclude_names) host::AddExcludedName(excluded, name);
+  for (const std::string& file : line.exclude_files) {
+    std::string text;
+    StopOnFailure(platform::ReadWholeFile(file, &text), Subsystem::kExcludedUsers);
+    host::AddExcludedNamesFromText(excluded, text);
+  }
+  return excluded;
+}
+
+int RunSequence(const CommandLine& line) {
+  for (const char* banner_line : kBanner) ConsoleLine(banner_line);
+  const std::vector<std::string>& arguments = line.operands;
 
   host::RunTotals totals;
   host::RunOptions options;
@@ -63,6 +97,7 @@ int RunSequence(const std::vector<std::string>& arguments) {
   options.Node = arguments[0];
   options.Mode = ParseMode(arguments[2]);
   options.OutputName = arguments[3];
+  host::ExcludedUsers excluded = LoadExcludedUsers(line);
 
   host::UserFileLocation location = host::LocateUserFile(options.Node);
   StopOnFailure(location.status, Subsystem::kHostConfig);
@@ -74,7 +109,7 @@ int RunSequence(const std::vector<std::string>& arguments) {
 
   ranking::RankedList list;
   ranking::ListInit(list);
-  ReadPass(options, users, totals, list);
+  ReadPass(options, excluded, users, totals, list);
 
   bulletin::BulletinResult written = bulletin::WriteBulletin(options, totals, users, list);
   StopOnFailure(written.status,
@@ -93,7 +128,27 @@ int RunProgram(std::span<const char* const> arguments) {
     // Every text of the run holds at most 255 characters.
     std::vector<std::string> words;
     for (const char* argument : arguments) words.push_back(host::CutText(argument));
-    return RunSequence(words);
+    CommandLine line = ParseCommandLine(words);
+    switch (line.action) {
+      case CommandLine::Action::kHelp:
+        WriteLines(platform::StandardStream::kOutput, kUsage);
+        return 0;
+      case CommandLine::Action::kVersion: {
+        const char* version[] = {"moltnray " MOLTNRAY_VERSION};
+        WriteLines(platform::StandardStream::kOutput, version);
+        return 0;
+      }
+      case CommandLine::Action::kWrongOption: {
+        std::string message = "moltnray: " + line.wrong_option;
+        const char* lines[] = {message.c_str(), "Try 'moltnray --help' for more information."};
+        WriteLines(platform::StandardStream::kError, lines);
+        return kExitUsage;
+      }
+      case CommandLine::Action::kCheck:
+      case CommandLine::Action::kRun:
+        break;
+    }
+    return RunSequence(line);
   } catch (const RunStop& stop) {
     if (!stop.user_break) WriteStopMessage(stop);
     return stop.number;

@@ -9,11 +9,12 @@ namespace driver {
 
 // Where a run stopped: printed as "SSSS:OOOO" in the stop message.
 enum class Subsystem : std::uint16_t {
-  kDriver = 0x0001,      // the run sequence and the console
-  kHostConfig = 0x0002,  // the node's configuration file
-  kUserFile = 0x0003,    // users.dat
-  kBulletin = 0x0004,    // the bulletin being written
-  kRanking = 0x0005,     // the ranked list
+  kDriver = 0x0001,         // the run sequence and the console
+  kHostConfig = 0x0002,     // the node's configuration file
+  kUserFile = 0x0003,       // users.dat
+  kBulletin = 0x0004,       // the bulletin being written
+  kRanking = 0x0005,        // the ranked list
+  kExcludedUsers = 0x0006,  // a file of names given with --exclude-file
 };
 
 // The platform's I/O operations keep their numbers; the run adds its own.

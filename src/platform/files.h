@@ -41,6 +41,9 @@ Status ReadAt(File& file, void* buffer, std::size_t size, std::int64_t offset, s
 // Exactly `size` bytes from byte `offset`; fewer is kShortRead.
 Status ReadExactlyAt(File& file, void* buffer, std::size_t size, std::int64_t offset);
 
+// The whole file, read until it ends.
+Status ReadWholeFile(const std::string& path, std::string* bytes);
+
 // The file's size in bytes.
 Status FileSize(File& file, std::int64_t* size);
 

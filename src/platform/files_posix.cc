@@ -78,13 +78,6 @@ Status ReadAt(File& file, void* buffer, std::size_t size, std::int64_t offset, s
   return Status{};
 }
 
-Status ReadExactlyAt(File& file, void* buffer, std::size_t size, std::int64_t offset) {
-  std::size_t got = 0;
-  Status status = ReadAt(file, buffer, size, offset, &got);
-  if (status.ok() && got < size) return Failure(kShortRead, Operation::kRead);
-  return status;
-}
-
 Status FileSize(File& file, std::int64_t* size) {
   struct stat status;
   if (::fstat(file.handle, &status) != 0) return SystemFailure(errno, Operation::kStatus);

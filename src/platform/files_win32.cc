@@ -68,13 +68,6 @@ Status ReadAt(File& file, void* buffer, std::size_t size, std::int64_t offset, s
   return Status{};
 }
 
-Status ReadExactlyAt(File& file, void* buffer, std::size_t size, std::int64_t offset) {
-  std::size_t got = 0;
-  Status status = ReadAt(file, buffer, size, offset, &got);
-  if (status.ok() && got < size) return Failure(kShortRead, Operation::kRead);
-  return status;
-}
-
 Status FileSize(File& file, std::int64_t* size) {
   LARGE_INTEGER bytes;
   if (!::GetFileSizeEx(file.handle, &bytes)) return LastFailure(Operation::kStatus);

@@ -1,0 +1,66 @@
+#include "driver/command_line.h"
+
+#include <string_view>
+
+namespace driver {
+
+namespace {
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& words) {
+  CommandLine line;
+  std::size_t at = 0;
+  while (at < words.size()) {
+    const std::string& word = words[at];
+    if (word == "--") {
+      ++at;
+      break;
+    }
+    if (word == "--help" || word == "-h") {
+      line.action = CommandLine::Action::kHelp;
+      return line;
+    }
+    if (word == "--version" || word == "-V") {
+      line.action = CommandLine::Action::kVersion;
+      return line;
+    }
+    if (word == "--check") {
+      line.action = CommandLine::Action::kCheck;
+      ++at;
+      continue;
+    }
+    bool takes_name = word == "--exclude" || StartsWith(word, "--exclude=");
+    bool takes_file = word == "--exclude-file" || StartsWith(word, "--exclude-file=");
+    if (takes_name || takes_file) {
+      std::string option = word.substr(0, word.find('='));
+      std::string value;
+      if (word.size() > option.size()) {
+        value = word.substr(option.size() + 1);
+      } else if (at + 1 < words.size()) {
+        value = words[++at];
+      } else {
+        line.action = CommandLine::Action::kWrongOption;
+        line.wrong_option = "option '" + option + "' requires an argument";
+        return line;
+      }
+      (takes_name ? line.exclude_names : line.exclude_files).push_back(value);
+      ++at;
+      continue;
+    }
+    if (StartsWith(word, "--")) {
+      line.action = CommandLine::Action::kWrongOption;
+      line.wrong_option = "unrecognized option '" + word + "'";
+      return line;
+    }
+    break;
+  }
+  line.operands.assign(words.begin() + static_cast<std::ptrdiff_t>(at), words.end());
+  return line;
+}
+
+}  // namespace driver

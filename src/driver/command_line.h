@@ -1,0 +1,26 @@
+#ifndef MOLTNRAY_DRIVER_COMMAND_LINE_H_
+#define MOLTNRAY_DRIVER_COMMAND_LINE_H_
+
+#include <string>
+#include <vector>
+
+namespace driver {
+
+// What the words of the command line ask for. Options come before the
+// operands and `--` ends them; a word that does not start with "--" (or is
+// not -h or -V) is the first operand, so every four-operand run of old is
+// read as it always was.
+struct CommandLine {
+  enum class Action { kRun, kHelp, kVersion, kCheck, kWrongOption };
+  Action action = Action::kRun;
+  std::vector<std::string> operands;       // NODE COUNT MODE OUTFILE, or NODE [OUTFILE]
+  std::vector<std::string> exclude_names;  // --exclude NAME
+  std::vector<std::string> exclude_files;  // --exclude-file FILE
+  std::string wrong_option;                // the message for kWrongOption
+};
+
+CommandLine ParseCommandLine(const std::vector<std::string>& words);
+
+}  // namespace driver
+
+#endif  // MOLTNRAY_DRIVER_COMMAND_LINE_H_

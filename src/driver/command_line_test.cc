@@ -1,0 +1,56 @@
+#include "driver/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace driver {
+namespace {
+
+using Action = CommandLine::Action;
+
+TEST(ParseCommandLine, OptionsComeBeforeTheOperands) {
+  const struct {
+    std::vector<std::string> words;
+    Action action;
+    std::vector<std::string> operands;
+    std::vector<std::string> names;
+    std::vector<std::string> files;
+  } cases[] = {
+      {{"1", "10", "U", "BULL.TXT"}, Action::kRun, {"1", "10", "U", "BULL.TXT"}, {}, {}},
+      // After the first operand every word is an operand.
+      {{"1", "--help", "U", "--exclude"}, Action::kRun, {"1", "--help", "U", "--exclude"}, {}, {}},
+      // A single dash is a node, as it always was.
+      {{"-1", "10", "U", "x"}, Action::kRun, {"-1", "10", "U", "x"}, {}, {}},
+      {{"--exclude", "Sysop", "--exclude=Test", "--exclude-file", "f", "1", "2", "U", "x"},
+       Action::kRun,
+       {"1", "2", "U", "x"},
+       {"Sysop", "Test"},
+       {"f"}},
+      {{"--exclude-file=a b", "--", "--exclude", "2", "U", "x"},
+       Action::kRun,
+       {"--exclude", "2", "U", "x"},
+       {},
+       {"a b"}},
+      {{}, Action::kRun, {}, {}, {}},
+      {{"--help", "1", "2"}, Action::kHelp, {}, {}, {}},
+      {{"-h"}, Action::kHelp, {}, {}, {}},
+      {{"--exclude", "x", "--version"}, Action::kVersion, {}, {"x"}, {}},
+      {{"-V"}, Action::kVersion, {}, {}, {}},
+      {{"--check", "1", "BULL.TXT"}, Action::kCheck, {"1", "BULL.TXT"}, {}, {}},
+      {{"--frobnicate", "1"}, Action::kWrongOption, {}, {}, {}},
+      {{"--exclude"}, Action::kWrongOption, {}, {}, {}},
+  };
+  for (const auto& c : cases) {
+    CommandLine line = ParseCommandLine(c.words);
+    std::string words = testing::PrintToString(c.words);
+    EXPECT_EQ(line.action, c.action) << words;
+    EXPECT_EQ(line.operands, c.operands) << words;
+    EXPECT_EQ(line.exclude_names, c.names) << words;
+    EXPECT_EQ(line.exclude_files, c.files) << words;
+  }
+  EXPECT_EQ(ParseCommandLine({"--frobnicate"}).wrong_option, "unrecognized option '--frobnicate'");
+  EXPECT_EQ(ParseCommandLine({"--exclude-file"}).wrong_option,
+            "option '--exclude-file' requires an argument");
+}
+
+}  // namespace
+}  // namespace driver

@@ -1,0 +1,37 @@
+#ifndef MOLTNRAY_DRIVER_USAGE_TEXT_H_
+#define MOLTNRAY_DRIVER_USAGE_TEXT_H_
+
+namespace driver {
+
+// --help, one line a string.
+inline constexpr const char* kUsage[] = {
+    "Usage: moltnray [--exclude NAME]... [--exclude-file FILE] NODE COUNT MODE OUTFILE",
+    "       moltnray --check NODE [OUTFILE]",
+    "       moltnray --help | --version",
+    "Writes a bulletin of the host's top users by uploaded or downloaded bytes.",
+    "",
+    "  NODE      the node whose configuration $SYSTEM/config.NODE names users.dat",
+    "  COUNT     rows in the table: decimal, or hexadecimal after '$'; -1 every user",
+    "  MODE      U or u ranks by uploaded bytes, anything else by downloaded bytes",
+    "  OUTFILE   the bulletin to write; an earlier one is replaced once the new is whole",
+    "  SYSTEM    (environment) the host's system directory, as the host names it",
+    "",
+    "  --exclude NAME       leave the user NAME out of the table (case ignored)",
+    "  --exclude-file FILE  leave out every name in FILE, one a line (';' comments)",
+    "  --check NODE [OUTFILE]  show what a run would use and whether it would work;",
+    "                       writes nothing",
+    "  -h, --help           show this text",
+    "  -V, --version        show the version",
+    "",
+    "DOS names: '\\' becomes '/', a part missing as written is matched ignoring case,",
+    "and a drive letter is a relative name (C:\\BBS is ./C:/BBS).",
+    "",
+    "Exit: 0 written; 1 no users.dat; 64 wrong arguments; 203 out of memory;",
+    "205/207 a total overflows or is invalid; 255 Ctrl-C; any other: the error number",
+    "of the failed I/O (2 file not found, 3 path not found, 5 access denied, 100 short",
+    "file, 101 disk full ...), also shown as \"Runtime error NNN at SSSS:OOOO.\"",
+};
+
+}  // namespace driver
+
+#endif  // MOLTNRAY_DRIVER_USAGE_TEXT_H_

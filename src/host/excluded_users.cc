@@ -1,0 +1,42 @@
+#include "host/excluded_users.h"
+
+namespace host {
+
+namespace {
+
+std::string MatchKey(std::string_view name) {
+  std::size_t end = name.find_last_not_of(' ');
+  std::string key(name.substr(0, end == std::string_view::npos ? 0 : end + 1));
+  for (char& c : key) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return key;
+}
+
+}  // namespace
+
+void AddExcludedName(ExcludedUsers& excluded, std::string_view name) {
+  excluded.names.emplace_back(name);
+  excluded.keys.push_back(MatchKey(name));
+}
+
+void AddExcludedNamesFromText(ExcludedUsers& excluded, std::string_view text) {
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.find_first_not_of(" \t") == std::string_view::npos || line.front() == ';') continue;
+    AddExcludedName(excluded, line);
+  }
+}
+
+int MatchExcludedUser(const ExcludedUsers& excluded, UserRecordBytes record) {
+  std::string key = MatchKey(RecordName(record));
+  for (std::size_t i = 0; i < excluded.keys.size(); ++i) {
+    if (excluded.keys[i] == key) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+}  // namespace host
