@@ -11,6 +11,7 @@
 #include "driver/run_options.h"
 #include "driver/run_stop.h"
 #include "driver/run_totals.h"
+#include "driver/setup_check.h"
 #include "driver/usage_text.h"
 #include "host/dos_text.h"
 #include "host/excluded_users.h"
@@ -145,6 +146,7 @@ int RunProgram(std::span<const char* const> arguments) {
         return kExitUsage;
       }
       case CommandLine::Action::kCheck:
+        return RunSetupCheck(line);
       case CommandLine::Action::kRun:
         break;
     }

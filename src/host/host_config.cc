@@ -12,14 +12,22 @@ std::string ConfigFileName(const std::string& system, const std::string& node) {
   return JoinText(JoinText(CutText(system), "\\config."), node);
 }
 
+namespace {
+
+std::string UserDirectoryFromConfig(ConfigBlock block) {
+  return LengthPrefixed(block.subspan<kUserDirectoryOffset, 256>());
+}
+
+}  // namespace
+
 std::string UserFileNameFromConfig(ConfigBlock block) {
-  return JoinText(LengthPrefixed(block.subspan<kUserDirectoryOffset, 256>()), "\\users.dat");
+  return JoinText(UserDirectoryFromConfig(block), "\\users.dat");
 }
 
 UserFileLocation LocateUserFile(const std::string& node) {
   UserFileLocation found;
-  found.config_path =
-      platform::HostPath(ConfigFileName(platform::EnvironmentValue("SYSTEM"), node));
+  found.system = CutText(platform::EnvironmentValue("SYSTEM"));
+  found.config_path = platform::HostPath(ConfigFileName(found.system, node));
 
   platform::File config;
   found.status = platform::OpenForReading(found.config_path, config);
@@ -27,7 +35,9 @@ UserFileLocation LocateUserFile(const std::string& node) {
   std::vector<unsigned char> block(kConfigBlockSize);
   found.status = platform::ReadExactlyAt(config, block.data(), block.size(), 0);
   if (!found.status.ok()) return found;
-  std::string user_file = UserFileNameFromConfig(ConfigBlock(block.data(), kConfigBlockSize));
+  ConfigBlock config_block(block.data(), kConfigBlockSize);
+  found.directory = UserDirectoryFromConfig(config_block);
+  std::string user_file = UserFileNameFromConfig(config_block);
   found.status = platform::CloseFile(config);
   if (!found.status.ok()) return found;
   found.user_file = platform::HostPath(user_file);

@@ -24,7 +24,9 @@ std::string UserFileNameFromConfig(ConfigBlock block);
 
 // What the lookup of a node's user file found.
 struct UserFileLocation {
+  std::string system;       // SYSTEM as used (cut at 255 characters)
   std::string config_path;  // config.NODE as this system names it
+  std::string directory;    // the configuration's directory of users.dat, as stored
   std::string user_file;    // users.dat as this system names it; empty on failure
   platform::Status status;  // a failure to open, read or close the configuration
 };

@@ -63,6 +63,15 @@ std::string HostPath(std::string_view dos_name);
 // exactly one; otherwise the rest of the path is kept as written.
 std::string ResolveCase(const std::string& path);
 
+// The path with every link and "." or ".." resolved, or empty when some
+// part of it does not exist.
+std::string RealPath(const std::string& path);
+
+// The longest leading part of `path`, whole components, that exists: where
+// a lookup of it stops finding things. Empty when not even its first part
+// exists.
+std::string ExistingPart(const std::string& path);
+
 // A file written under a temporary name beside its target and moved over
 // it only when complete, so readers see either the old file or the whole
 // new one. A target that exists and is not a regular file (a device, a

@@ -180,6 +180,25 @@ std::string HostPath(std::string_view dos_name) {
   return ResolveCase(path);
 }
 
+std::string RealPath(const std::string& path) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (real == nullptr) return {};
+  std::string resolved(real);
+  ::free(real);
+  return resolved;
+}
+
+std::string ExistingPart(const std::string& path) {
+  std::string part = path;
+  while (!part.empty() && !Exists(part)) {
+    std::string::size_type slash = part.find_last_of('/');
+    if (slash == std::string::npos) return {};
+    part.resize(slash == 0 ? 1 : slash);
+    if (part == "/") break;
+  }
+  return part;
+}
+
 // The replacement of the bulletin.
 
 namespace {

@@ -106,6 +106,25 @@ std::string HostPath(std::string_view dos_name) {
 
 std::string ResolveCase(const std::string& path) { return path; }
 
+std::string RealPath(const std::string& path) {
+  if (::GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return {};
+  char full[MAX_PATH + 1];
+  DWORD length = ::GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  if (length == 0 || length > MAX_PATH) return path;
+  return std::string(full, length);
+}
+
+std::string ExistingPart(const std::string& path) {
+  std::string part = path;
+  while (!part.empty() && ::GetFileAttributesA(part.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    std::string::size_type slash = part.find_last_of("\\/");
+    if (slash == std::string::npos) return {};
+    part.resize(slash == 0 ? 1 : slash);
+    if (part.size() <= 3 && part.find(':') != std::string::npos) break;
+  }
+  return part;
+}
+
 ReplacementFile::~ReplacementFile() {
   if (!temp_path.empty()) {
     if (file.handle != kNoHandle) {

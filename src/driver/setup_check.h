@@ -1,0 +1,16 @@
+#ifndef MOLTNRAY_DRIVER_SETUP_CHECK_H_
+#define MOLTNRAY_DRIVER_SETUP_CHECK_H_
+
+#include "driver/command_line.h"
+
+namespace driver {
+
+// `moltnray --check NODE [OUTFILE]`: prints on standard output, one fact a
+// line, what a run would use, then a verdict line. Writes, creates and
+// changes nothing. Returns 0 when a run would work, or the exit code the
+// run would end with.
+int RunSetupCheck(const CommandLine& line);
+
+}  // namespace driver
+
+#endif  // MOLTNRAY_DRIVER_SETUP_CHECK_H_
