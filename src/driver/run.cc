@@ -50,7 +50,16 @@ int RunSequence(const std::vector<std::string>& arguments) {
     AddToTotals(totals, record);
     double key = options.Mode == RankMode::kUploads ? host::RecordUploadBytes(record)
                                                     : host::RecordDownloadBytes(record);
-    ranking::ListInsert(list, ranking::RankEntry{record_number, key});
+    ranking::InsertResult inserted =
+        ranking::ListInsert(list, ranking::RankEntry{record_number, key});
+    if (inserted == ranking::InsertResult::kOutOfMemory) {
+      platform::Stop(platform::kOutOfMemory, platform::Subsystem::kRanking,
+                     platform::Operation::kAllocate);
+    }
+    if (inserted == ranking::InsertResult::kNotANumber) {
+      platform::Stop(platform::kFloatInvalid, platform::Subsystem::kRanking,
+                     platform::Operation::kCompare);
+    }
   }
 
   bulletin::WriteBulletin(options, totals, users, list);
