@@ -16,9 +16,14 @@ bool ComesFirst(const RankedNode& a, const RankedNode& b) {
   return a.sequence > b.sequence;
 }
 
-// The orders of the two heaps: the greatest is on top.
-bool WorstOnTop(const RankedNode& a, const RankedNode& b) { return ComesFirst(a, b); }
-bool FirstOnTop(const RankedNode& a, const RankedNode& b) { return ComesFirst(b, a); }
+// The orders of the two heaps: the greatest is on top. Lambdas rather than
+// functions, so that the heap algorithms inline them.
+constexpr auto WorstOnTop = [](const RankedNode& a, const RankedNode& b) {
+  return ComesFirst(a, b);
+};
+constexpr auto FirstOnTop = [](const RankedNode& a, const RankedNode& b) {
+  return ComesFirst(b, a);
+};
 
 void Arrange(RankedList& list, RankedLayout layout) {
   if (list.layout == layout) return;
