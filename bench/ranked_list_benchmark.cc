@@ -1,5 +1,7 @@
-// The ranked list under each arrival order of keys: n inserts, then k pops.
-// Descending keys were the worst case of a sorted linked list.
+// The ranked list under each arrival order of keys: n inserts, then k pops,
+// without a limit and with one (-1 is none). Descending keys were the worst
+// case of a sorted linked list; ascending keys replace the worst kept entry
+// of a limited list on every insert.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -38,13 +40,19 @@ void RankThenTakeTop(benchmark::State& state) {
   auto order = static_cast<Order>(state.range(0));
   auto count = static_cast<std::size_t>(state.range(1));
   auto take = static_cast<std::size_t>(state.range(2));
+  std::size_t limit =
+      state.range(3) < 0 ? ranking::kUnlimited : static_cast<std::size_t>(state.range(3));
   std::vector<double> keys = Keys(order, count);
   for (auto _ : state) {
     ranking::RankedList list;
-    ranking::ListInit(list);
+    ranking::ListInit(list, limit);
     ranking::ListReserve(list, count);  // as the program does from the file's size
     for (std::size_t i = 0; i < count; ++i) {
-      (void)ranking::ListInsert(list, ranking::RankEntry{static_cast<std::int32_t>(i), keys[i]});
+      if (ranking::ListInsert(list, ranking::RankEntry{static_cast<std::int32_t>(i), keys[i]}) !=
+          ranking::InsertResult::kInserted) {
+        state.SkipWithError("not inserted");
+        return;
+      }
     }
     ranking::RankEntry entry;
     for (std::size_t i = 0; i < take && ranking::ListPopFront(list, entry); ++i) {
@@ -58,11 +66,13 @@ void RankThenTakeTop(benchmark::State& state) {
 void Arguments(benchmark::internal::Benchmark* bench) {
   for (int order : {kRandom, kAscending, kDescending, kAllEqual}) {
     for (int count : {10000, 100000, 1000000}) {
-      bench->Args({order, count, 10});
-      bench->Args({order, count, count});
+      for (int limit : {-1, 10, 65535}) {
+        bench->Args({order, count, 10, limit});
+        bench->Args({order, count, count, limit});
+      }
     }
   }
-  bench->ArgNames({"order", "users", "taken"});
+  bench->ArgNames({"order", "users", "taken", "limit"});
 }
 
 BENCHMARK(RankThenTakeTop)->Apply(Arguments)->Unit(benchmark::kMillisecond);

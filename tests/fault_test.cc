@@ -34,22 +34,22 @@ TEST_F(FaultTest, UserFileThatShrinksBeforeTheRowsAreReadStopsWith100) {
   EXPECT_EQ(received, "");
 }
 
-TEST_F(FaultTest, MemoryExhaustedWhileRankingStopsWith203) {
+TEST_F(FaultTest, RankingMemoryDoesNotGrowWithTheUsers) {
 #ifdef MOLTNRAY_SANITIZED
   GTEST_SKIP() << "the sanitizers need more address space than the limit";
 #endif
-  // Two million empty records, as a sparse file: 32 MB of ranking entries.
+  // Two million empty records, as a sparse file: 32 MB if every user's
+  // entry were kept, more than the limit allows; only the table's are.
   WriteBoard({});
   ASSERT_EQ(::truncate((dir / "users.dat").c_str(), 2000000000LL), 0);
-  WriteFile(Bulletin(), "earlier");
-  Invocation invocation = Run({"1", "10", "U", Bulletin()});
-  invocation.address_space_limit = 24L << 20;
-  Outcome outcome = RunProcess(invocation);
-  EXPECT_EQ(outcome.exit_code, 203);
-  EXPECT_EQ(outcome.output, "Runtime error 203 at 0005:000B.\n");
-  EXPECT_EQ(ReadFile(Bulletin()), "earlier");
-  EXPECT_EQ(ListDirectory(dir.path),
-            (std::vector<std::string>{"BULL.TXT", "config.1", "users.dat"}));
+  for (const char* count : {"10", "-1"}) {
+    Invocation invocation = Run({"1", count, "U", Bulletin()});
+    invocation.address_space_limit = 24L << 20;
+    Outcome outcome = RunProcess(invocation);
+    EXPECT_EQ(outcome.exit_code, 0) << count << outcome.output;
+    EXPECT_EQ(outcome.console, CreatedText(Bulletin())) << count;
+  }
+  EXPECT_NE(ReadFile(Bulletin()).find("@X03  |@X07 65535@X05. "), std::string::npos);
 }
 
 std::string RightAligned(const std::string& text, std::size_t width) {

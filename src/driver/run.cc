@@ -109,7 +109,8 @@ int RunSequence(const CommandLine& line) {
   }
 
   ranking::RankedList list;
-  ranking::ListInit(list);
+  // Only the rows of the table are ever taken off.
+  ranking::ListInit(list, options.TableSize);
   ReadPass(options, excluded, users, totals, list);
 
   bulletin::BulletinResult written = bulletin::WriteBulletin(options, totals, users, list);

@@ -1,15 +1,13 @@
 #include "ranking/ranked_list.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <stdexcept>
-#include <utility>
 
 namespace ranking {
 
 namespace {
-
-constexpr std::size_t kBestSize = 16;
 
 // True when `a` comes off the list before `b`. No key in the list is NaN
 // once it holds two entries, so this never meets one.
@@ -18,156 +16,108 @@ bool ComesFirst(const RankedNode& a, const RankedNode& b) {
   return a.sequence > b.sequence;
 }
 
-void SiftUp(std::vector<RankedNode>& heap, std::size_t index) {
-  RankedNode node = heap[index];
-  while (index > 0) {
-    std::size_t parent = (index - 1) / 2;
-    if (!ComesFirst(node, heap[parent])) break;
-    heap[index] = heap[parent];
-    index = parent;
+// The orders of the two heaps: the greatest is on top. Lambdas rather than
+// functions, so that the heap algorithms inline them.
+constexpr auto WorstOnTop = [](const RankedNode& a, const RankedNode& b) {
+  return ComesFirst(a, b);
+};
+constexpr auto FirstOnTop = [](const RankedNode& a, const RankedNode& b) {
+  return ComesFirst(b, a);
+};
+
+void Arrange(RankedList& list, RankedLayout layout) {
+  if (list.layout == layout) return;
+  if (layout == RankedLayout::kWorstOnTop) {
+    std::make_heap(list.nodes.begin(), list.nodes.end(), WorstOnTop);
+  } else {
+    std::make_heap(list.nodes.begin(), list.nodes.end(), FirstOnTop);
   }
-  heap[index] = node;
+  list.layout = layout;
 }
 
-void SiftDown(std::vector<RankedNode>& heap, std::size_t index) {
-  std::size_t size = heap.size();
-  RankedNode node = heap[index];
-  for (;;) {
-    std::size_t child = 2 * index + 1;
-    if (child >= size) break;
-    if (child + 1 < size && ComesFirst(heap[child + 1], heap[child])) ++child;
-    if (!ComesFirst(heap[child], node)) break;
-    heap[index] = heap[child];
-    index = child;
-  }
-  heap[index] = node;
-}
-
-void MakeHeap(std::vector<RankedNode>& heap) {
-  for (std::size_t index = heap.size() / 2; index-- > 0;) SiftDown(heap, index);
-}
-
-std::size_t BestCount(const RankedList& list) { return list.best.size() - list.best_begin; }
-
-// Puts `node` in its place among the best, which are sorted so that the last
-// comes off first. Room for it must be there.
-void InsertSorted(RankedList& list, const RankedNode& node) {
-  std::size_t at = list.best.size();
-  while (at > list.best_begin && ComesFirst(list.best[at - 1], node)) --at;
-  list.best.insert(list.best.begin() + static_cast<std::ptrdiff_t>(at), node);
-}
-
-// Drops the first of the best (the last to come off); the space before
-// `best_begin` is given back now and then, not on every drop.
-void DropFirstOfBest(RankedList& list) {
-  if (++list.best_begin == kBestSize) {
-    list.best.erase(list.best.begin(), list.best.begin() + static_cast<std::ptrdiff_t>(kBestSize));
-    list.best_begin = 0;
-  }
-}
-
-bool MakeRoom(std::vector<RankedNode>& nodes, std::size_t count) {
-  if (nodes.capacity() - nodes.size() >= count) return true;
+// Grows the kept entries by doubling, but never past the limit.
+bool Append(RankedList& list, const RankedNode& node) {
+  std::vector<RankedNode>& nodes = list.nodes;
   try {
-    nodes.reserve(nodes.size() < 8 ? 8 + count : 2 * nodes.size() + count);
+    if (nodes.size() == nodes.capacity()) {
+      nodes.reserve(std::min(std::max<std::size_t>(8, 2 * nodes.size()), list.pops_left));
+    }
+    nodes.push_back(node);
   } catch (const std::bad_alloc&) {
     return false;
   } catch (const std::length_error&) {
     return false;
+  }
+  // Only a full list has the worst on top.
+  if (list.layout == RankedLayout::kFirstOnTop) {
+    std::push_heap(nodes.begin(), nodes.end(), FirstOnTop);
   }
   return true;
 }
 
 }  // namespace
 
-void ListInit(RankedList& list) {
-  list.best.clear();
-  list.best_begin = 0;
-  list.rest.clear();
-  list.rest_is_heap = false;
+void ListInit(RankedList& list, std::size_t most_pops) {
+  list.nodes.clear();
+  list.layout = RankedLayout::kUnordered;
+  list.pops_left = most_pops;
+  list.count = 0;
+  list.first_is_nan = false;
   list.next_sequence = 0;
 }
 
 void ListReserve(RankedList& list, std::size_t count) {
   try {
-    list.best.reserve(2 * kBestSize);
-    list.rest.reserve(count);
+    list.nodes.reserve(std::min(count, list.pops_left));
   } catch (const std::bad_alloc&) {
-    // Growing one entry at a time may still fit.
+    // Growing step by step may still fit.
   } catch (const std::length_error&) {
   }
 }
 
 InsertResult ListInsert(RankedList& list, const RankEntry& entry) {
   // A sorted list compares a new key with its first one before anything
-  // else; a NaN on either side of that comparison is an invalid operation.
-  // A NaN can only be in the list as its sole entry.
-  if (!ListEmpty(list)) {
-    const RankedNode& sole = BestCount(list) == 0 ? list.rest.front() : list.best.back();
-    if (std::isnan(entry.Key) || std::isnan(sole.key)) {
-      return InsertResult::kNotANumber;
-    }
+  // else; a NaN can only be in the list as its sole entry.
+  if (list.count > 0 && (std::isnan(entry.Key) || (list.count == 1 && list.first_is_nan))) {
+    return InsertResult::kNotANumber;
   }
   RankedNode node{entry.Key, entry.RecordNumber, list.next_sequence};
-
-  // Room for two: the node, and the last of the best that it may push out.
-  if (!MakeRoom(list.rest, 1) || !MakeRoom(list.best, 1)) return InsertResult::kOutOfMemory;
-  if (list.rest_is_heap) {
-    list.rest.push_back(node);
-    SiftUp(list.rest, list.rest.size() - 1);
-  } else if (BestCount(list) > 0 && !ComesFirst(node, list.best[list.best_begin]) &&
-             (!list.rest.empty() || BestCount(list) == kBestSize)) {
-    // It comes after every one of the best, and they are enough.
-    list.rest.push_back(node);
-  } else {
-    if (BestCount(list) == kBestSize) {
-      // The last of the best makes room and joins the rest.
-      list.rest.push_back(list.best[list.best_begin]);
-      DropFirstOfBest(list);
+  if (list.nodes.size() < list.pops_left) {
+    if (!Append(list, node)) return InsertResult::kOutOfMemory;
+  } else if (list.pops_left > 0) {
+    Arrange(list, RankedLayout::kWorstOnTop);
+    if (ComesFirst(node, list.nodes.front())) {
+      std::pop_heap(list.nodes.begin(), list.nodes.end(), WorstOnTop);
+      list.nodes.back() = node;
+      std::push_heap(list.nodes.begin(), list.nodes.end(), WorstOnTop);
     }
-    InsertSorted(list, node);
   }
+  if (list.count == 0) list.first_is_nan = std::isnan(entry.Key);
+  ++list.count;
   ++list.next_sequence;
   return InsertResult::kInserted;
 }
 
-bool ListEmpty(const RankedList& list) { return BestCount(list) == 0 && list.rest.empty(); }
+bool ListEmpty(const RankedList& list) { return list.nodes.empty(); }
 
 bool ListPopFront(RankedList& list, RankEntry& entry) {
   if (ListEmpty(list)) return false;
-  RankedNode first;
-  if (list.rest_is_heap) {
-    first = list.rest.front();
-    list.rest.front() = list.rest.back();
-    list.rest.pop_back();
-    if (list.rest.empty()) {
-      list.rest_is_heap = false;
-    } else {
-      SiftDown(list.rest, 0);
-    }
-  } else {
-    first = list.best.back();
-    list.best.pop_back();
-    if (BestCount(list) == 0) {
-      list.best.clear();
-      list.best_begin = 0;
-    }
-    if (BestCount(list) == 0 && !list.rest.empty()) {
-      MakeHeap(list.rest);
-      list.rest_is_heap = true;
-    }
-  }
+  Arrange(list, RankedLayout::kFirstOnTop);
+  std::pop_heap(list.nodes.begin(), list.nodes.end(), FirstOnTop);
+  const RankedNode& first = list.nodes.back();
   entry.RecordNumber = first.record_number;
   entry.Key = first.key;
+  list.nodes.pop_back();
+  --list.count;
+  if (list.pops_left != kUnlimited) --list.pops_left;
   return true;
 }
 
 void ListClear(RankedList& list) {
-  list.best.clear();
-  list.best_begin = 0;
-  list.rest.clear();
-  list.rest.shrink_to_fit();
-  list.rest_is_heap = false;
+  list.nodes.clear();
+  list.nodes.shrink_to_fit();
+  list.layout = RankedLayout::kUnordered;
+  list.count = 0;
 }
 
 }  // namespace ranking

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "ranking/rank_entry.h"
@@ -12,44 +13,66 @@ namespace ranking {
 // Entries come off largest key first and, among equal keys, the one
 // inserted later first, for any mix of inserts and pops.
 //
-// The few entries that come off first are kept apart in `best`, sorted so
-// that its last entry comes off first; most inserts cost one comparison
-// with its first entry. All other entries are appended to `rest` unordered.
-// Only when `best` runs dry is `rest` made a heap (in O(n)), and from then
-// on it works as an ordinary binary heap until it is empty. Filling the list
-// with n entries and taking k off costs O(n + k log n).
+// A list may be told how many pops it will have to answer. It then keeps
+// only the entries that can still come off within that many pops: once it
+// holds that many, a new entry costs one comparison with the worst kept one
+// and takes its place only if it comes off before it.
+//
+// The kept entries are appended unordered until the list is full or a pop
+// comes; a full list keeps them as a heap with the worst on top, a list
+// being taken off as a heap with the first on top. Each change between the
+// two rebuilds the heap in O(kept), so n inserts then k pops cost
+// O(n + k log n), and O(n + limit log limit) under a limit.
 struct RankedNode {
   double key;
   std::int32_t record_number;
   std::uint32_t sequence;  // insertion order: a record number fits in it
 };
 
+enum class RankedLayout : std::uint8_t { kUnordered, kWorstOnTop, kFirstOnTop };
+
+inline constexpr std::size_t kUnlimited = std::numeric_limits<std::size_t>::max();
+
 struct RankedList {
-  std::vector<RankedNode> best;  // from best_begin on; each comes off before any of `rest`
-  std::size_t best_begin = 0;
-  std::vector<RankedNode> rest;
-  bool rest_is_heap = false;  // then there are no best
+  std::vector<RankedNode> nodes;  // the kept entries, at most `pops_left`
+  RankedLayout layout = RankedLayout::kUnordered;
+  std::size_t pops_left = kUnlimited;
+  // Entries inserted and not taken off, kept or not.
+  std::size_t count = 0;
+  // The key of the entry inserted while `count` was 0 was not a number; it
+  // matters only while that entry is the sole one.
+  bool first_is_nan = false;
   std::uint32_t next_sequence = 0;
 };
 
-void ListInit(RankedList& list);
+enum class InsertResult {
+  kInserted,
+  kOutOfMemory,  // nothing is inserted
+  kNotANumber,   // a key that is not a number would be compared; nothing is inserted
+};
 
-// Room for `count` entries ahead of time; only a hint.
+// Empties the list; it will answer at most `most_pops` pops, each exactly
+// as a list without a limit would.
+void ListInit(RankedList& list, std::size_t most_pops = kUnlimited);
+
+// Room for `count` entries ahead of time (no more than the limit); only a hint.
 void ListReserve(RankedList& list, std::size_t count);
 
-// kOutOfMemory when memory runs out (nothing is inserted); kNotANumber at
-// the first comparison that involves a key that is not a number.
-// The first entry of an empty list is compared with nothing.
-enum class InsertResult { kInserted, kOutOfMemory, kNotANumber };
-
+// A new entry is compared with the first one of the list, as in a sorted
+// linked list; a NaN on either side of that comparison is kNotANumber. The
+// first entry of an empty list (counting entries not kept under a limit) is
+// compared with nothing, so a NaN key is taken only there.
 [[nodiscard]] InsertResult ListInsert(RankedList& list, const RankEntry& entry);
 
+// True when a pop would return false: nothing is left, or the limit of pops
+// is used up.
 bool ListEmpty(const RankedList& list);
 
-// Takes the first entry off; on an empty list, leaves `entry` unchanged and
-// returns false.
+// Takes the first entry off; when ListEmpty, leaves `entry` and the list
+// unchanged and returns false.
 bool ListPopFront(RankedList& list, RankEntry& entry);
 
+// Takes every entry off and gives back their memory; the pops left stay.
 void ListClear(RankedList& list);
 
 }  // namespace ranking

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <list>
 #include <random>
@@ -10,9 +11,9 @@
 namespace ranking {
 namespace {
 
-std::vector<std::int32_t> InsertAndDrain(const std::vector<double>& keys) {
+std::vector<std::int32_t> InsertAndDrain(const std::vector<double>& keys, std::size_t limit) {
   RankedList list;
-  ListInit(list);
+  ListInit(list, limit);
   for (std::size_t i = 0; i < keys.size(); ++i) {
     EXPECT_EQ(ListInsert(list, RankEntry{static_cast<std::int32_t>(i), keys[i]}),
               InsertResult::kInserted);
@@ -33,11 +34,19 @@ TEST(RankedList, LargestKeyFirstAndLaterEntryFirstAmongEquals) {
       {{8, 3, 8}, {2, 0, 1}},
       {{0, 0, 0, 0}, {3, 2, 1, 0}},
       {{-0.0, 0.0, -1}, {1, 0, 2}},
+      {{0.0, -0.0, 1}, {2, 1, 0}},
       {{1, 2, 3, 4}, {3, 2, 1, 0}},
       {{HUGE_VAL, 1, -HUGE_VAL, HUGE_VAL}, {3, 0, 1, 2}},
       {{}, {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(InsertAndDrain(c.keys), c.records);
+  // Under a limit, the list gives the first entries of the same order.
+  for (const auto& c : cases) {
+    for (std::size_t limit : {kUnlimited, std::size_t{0}, std::size_t{1}, std::size_t{2}}) {
+      std::vector<std::int32_t> first(c.records.begin(),
+                                      c.records.begin() + std::min(limit, c.records.size()));
+      EXPECT_EQ(InsertAndDrain(c.keys, limit), first) << "limit " << limit;
+    }
+  }
 }
 
 // The order of a sorted singly linked list where a new entry goes in front
@@ -57,46 +66,66 @@ struct LinkedListModel {
   }
 };
 
+// Beside the model run a list without a limit and one with a random limit:
+// the first gives every pop as the model does, the second its first pops
+// and then nothing, without ever holding more entries than its limit.
 TEST(RankedList, MatchesTheSortedListForAnyMixOfInsertsAndPops) {
   std::mt19937 random(7);
   for (int round = 0; round < 200; ++round) {
-    RankedList list;
+    RankedList list, limited;
     ListInit(list);
+    const std::size_t limit = random() % 200;
+    ListInit(limited, limit);
+    std::size_t limited_pops = 0;
     LinkedListModel model;
     int distinct_keys = 1 + round % 6;  // few keys, so ties are common
     if (round % 5 == 4) distinct_keys = 1000;
     // Lists that grow, that stay short, and that fill up before any pop.
     unsigned pop_one_in = 2 + round % 4;
     int inserts_first = round % 7 == 0 ? 100 : 0;
+    auto pop_and_compare = [&](int step) {
+      RankEntry want{-1, -1};
+      bool popped = model.Pop(want);
+      RankEntry got{-1, -1};
+      ASSERT_EQ(ListPopFront(list, got), popped);
+      ASSERT_EQ(got.RecordNumber, want.RecordNumber) << "round " << round << " step " << step;
+      ASSERT_EQ(got.Key, want.Key);
+      RankEntry got_limited{-1, -1};
+      bool answered = popped && limited_pops < limit;
+      ASSERT_EQ(ListPopFront(limited, got_limited), answered)
+          << "round " << round << " step " << step << " limit " << limit;
+      if (!answered) return;
+      ++limited_pops;
+      ASSERT_EQ(got_limited.RecordNumber, want.RecordNumber)
+          << "round " << round << " step " << step << " limit " << limit;
+    };
     for (int step = 0; step < 600; ++step) {
       if (step < inserts_first || random() % pop_one_in != 0) {
         RankEntry entry{step, static_cast<double>(random() % distinct_keys)};
         ASSERT_EQ(ListInsert(list, entry), InsertResult::kInserted);
+        ASSERT_EQ(ListInsert(limited, entry), InsertResult::kInserted);
         model.Insert(entry);
       } else {
-        RankEntry got{-1, -1}, want{-1, -1};
-        ASSERT_EQ(ListPopFront(list, got), model.Pop(want));
-        ASSERT_EQ(got.RecordNumber, want.RecordNumber) << "round " << round << " step " << step;
-        ASSERT_EQ(got.Key, want.Key);
+        pop_and_compare(step);
       }
+      ASSERT_LE(limited.nodes.capacity(), limit);
     }
-    RankEntry got, want;
-    while (model.Pop(want)) {
-      ASSERT_TRUE(ListPopFront(list, got));
-      ASSERT_EQ(got.RecordNumber, want.RecordNumber);
-    }
+    while (!model.entries.empty()) pop_and_compare(600);
     EXPECT_TRUE(ListEmpty(list));
+    EXPECT_TRUE(ListEmpty(limited));
   }
 }
 
 TEST(RankedList, PopOnEmptyListChangesNothing) {
-  RankedList list;
-  ListInit(list);
-  RankEntry entry{42, 3.5};
-  EXPECT_FALSE(ListPopFront(list, entry));
-  EXPECT_EQ(entry.RecordNumber, 42);
-  EXPECT_EQ(entry.Key, 3.5);
-  EXPECT_TRUE(ListEmpty(list));
+  for (std::size_t limit : {kUnlimited, std::size_t{0}, std::size_t{1}}) {
+    RankedList list;
+    ListInit(list, limit);
+    RankEntry entry{42, 3.5};
+    EXPECT_FALSE(ListPopFront(list, entry));
+    EXPECT_EQ(entry.RecordNumber, 42);
+    EXPECT_EQ(entry.Key, 3.5);
+    EXPECT_TRUE(ListEmpty(list));
+  }
 }
 
 TEST(RankedList, ClearEmptiesTheList) {
@@ -104,14 +133,22 @@ TEST(RankedList, ClearEmptiesTheList) {
   ListInit(list);
   ListClear(list);
   EXPECT_TRUE(ListEmpty(list));
-  for (int i = 0; i < 10; ++i)
-    ASSERT_EQ(ListInsert(list, RankEntry{i, 1.0 * i}), InsertResult::kInserted);
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(ListInsert(list, RankEntry{i, 1.0 * i}), InsertResult::kInserted);
+  }
   ListClear(list);
   EXPECT_TRUE(ListEmpty(list));
-  ASSERT_EQ(ListInsert(list, RankEntry{5, 1.0}), InsertResult::kInserted);
+  EXPECT_EQ(ListInsert(list, RankEntry{5, 1.0}), InsertResult::kInserted);
   RankEntry entry;
   EXPECT_TRUE(ListPopFront(list, entry));
   EXPECT_EQ(entry.RecordNumber, 5);
+}
+
+TEST(RankedList, ReserveStaysWithinTheLimit) {
+  RankedList list;
+  ListInit(list, 10);
+  ListReserve(list, 1000000);
+  EXPECT_LE(list.nodes.capacity(), 10u);
 }
 
 TEST(RankedList, NotANumberStopsAtItsFirstComparison) {
@@ -124,18 +161,50 @@ TEST(RankedList, NotANumberStopsAtItsFirstComparison) {
   ASSERT_TRUE(ListPopFront(lone, entry));
   EXPECT_TRUE(std::isnan(entry.Key));
   // Once taken off, the list takes entries again.
-  ASSERT_EQ(ListInsert(lone, RankEntry{1, 2.0}), InsertResult::kInserted);
-  ASSERT_EQ(ListInsert(lone, RankEntry{2, 3.0}), InsertResult::kInserted);
+  EXPECT_EQ(ListInsert(lone, RankEntry{1, 2.0}), InsertResult::kInserted);
+  EXPECT_EQ(ListInsert(lone, RankEntry{2, 3.0}), InsertResult::kInserted);
 
-  RankedList first_nan;
-  ListInit(first_nan);
-  ASSERT_EQ(ListInsert(first_nan, RankEntry{0, nan}), InsertResult::kInserted);
-  EXPECT_EQ(ListInsert(first_nan, RankEntry{1, 5.0}), InsertResult::kNotANumber);
+  // Entries that a limit does not keep still count: the full list is what
+  // is compared with.
+  const struct {
+    std::size_t limit;
+    std::vector<double> keys;  // all but the last are inserted
+    int pops;                  // then popped
+    InsertResult last;
+  } cases[] = {
+      {kUnlimited, {nan, 5.0}, 0, InsertResult::kNotANumber},
+      {kUnlimited, {5.0, -nan}, 0, InsertResult::kNotANumber},
+      {kUnlimited, {nan, nan}, 0, InsertResult::kNotANumber},
+      {kUnlimited, {5.0, nan}, 1, InsertResult::kInserted},
+      {0, {nan}, 0, InsertResult::kInserted},
+      {0, {nan, 5.0}, 0, InsertResult::kNotANumber},
+      {0, {5.0, nan}, 0, InsertResult::kNotANumber},
+      {0, {5.0, nan}, 1, InsertResult::kNotANumber},  // the pop is past the limit
+      {1, {5.0, nan}, 1, InsertResult::kInserted},
+      {1, {5.0, 3.0, nan}, 1, InsertResult::kNotANumber},
+      {1, {3.0, 5.0, nan}, 1, InsertResult::kNotANumber},
+      {1, {nan, nan}, 1, InsertResult::kInserted},
+  };
+  for (std::size_t n = 0; n < std::size(cases); ++n) {
+    const auto& c = cases[n];
+    RankedList list;
+    ListInit(list, c.limit);
+    for (std::size_t i = 0; i + 1 < c.keys.size(); ++i) {
+      ASSERT_EQ(ListInsert(list, RankEntry{static_cast<std::int32_t>(i), c.keys[i]}),
+                InsertResult::kInserted);
+    }
+    for (int i = 0; i < c.pops; ++i) ListPopFront(list, entry);
+    EXPECT_EQ(ListInsert(list, RankEntry{9, c.keys.back()}), c.last) << "case " << n;
+  }
 
-  RankedList later_nan;
-  ListInit(later_nan);
-  ASSERT_EQ(ListInsert(later_nan, RankEntry{0, 5.0}), InsertResult::kInserted);
-  EXPECT_EQ(ListInsert(later_nan, RankEntry{1, -nan}), InsertResult::kNotANumber);
+  // A refused entry is not in the list.
+  RankedList refused;
+  ListInit(refused);
+  ASSERT_EQ(ListInsert(refused, RankEntry{0, 5.0}), InsertResult::kInserted);
+  ASSERT_EQ(ListInsert(refused, RankEntry{1, nan}), InsertResult::kNotANumber);
+  ASSERT_TRUE(ListPopFront(refused, entry));
+  EXPECT_EQ(entry.RecordNumber, 0);
+  EXPECT_FALSE(ListPopFront(refused, entry));
 }
 
 }  // namespace
