@@ -18,6 +18,7 @@ platform::Status OpenUserFile(const std::string& path, UserFile& users) {
   users.buffer.assign(kReadAheadRecords * kUserRecordSize, 0);
   users.buffer_begin = users.buffer_end = 0;
   users.position = 0;
+  users.known_size = 0;
   return status;
 }
 
@@ -25,13 +26,20 @@ std::optional<UserRecordBytes> ReadNextUserRecordFromFile(UserFile& users, UserR
                                                           platform::Status* status) {
   *status = platform::Status{};
   if (users.buffer_begin >= users.buffer_end) {
+    if (users.position >= users.known_size) {
+      *status = platform::FileSize(users.file, &users.known_size);
+      if (!status->ok() || users.position >= users.known_size) return std::nullopt;
+    }
+    // Up to the known size only; bytes missing below it make a short read.
+    std::int64_t left = users.known_size - users.position;
+    std::size_t want = left < static_cast<std::int64_t>(users.buffer.size())
+                           ? static_cast<std::size_t>(left)
+                           : users.buffer.size();
     std::size_t got = 0;
-    *status = platform::ReadAt(users.file, users.buffer.data(), users.buffer.size(), users.position,
-                               &got);
+    *status = platform::ReadAt(users.file, users.buffer.data(), want, users.position, &got);
     if (!status->ok()) return std::nullopt;
     users.buffer_begin = 0;
     users.buffer_end = got;
-    if (got == 0) return std::nullopt;
     if (got >= kUserRecordSize) return ReadNextUserRecord(users, scratch, status);
   }
   // The start of the record is at the end of the buffer; the rest is read

@@ -16,12 +16,18 @@ namespace host {
 // users.dat, opened read-only. The read pass goes through a read-ahead
 // buffer of whole records; reading back by number reads one record. Every
 // read names its offset, so the position is only a count.
+//
+// The file ends where its size says, as in the DOS run-time library: the
+// position against the size, asked again whenever the position reaches the
+// size last known. A read that returns nothing does not end it, so a device
+// or a FIFO (size 0) holds no record and a file that grows is read on.
 struct UserFile {
   platform::File file;
   std::vector<unsigned char> buffer;  // holds the bytes from `position` on
   std::size_t buffer_begin = 0;
   std::size_t buffer_end = 0;
-  std::int64_t position = 0;  // in bytes
+  std::int64_t position = 0;    // in bytes
+  std::int64_t known_size = 0;  // the size last asked; asked first at the first read
 };
 
 // Any failure means the user file is not available.
@@ -37,9 +43,10 @@ std::optional<UserRecordBytes> ReadNextUserRecordFromFile(UserFile& users, UserR
                                                           platform::Status* status);
 
 // The read pass: the next record's bytes, in the read-ahead buffer or in
-// `scratch`, valid until the next read. Nothing when no byte is left, or on
-// a failure, which `*status` tells: kShortRead when fewer than 1000 bytes
-// were left. Inline: the read pass calls it for every record.
+// `scratch`, valid until the next read. Nothing at the end of the file, or
+// on a failure, which `*status` tells: kShortRead when fewer than 1000 bytes
+// were left (or the file shrank under the read). Inline: the read pass
+// calls it for every record.
 inline std::optional<UserRecordBytes> ReadNextUserRecord(UserFile& users, UserRecord& scratch,
                                                          platform::Status* status) {
   if (users.buffer_end - users.buffer_begin < kUserRecordSize) {
