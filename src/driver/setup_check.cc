@@ -50,6 +50,15 @@ std::string Count(long long value, const char* one, const char* many) {
   return std::to_string(value) + " " + (value == 1 ? one : many);
 }
 
+std::string SizeOf(const std::string& path) {
+  platform::File file;
+  std::int64_t size = 0;
+  if (!platform::OpenForReading(path, file).ok() || !platform::FileSize(file, &size).ok()) {
+    return "its size is unknown";
+  }
+  return Count(size, "byte", "bytes");
+}
+
 void CheckExcluded(Report& report, const host::ExcludedUsers& excluded,
                    const std::vector<long long>& matches) {
   for (std::size_t i = 0; i < excluded.names.size(); ++i) {
@@ -133,7 +142,8 @@ int RunSetupCheck(const CommandLine& line) {
   } else {
     Fact(report, "configuration",
          location.config_path + " cannot be read whole (error " +
-             std::to_string(location.status.error_number) + "; it must hold at least 10000 bytes)");
+             std::to_string(location.status.error_number) + "; " + SizeOf(location.config_path) +
+             ", fewer than the 10000 a run reads)");
   }
 
   Fact(report, "verdict",

@@ -1,0 +1,71 @@
+// moltnray --check on a healthy host and on each common broken setup: the
+// facts it prints (the board's directory shown as $BOARD), its exit code,
+// and that it changes nothing.
+#include <filesystem>
+
+#include "board_fixture.h"
+
+namespace {
+
+class SetupCheckTest : public BoardTest {
+ protected:
+  // Runs --check and compares its output with the golden check/NAME.
+  void ExpectCheck(const Invocation& invocation, const std::string& golden, int exit_code) {
+    std::vector<std::string> before = ListDirectory(dir.path);
+    Outcome outcome = RunProcess(invocation);
+    std::string output = outcome.output;
+    for (std::size_t at; (at = output.find(dir.path)) != std::string::npos;) {
+      output.replace(at, dir.path.size(), "$BOARD");
+    }
+    EXPECT_EQ(output, Golden("check/" + golden)) << golden;
+    EXPECT_EQ(outcome.exit_code, exit_code) << golden;
+    EXPECT_EQ(outcome.console, "") << golden;
+    EXPECT_EQ(ListDirectory(dir.path), before) << golden;
+  }
+};
+
+TEST_F(SetupCheckTest, AHealthyHost) {
+  WriteBoard(SmallBoard());
+  ExpectCheck(Run({"--check", "1"}), "healthy.txt", 0);
+  ExpectCheck(Run({"--exclude", "lurker", "--exclude", "Nobody", "--check", "1"}),
+              "healthy_excluded.txt", 0);
+}
+
+TEST_F(SetupCheckTest, BrokenSetups) {
+  WriteBoard(SmallBoard());
+  ExpectCheck(Run({"--check", "7"}), "wrong_node.txt", 2);
+
+  Invocation no_system = Run({"--check", "no-such-node-here"});
+  no_system.environment.clear();
+  ExpectCheck(no_system, "no_system.txt", 2);
+
+  Invocation missing_system = Run({"--check", "1"});
+  missing_system.environment["SYSTEM"] = dir / "bbs";
+  ExpectCheck(missing_system, "missing_system.txt", 3);
+
+  std::filesystem::rename(dir / "config.1", dir / "CONFIG.1");
+  ExpectCheck(Run({"--check", "1"}), "config_upper_case.txt", 0);
+
+  board::WriteFileBytes(dir / "CONFIG.1", board::EncodeConfig(dir.path, 9999));
+  ExpectCheck(Run({"--check", "1"}), "short_config.txt", 100);
+
+  board::WriteFileBytes(dir / "CONFIG.1", board::EncodeConfig(dir / "data"));
+  ExpectCheck(Run({"--check", "1"}), "users_missing.txt", 1);
+
+  board::WriteFileBytes(dir / "CONFIG.1", board::EncodeConfig(dir.path));
+  std::vector<unsigned char> bytes = board::EncodeUsers(SmallBoard());
+  bytes.resize(2500);
+  WriteUsersBytes(bytes);
+  ExpectCheck(Run({"--check", "1"}), "damaged_size.txt", 100);
+}
+
+TEST_F(SetupCheckTest, WrongOperandsAreAUsageError) {
+  Outcome outcome = RunProcess(Run({"--check"}));
+  EXPECT_EQ(outcome.exit_code, 64);
+  EXPECT_EQ(outcome.output, "");
+  EXPECT_EQ(outcome.console,
+            "moltnray: --check takes NODE and an optional OUTFILE\n"
+            "Try 'moltnray --help' for more information.\n");
+}
+
+}  // namespace
