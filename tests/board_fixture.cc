@@ -19,10 +19,6 @@ Invocation BoardTest::Run(std::vector<std::string> arguments) const {
   return invocation;
 }
 
-std::string BoardTest::Golden(const std::string& name) {
-  return ReadFile(std::string(MOLTNRAY_GOLDEN_DIR) + "/" + name);
-}
-
 std::string BoardTest::CreatedText(const std::string& name) {
   return BannerText() + "  .-.---> Created " + name + " successfully.\n -' `-'\n";
 }

@@ -8,6 +8,7 @@
 
 #include "board_writer.h"
 #include "program_runner.h"
+#include "support/golden.h"
 #include "support/temp_dir.h"
 
 // A board in a temporary directory: SYSTEM is the directory, config.1 names
@@ -21,7 +22,6 @@ class BoardTest : public ::testing::Test {
   Invocation Run(std::vector<std::string> arguments) const;
   std::string Bulletin() const { return dir / "BULL.TXT"; }
 
-  static std::string Golden(const std::string& name);
   static std::string CreatedText(const std::string& name);
   // The console of a run that finds no users.dat.
   static std::string NoUserFileText();

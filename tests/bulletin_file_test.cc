@@ -33,7 +33,7 @@ TEST_F(BulletinFileTest, ReplacedBulletinKeepsItsPermissions) {
   ::chmod(Bulletin().c_str(), 0604);
   ASSERT_EQ(RunProcess(Run({"1", "10", "U", Bulletin()})).exit_code, 0);
   EXPECT_EQ(PermissionBits(Bulletin()), 0604u);
-  EXPECT_EQ(ReadFile(Bulletin()), Golden("small_uploads.txt"));
+  EXPECT_TRUE(MatchesGolden(ReadFile(Bulletin()), "small_uploads.txt"));
   EXPECT_EQ(ListDirectory(dir.path),
             (std::vector<std::string>{"BULL.TXT", "config.1", "users.dat"}));
 }
@@ -59,7 +59,7 @@ TEST_F(BulletinFileTest, ALinkToTheBulletinStaysALink) {
   struct stat status;
   ASSERT_EQ(::lstat(Bulletin().c_str(), &status), 0);
   EXPECT_TRUE(S_ISLNK(status.st_mode));
-  EXPECT_EQ(ReadFile(dir / "real/bulletin.txt"), Golden("small_uploads.txt"));
+  EXPECT_TRUE(MatchesGolden(ReadFile(dir / "real/bulletin.txt"), "small_uploads.txt"));
 }
 
 TEST_F(BulletinFileTest, AFifoIsWrittenInPlace) {
@@ -71,7 +71,7 @@ TEST_F(BulletinFileTest, AFifoIsWrittenInPlace) {
   Outcome outcome = RunProcess(Run({"1", "10", "U", fifo}));
   reader.join();
   EXPECT_EQ(outcome.exit_code, 0);
-  EXPECT_EQ(received, Golden("small_uploads.txt"));
+  EXPECT_TRUE(MatchesGolden(received, "small_uploads.txt"));
 }
 
 TEST_F(BulletinFileTest, ADirectoryNamedAsTheBulletinIsRefused) {
@@ -113,7 +113,7 @@ TEST_F(BulletinFileTest, ABreakWhileWaitingForTheReaderEndsAfterTheWholeBulletin
   EXPECT_EQ(outcome.exit_code, 255);
   EXPECT_EQ(outcome.console, BannerText() + "  .-.---> Created " + fifo + " successfully.\n^C\n");
   EXPECT_EQ(outcome.output, "");
-  EXPECT_EQ(received, Golden("small_uploads.txt"));
+  EXPECT_TRUE(MatchesGolden(received, "small_uploads.txt"));
 }
 
 }  // namespace

@@ -148,7 +148,7 @@ TEST_F(FailureTest, ReadOnlyHostFilesWorkForAnOrdinaryUser) {
   Invocation invocation = AsNobody(Run({"1", "10", "U", dir / "out/BULL.TXT"}));
   Outcome outcome = RunProcess(invocation);
   EXPECT_EQ(outcome.exit_code, 0) << outcome.output;
-  EXPECT_EQ(ReadFile(dir / "out/BULL.TXT"), Golden("small_uploads.txt"));
+  EXPECT_TRUE(MatchesGolden(ReadFile(dir / "out/BULL.TXT"), "small_uploads.txt"));
 }
 
 TEST_F(FailureTest, RefusedAccessForAnOrdinaryUser) {

@@ -131,7 +131,7 @@ TEST_F(FaultTest, ArgumentsAndSystemOf300CharactersAreCutAt255) {
   EXPECT_EQ(outcome.exit_code, 0) << outcome.output;
   // The bulletin is the file that "Created" names.
   EXPECT_EQ(outcome.console, CreatedText(cut_name));
-  EXPECT_EQ(ReadFile(cut_name), Golden("small_uploads.txt"));
+  EXPECT_TRUE(MatchesGolden(ReadFile(cut_name), "small_uploads.txt"));
 }
 
 TEST_F(FaultTest, ControlAndNulBytesInNamesAreCopiedAsTheyAre) {

@@ -40,7 +40,7 @@ TEST_F(RunSequenceTest, WritesTheGoldenBulletinInEachMode) {
     EXPECT_EQ(outcome.exit_code, 0) << c.mode;
     EXPECT_EQ(outcome.console, CreatedText(Bulletin()));
     EXPECT_EQ(outcome.output, "");
-    EXPECT_EQ(ReadFile(Bulletin()), Golden(c.golden)) << c.mode;
+    EXPECT_TRUE(MatchesGolden(ReadFile(Bulletin()), c.golden)) << c.mode;
   }
 }
 
@@ -80,7 +80,7 @@ TEST_F(RunSequenceTest, AnEmptyUserFileGivesHeaderAndZeroTotals) {
   WriteUsersBytes({});
   Outcome outcome = RunProcess(Run({"1", "10", "U", Bulletin()}));
   ASSERT_EQ(outcome.exit_code, 0);
-  EXPECT_EQ(ReadFile(Bulletin()), Golden("empty.txt"));
+  EXPECT_TRUE(MatchesGolden(ReadFile(Bulletin()), "empty.txt"));
 }
 
 TEST_F(RunSequenceTest, WrongArgumentCountShowsTheSyntaxAndExits64) {
@@ -115,7 +115,7 @@ TEST_F(RunSequenceTest, FindsUpperCaseDosNamesAndRelativeDrivePaths) {
   EXPECT_EQ(outcome.exit_code, 0) << outcome.output;
   EXPECT_EQ(outcome.console, CreatedText("c:/bbs/bull.txt"));
   // The existing bulletin whose name differs only in case is the one replaced.
-  EXPECT_EQ(ReadFile(dir / "disk/BBS/BULL.TXT"), Golden("small_uploads.txt"));
+  EXPECT_TRUE(MatchesGolden(ReadFile(dir / "disk/BBS/BULL.TXT"), "small_uploads.txt"));
   EXPECT_EQ(ListDirectory(dir / "disk/BBS"),
             (std::vector<std::string>{"BULL.TXT", "CONFIG.1", "DATA"}));
 }

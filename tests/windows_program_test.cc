@@ -64,7 +64,7 @@ TEST_F(WindowsProgramTest, WritesTheGoldenBulletinInEachMode) {
     Outcome outcome = RunProcess(Wine({"1", "10", mode, WindowsBulletin()}));
     EXPECT_EQ(outcome.exit_code, 0) << mode << outcome.output;
     EXPECT_EQ(outcome.console, CrLf(CreatedText(WindowsBulletin())));
-    EXPECT_EQ(ReadFile(Bulletin()), Golden(golden)) << mode;
+    EXPECT_TRUE(MatchesGolden(ReadFile(Bulletin()), golden)) << mode;
   }
 }
 
