@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <sstream>
 #include <thread>
 
 #include "board_fixture.h"
@@ -74,6 +76,46 @@ TEST_F(BulletinFileTest, AFifoIsWrittenInPlace) {
   EXPECT_TRUE(MatchesGolden(received, "small_uploads.txt"));
 }
 
+// The new bulletin's data is on disk before its name is: after a crash the
+// name shows either the earlier bulletin or the whole new one.
+TEST_F(BulletinFileTest, TheNewBulletinIsFlushedToDiskBeforeItIsRenamed) {
+  const std::string strace = "/usr/bin/strace";
+  if (::access(strace.c_str(), X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  WriteBoard(SmallBoard());
+  WriteFile(Bulletin(), "old");
+  std::string trace = dir / "trace";
+  Invocation invocation =
+      Run({"-f", "-y", "-o", trace, "-e", "trace=fsync,fdatasync,rename,renameat,renameat2",
+           MOLTNRAY_PROGRAM, "1", "10", "U", Bulletin()});
+  invocation.program = strace;
+  // LeakSanitizer cannot run under a tracer.
+  invocation.environment["ASAN_OPTIONS"] = "detect_leaks=0";
+  Outcome outcome = RunProcess(invocation);
+  ASSERT_EQ(outcome.exit_code, 0) << outcome.console;
+  EXPECT_TRUE(MatchesGolden(ReadFile(Bulletin()), "small_uploads.txt"));
+
+  // Each line is "PID  call(arguments) = result"; -y shows a descriptor's path.
+  std::vector<std::string> calls;
+  std::istringstream lines(ReadFile(trace));
+  for (std::string line; std::getline(lines, line);) {
+    std::size_t start = line.find_first_not_of("0123456789 ");
+    if (start != std::string::npos && line.find(" = 0") != std::string::npos) {
+      calls.push_back(line.substr(start));
+    }
+  }
+  auto rename = std::find_if(calls.begin(), calls.end(), [&](const std::string& call) {
+    return call.rfind("rename", 0) == 0 && call.find("/.moltnray-") != std::string::npos &&
+           call.find(Bulletin()) != std::string::npos;
+  });
+  ASSERT_TRUE(rename != calls.end()) << ReadFile(trace);
+  auto flush = std::find_if(calls.begin(), rename, [](const std::string& call) {
+    return (call.rfind("fsync(", 0) == 0 || call.rfind("fdatasync(", 0) == 0) &&
+           call.find("/.moltnray-") != std::string::npos;
+  });
+  EXPECT_TRUE(flush != rename) << "no flush of the new bulletin before its rename:\n"
+                               << ReadFile(trace);
+}
+
 TEST_F(BulletinFileTest, ADirectoryNamedAsTheBulletinIsRefused) {
   WriteBoard(SmallBoard());
   ASSERT_EQ(::mkdir(Bulletin().c_str(), 0777), 0);
@@ -91,10 +133,6 @@ TEST_F(BulletinFileTest, ARelativeNameIsCreatedInTheWorkingDirectory) {
   EXPECT_EQ(outcome.console, CreatedText("bull.txt"));
   EXPECT_TRUE(FileExists(dir / "bull.txt"));
 }
-
-}  // namespace
-
-namespace {
 
 TEST_F(BulletinFileTest, ABreakWhileWaitingForTheReaderEndsAfterTheWholeBulletin) {
   WriteBoard(SmallBoard());
