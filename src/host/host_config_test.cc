@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "board_writer.h"
@@ -30,6 +31,16 @@ TEST(UserFileNameFromConfig, TakesTheDirectoryAtOffset174) {
   std::string long_directory(250, 'd');
   EXPECT_EQ(UserFileNameFromConfig(Block(board::EncodeConfig(long_directory))),
             long_directory + "\\user");
+}
+
+TEST(UserFileNameFromConfig, ReadsTheLengthByteAt174AndTheTextAfterIt) {
+  // Written out with the offsets as numbers: the reader's own would let a
+  // wrong one pass. Every other byte is an 'x', so a misplaced read shows.
+  std::vector<unsigned char> block(10000, 'x');
+  block[174] = 7;
+  const std::string directory = "C:\\DATA";
+  std::copy(directory.begin(), directory.end(), block.begin() + 175);
+  EXPECT_EQ(UserFileNameFromConfig(Block(block)), "C:\\DATA\\users.dat");
 }
 
 class LocateUserFileTest : public ::testing::Test {
