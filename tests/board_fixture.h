@@ -18,7 +18,7 @@ class BoardTest : public ::testing::Test {
   void WriteBoard(const std::vector<board::BoardUser>& users);
   void WriteUsersBytes(const std::vector<unsigned char>& bytes);
 
-  // A run with SYSTEM set to the board and the bulletin at `bulletin`.
+  // A run of the built program with these arguments and SYSTEM set to the board.
   Invocation Run(std::vector<std::string> arguments) const;
   std::string Bulletin() const { return dir / "BULL.TXT"; }
 

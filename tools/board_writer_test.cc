@@ -2,32 +2,20 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <initializer_list>
 #include <string>
 #include <vector>
+
+#include "support/layout_bytes.h"
 
 namespace board {
 namespace {
 
-// The host's layouts, written out here with their offsets as numbers: the
-// writer shares the reader's offsets, so only this shows a wrong one.
-
-void PutBytes(std::vector<unsigned char>& bytes, std::size_t offset,
-              std::initializer_list<unsigned char> values) {
-  std::copy(values.begin(), values.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
-}
-
-// A length byte at `offset`, the characters after it.
-void PutText(std::vector<unsigned char>& bytes, std::size_t offset, const std::string& text) {
-  bytes[offset] = static_cast<unsigned char>(text.size());
-  std::copy(text.begin(), text.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset) + 1);
-}
-
+// The offsets are numbers here: the writer shares the reader's, so only
+// this shows a wrong one.
 TEST(EncodeUserRecord, PutsEachFieldAtItsOffsetAndZerosElsewhere) {
   std::vector<unsigned char> expected(1000, 0);
-  PutText(expected, 0, "Ada Lovelace");
-  PutText(expected, 31, "London");
+  PutLengthPrefixed(expected, 0, "Ada Lovelace");
+  PutLengthPrefixed(expected, 31, "London");
   PutBytes(expected, 215, {0xFB, 0xFF, 0xFF, 0xFF});  // calls: -5
   // Uploaded 1.5e11 and downloaded 12884901888.5 bytes: IEEE doubles,
   // least significant byte first.
@@ -46,7 +34,7 @@ TEST(EncodeUserRecord, PutsEachFieldAtItsOffsetAndZerosElsewhere) {
 
 TEST(EncodeConfig, PutsTheDirectoryAtByte174) {
   std::vector<unsigned char> expected(10000, 0);
-  PutText(expected, 174, "C:\\BBS\\DATA");
+  PutLengthPrefixed(expected, 174, "C:\\BBS\\DATA");
   EXPECT_EQ(EncodeConfig("C:\\BBS\\DATA"), expected);
   // Other sizes, for configurations cut short or longer than their block.
   EXPECT_EQ(EncodeConfig("C:\\BBS\\DATA", 9999),

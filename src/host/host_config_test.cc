@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 
 #include "board_writer.h"
+#include "support/layout_bytes.h"
 #include "support/temp_dir.h"
 
 namespace host {
@@ -34,12 +34,10 @@ TEST(UserFileNameFromConfig, TakesTheDirectoryAtOffset174) {
 }
 
 TEST(UserFileNameFromConfig, ReadsTheLengthByteAt174AndTheTextAfterIt) {
-  // Written out with the offsets as numbers: the reader's own would let a
-  // wrong one pass. Every other byte is an 'x', so a misplaced read shows.
+  // The offset is a number here: see support/layout_bytes.h. Every other
+  // byte is an 'x', so a misplaced read shows.
   std::vector<unsigned char> block(10000, 'x');
-  block[174] = 7;
-  const std::string directory = "C:\\DATA";
-  std::copy(directory.begin(), directory.end(), block.begin() + 175);
+  PutLengthPrefixed(block, 174, "C:\\DATA");
   EXPECT_EQ(UserFileNameFromConfig(Block(block)), "C:\\DATA\\users.dat");
 }
 

@@ -2,40 +2,26 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "board_writer.h"
+#include "support/layout_bytes.h"
 
 namespace host {
 namespace {
-
-// The layout of a record is written out here with its offsets as numbers:
-// with the reader's own offsets, a wrong one would pass.
-
-void PutBytes(std::vector<unsigned char>& record, std::size_t offset,
-              std::initializer_list<unsigned char> bytes) {
-  std::copy(bytes.begin(), bytes.end(), record.begin() + static_cast<std::ptrdiff_t>(offset));
-}
-
-// A length byte at `offset`, the characters after it.
-void PutText(std::vector<unsigned char>& record, std::size_t offset, const std::string& text) {
-  record[offset] = static_cast<unsigned char>(text.size());
-  std::copy(text.begin(), text.end(), record.begin() + static_cast<std::ptrdiff_t>(offset) + 1);
-}
 
 UserRecordBytes Bytes(const std::vector<unsigned char>& record) {
   return UserRecordBytes(record.data(), 1000);
 }
 
+// The offsets are numbers here: see support/layout_bytes.h.
 TEST(UserRecord, ReadsEachFieldAtItsOffset) {
   // Every byte outside the fields is 0xEE, so a read from the wrong place
   // gives another value.
   std::vector<unsigned char> record(1000, 0xEE);
-  PutText(record, 0, "Ada Lovelace");
-  PutText(record, 31, "London");
+  PutLengthPrefixed(record, 0, "Ada Lovelace");
+  PutLengthPrefixed(record, 31, "London");
   PutBytes(record, 215, {0xFB, 0xFF, 0xFF, 0xFF});  // calls: -5
   // Uploaded 1.5e11 and downloaded 12884901888.5 bytes: IEEE doubles,
   // least significant byte first.
