@@ -77,6 +77,8 @@ TEST_F(FaultTest, MemoryExhaustedOutsideTheRankingStopsWith203) {
   // they take more than the 32 KiB taken off.
   constexpr long kPage = 4096;
   long enough = 256L << 20, too_small = 0;
+  invocation.address_space_limit = enough;
+  ASSERT_EQ(RunProcess(invocation).exit_code, 0) << "the run needs more than 256 MiB";
   while (enough - too_small > kPage) {
     long middle = (too_small + enough) / 2 / kPage * kPage;
     invocation.address_space_limit = middle;
