@@ -1,5 +1,7 @@
 #include "board_fixture.h"
 
+#include <cstdio>
+
 void BoardTest::WriteBoard(const std::vector<board::BoardUser>& users) {
   board::WriteFileBytes(dir / "config.1", board::EncodeConfig(dir.path));
   WriteUsersBytes(board::EncodeUsers(users));
@@ -17,10 +19,6 @@ Invocation BoardTest::Run(std::vector<std::string> arguments) const {
   invocation.arguments = std::move(arguments);
   invocation.environment["SYSTEM"] = dir.path;
   return invocation;
-}
-
-std::string BoardTest::Golden(const std::string& name) {
-  return ReadFile(std::string(MOLTNRAY_GOLDEN_DIR) + "/" + name);
 }
 
 std::string BoardTest::CreatedText(const std::string& name) {
@@ -42,4 +40,27 @@ std::vector<board::BoardUser> SmallBoard() {
       {"Lurker", "Somewhere", 3400, -2, 0.0, 193273528320.0},
       {"Sam", "Cardiff", 12, 2, 999.0, 999.0},
   };
+}
+
+namespace {
+
+std::string Fit(const std::string& text, std::size_t width) {
+  std::string fitted = text.substr(0, width);
+  fitted.resize(width, ' ');
+  return fitted;
+}
+
+std::string RightAligned(const std::string& text, std::size_t width) {
+  return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
+}
+
+}  // namespace
+
+std::string BulletinRow(int number, const std::string& name, const std::string& location,
+                        const std::string& first_bytes, const std::string& second_bytes) {
+  char counter[16];
+  std::snprintf(counter, sizeof counter, "%2d", number);
+  return "@X03  |@X07 " + std::string(counter) + "@X05. @X07" + Fit(name, 14) + "  " +
+         Fit(location, 19) + RightAligned(first_bytes, 16) + RightAligned(second_bytes, 16) +
+         " @X01|\r\n";
 }

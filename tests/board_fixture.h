@@ -8,6 +8,7 @@
 
 #include "board_writer.h"
 #include "program_runner.h"
+#include "support/golden.h"
 #include "support/temp_dir.h"
 
 // A board in a temporary directory: SYSTEM is the directory, config.1 names
@@ -17,11 +18,10 @@ class BoardTest : public ::testing::Test {
   void WriteBoard(const std::vector<board::BoardUser>& users);
   void WriteUsersBytes(const std::vector<unsigned char>& bytes);
 
-  // A run with SYSTEM set to the board and the bulletin at `bulletin`.
+  // A run of the built program with these arguments and SYSTEM set to the board.
   Invocation Run(std::vector<std::string> arguments) const;
   std::string Bulletin() const { return dir / "BULL.TXT"; }
 
-  static std::string Golden(const std::string& name);
   static std::string CreatedText(const std::string& name);
   // The console of a run that finds no users.dat.
   static std::string NoUserFileText();
@@ -31,5 +31,11 @@ class BoardTest : public ::testing::Test {
 
 // A small board that shows ties, a cut name, an empty name and location.
 std::vector<board::BoardUser> SmallBoard();
+
+// One row of a bulletin's table: the name cut or padded to 14 characters,
+// the location to 19, the two byte counts (as they are shown) right-aligned
+// in 16 each.
+std::string BulletinRow(int number, const std::string& name, const std::string& location,
+                        const std::string& first_bytes, const std::string& second_bytes);
 
 #endif  // MOLTNRAY_TESTS_BOARD_FIXTURE_H_

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <sstream>
 #include <thread>
 
 #include "board_fixture.h"
@@ -33,7 +35,7 @@ TEST_F(BulletinFileTest, ReplacedBulletinKeepsItsPermissions) {
   ::chmod(Bulletin().c_str(), 0604);
   ASSERT_EQ(RunProcess(Run({"1", "10", "U", Bulletin()})).exit_code, 0);
   EXPECT_EQ(PermissionBits(Bulletin()), 0604u);
-  EXPECT_EQ(ReadFile(Bulletin()), Golden("small_uploads.txt"));
+  EXPECT_TRUE(MatchesGolden(ReadFile(Bulletin()), "small_uploads.txt"));
   EXPECT_EQ(ListDirectory(dir.path),
             (std::vector<std::string>{"BULL.TXT", "config.1", "users.dat"}));
 }
@@ -59,7 +61,7 @@ TEST_F(BulletinFileTest, ALinkToTheBulletinStaysALink) {
   struct stat status;
   ASSERT_EQ(::lstat(Bulletin().c_str(), &status), 0);
   EXPECT_TRUE(S_ISLNK(status.st_mode));
-  EXPECT_EQ(ReadFile(dir / "real/bulletin.txt"), Golden("small_uploads.txt"));
+  EXPECT_TRUE(MatchesGolden(ReadFile(dir / "real/bulletin.txt"), "small_uploads.txt"));
 }
 
 TEST_F(BulletinFileTest, AFifoIsWrittenInPlace) {
@@ -71,7 +73,47 @@ TEST_F(BulletinFileTest, AFifoIsWrittenInPlace) {
   Outcome outcome = RunProcess(Run({"1", "10", "U", fifo}));
   reader.join();
   EXPECT_EQ(outcome.exit_code, 0);
-  EXPECT_EQ(received, Golden("small_uploads.txt"));
+  EXPECT_TRUE(MatchesGolden(received, "small_uploads.txt"));
+}
+
+// The new bulletin's data is on disk before its name is: after a crash the
+// name shows either the earlier bulletin or the whole new one.
+TEST_F(BulletinFileTest, TheNewBulletinIsFlushedToDiskBeforeItIsRenamed) {
+  const std::string strace = "/usr/bin/strace";
+  if (::access(strace.c_str(), X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  WriteBoard(SmallBoard());
+  WriteFile(Bulletin(), "old");
+  std::string trace = dir / "trace";
+  Invocation invocation =
+      Run({"-f", "-y", "-o", trace, "-e", "trace=fsync,fdatasync,rename,renameat,renameat2",
+           MOLTNRAY_PROGRAM, "1", "10", "U", Bulletin()});
+  invocation.program = strace;
+  // LeakSanitizer cannot run under a tracer.
+  invocation.environment["ASAN_OPTIONS"] = "detect_leaks=0";
+  Outcome outcome = RunProcess(invocation);
+  ASSERT_EQ(outcome.exit_code, 0) << outcome.console;
+  EXPECT_TRUE(MatchesGolden(ReadFile(Bulletin()), "small_uploads.txt"));
+
+  // Each line is "PID  call(arguments) = result"; -y shows a descriptor's path.
+  std::vector<std::string> calls;
+  std::istringstream lines(ReadFile(trace));
+  for (std::string line; std::getline(lines, line);) {
+    std::size_t start = line.find_first_not_of("0123456789 ");
+    if (start != std::string::npos && line.find(" = 0") != std::string::npos) {
+      calls.push_back(line.substr(start));
+    }
+  }
+  auto rename = std::find_if(calls.begin(), calls.end(), [&](const std::string& call) {
+    return call.rfind("rename", 0) == 0 && call.find("/.moltnray-") != std::string::npos &&
+           call.find(Bulletin()) != std::string::npos;
+  });
+  ASSERT_TRUE(rename != calls.end()) << ReadFile(trace);
+  auto flush = std::find_if(calls.begin(), rename, [](const std::string& call) {
+    return (call.rfind("fsync(", 0) == 0 || call.rfind("fdatasync(", 0) == 0) &&
+           call.find("/.moltnray-") != std::string::npos;
+  });
+  EXPECT_TRUE(flush != rename) << "no flush of the new bulletin before its rename:\n"
+                               << ReadFile(trace);
 }
 
 TEST_F(BulletinFileTest, ADirectoryNamedAsTheBulletinIsRefused) {
@@ -92,10 +134,6 @@ TEST_F(BulletinFileTest, ARelativeNameIsCreatedInTheWorkingDirectory) {
   EXPECT_TRUE(FileExists(dir / "bull.txt"));
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(BulletinFileTest, ABreakWhileWaitingForTheReaderEndsAfterTheWholeBulletin) {
   WriteBoard(SmallBoard());
   std::string fifo = dir / "bulletin.fifo";
@@ -113,7 +151,7 @@ TEST_F(BulletinFileTest, ABreakWhileWaitingForTheReaderEndsAfterTheWholeBulletin
   EXPECT_EQ(outcome.exit_code, 255);
   EXPECT_EQ(outcome.console, BannerText() + "  .-.---> Created " + fifo + " successfully.\n^C\n");
   EXPECT_EQ(outcome.output, "");
-  EXPECT_EQ(received, Golden("small_uploads.txt"));
+  EXPECT_TRUE(MatchesGolden(received, "small_uploads.txt"));
 }
 
 }  // namespace

@@ -10,10 +10,6 @@ Invocation View(std::vector<std::string> arguments) {
   return invocation;
 }
 
-std::string GoldenFile(const std::string& name) {
-  return std::string(MOLTNRAY_GOLDEN_DIR) + "/" + name;
-}
-
 TEST(BulletinView, ShowsAFileOrStandardInputInEachForm) {
   const struct {
     const char* option;
@@ -24,13 +20,13 @@ TEST(BulletinView, ShowsAFileOrStandardInputInEachForm) {
   for (const auto& c : cases) {
     std::vector<std::string> arguments;
     if (c.option != nullptr) arguments.push_back(c.option);
-    arguments.push_back(GoldenFile("small_uploads.txt"));
+    arguments.push_back(GoldenPath("small_uploads.txt"));
     Outcome outcome = RunProcess(View(arguments));
     EXPECT_EQ(outcome.exit_code, 0);
-    std::string expected = ReadFile(GoldenFile(c.golden));
+    std::string expected = ReadFile(GoldenPath(c.golden));
     if (c.option != nullptr && std::string(c.option) == "--html") {
       // The page is titled with the file's name.
-      std::string title = "<title>" + GoldenFile("small_uploads.txt") + "</title>";
+      std::string title = "<title>" + GoldenPath("small_uploads.txt") + "</title>";
       expected.replace(expected.find("<title>small_uploads.txt</title>"),
                        std::string("<title>small_uploads.txt</title>").size(), title);
     }
@@ -38,10 +34,10 @@ TEST(BulletinView, ShowsAFileOrStandardInputInEachForm) {
     EXPECT_EQ(outcome.console, "");
   }
   Invocation piped = View({"--plain", "-"});
-  piped.input = GoldenFile("small_uploads.txt");
+  piped.input = GoldenPath("small_uploads.txt");
   Outcome outcome = RunProcess(piped);
   EXPECT_EQ(outcome.exit_code, 0);
-  EXPECT_EQ(outcome.output, ReadFile(GoldenFile("view/small_uploads.txt")));
+  EXPECT_EQ(outcome.output, ReadFile(GoldenPath("view/small_uploads.txt")));
 }
 
 TEST(BulletinView, AnEmptyFileShowsNothing) {

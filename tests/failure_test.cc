@@ -29,9 +29,12 @@ class FailureTest : public BoardTest {
   }
   void SetUp() override { WriteFile(Bulletin(), kEarlier); }
 
-  // The same run as user and group 65534, with a copy of the program that
-  // this user may run wherever the build lies.
-  Invocation AsNobody(Invocation invocation) {
+  // The same run by a user whom file permissions bind. Root is bound by
+  // none, so under root it runs as user and group 65534, with a copy of the
+  // program that this user may run wherever the build lies; the board's
+  // files are then another user's. Any other user runs it as itself.
+  Invocation AsOrdinaryUser(Invocation invocation) {
+    if (::geteuid() != 0) return invocation;
     invocation.program = dir / "moltnray";
     std::filesystem::copy_file(MOLTNRAY_PROGRAM, invocation.program,
                                std::filesystem::copy_options::overwrite_existing);
@@ -40,8 +43,6 @@ class FailureTest : public BoardTest {
     return invocation;
   }
 };
-
-bool RunningAsRoot() { return ::geteuid() == 0; }
 
 TEST_F(FailureTest, UserFileWithAPartialRecordStopsWith100) {
   std::vector<unsigned char> bytes = board::EncodeUsers(SmallBoard());
@@ -115,12 +116,27 @@ TEST_F(FailureTest, WriteThatFailsPartWayLeavesTheEarlierBulletin) {
 TEST_F(FailureTest, FloatingPointFaultsInTheTotals) {
   const double max = std::numeric_limits<double>::max();
   const double inf = std::numeric_limits<double>::infinity();
-  WriteBoard({{"A", "", 0, 0, max, 0}, {"B", "", 0, 0, max, 0}});
-  ExpectStopKeepsEarlierBulletin(Run({"1", "10", "U", Bulletin()}),
-                                 "Runtime error 205 at 0001:0009.", 205);
-  WriteBoard({{"A", "", 0, 0, 0, inf}, {"B", "", 0, 0, 0, -inf}});
-  ExpectStopKeepsEarlierBulletin(Run({"1", "10", "U", Bulletin()}),
-                                 "Runtime error 207 at 0001:0009.", 207);
+  const struct {
+    std::vector<board::BoardUser> users;
+    const char* message;
+    int exit_code;
+  } cases[] = {
+      // One sum alone: the uploads' overflows, the downloads' is inf - inf.
+      {{{"A", "", 0, 0, max, 0}, {"B", "", 0, 0, max, 0}}, "Runtime error 205 at 0001:0009.", 205},
+      {{{"A", "", 0, 0, 0, inf}, {"B", "", 0, 0, 0, -inf}}, "Runtime error 207 at 0001:0009.", 207},
+      // Both in the same record: the uploads' sum is checked first.
+      {{{"A", "", 0, 0, max, inf}, {"B", "", 0, 0, max, -inf}},
+       "Runtime error 205 at 0001:0009.",
+       205},
+      {{{"A", "", 0, 0, inf, max}, {"B", "", 0, 0, -inf, max}},
+       "Runtime error 207 at 0001:0009.",
+       207},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << &c - cases);
+    WriteBoard(c.users);
+    ExpectStopKeepsEarlierBulletin(Run({"1", "10", "U", Bulletin()}), c.message, c.exit_code);
+  }
 }
 
 TEST_F(FailureTest, NotANumberKeyStopsOnceItIsCompared) {
@@ -139,26 +155,25 @@ TEST_F(FailureTest, ALoneNotANumberKeyIsShown) {
 }
 
 TEST_F(FailureTest, ReadOnlyHostFilesWorkForAnOrdinaryUser) {
-  if (!RunningAsRoot()) GTEST_SKIP() << "needs root to run as another user";
   WriteBoard(SmallBoard());
+  // Opened for anything but reading, they would be refused.
   ::chmod((dir / "config.1").c_str(), 0444);
   ::chmod((dir / "users.dat").c_str(), 0444);
   ASSERT_EQ(::mkdir((dir / "out").c_str(), 0777), 0);
   ::chmod((dir / "out").c_str(), 0777);
-  Invocation invocation = AsNobody(Run({"1", "10", "U", dir / "out/BULL.TXT"}));
+  Invocation invocation = AsOrdinaryUser(Run({"1", "10", "U", dir / "out/BULL.TXT"}));
   Outcome outcome = RunProcess(invocation);
   EXPECT_EQ(outcome.exit_code, 0) << outcome.output;
-  EXPECT_EQ(ReadFile(dir / "out/BULL.TXT"), Golden("small_uploads.txt"));
+  EXPECT_TRUE(MatchesGolden(ReadFile(dir / "out/BULL.TXT"), "small_uploads.txt"));
 }
 
 TEST_F(FailureTest, RefusedAccessForAnOrdinaryUser) {
-  if (!RunningAsRoot()) GTEST_SKIP() << "needs root to run as another user";
   WriteBoard(SmallBoard());
   ::chmod(Bulletin().c_str(), 0666);
-  Invocation invocation = AsNobody(Run({"1", "10", "U", Bulletin()}));
+  Invocation invocation = AsOrdinaryUser(Run({"1", "10", "U", Bulletin()}));
 
   // The bulletin's directory refuses new files.
-  ::chmod(dir.path.c_str(), 0755);
+  ::chmod(dir.path.c_str(), 0555);
   ExpectStopKeepsEarlierBulletin(invocation, "Runtime error 005 at 0004:0001.", 5);
   ::chmod(dir.path.c_str(), 0777);
 
@@ -167,13 +182,13 @@ TEST_F(FailureTest, RefusedAccessForAnOrdinaryUser) {
   ExpectStopKeepsEarlierBulletin(invocation, "Runtime error 005 at 0004:0001.", 5);
   ::chmod(Bulletin().c_str(), 0666);
 
-  ::chmod((dir / "users.dat").c_str(), 0600);
+  ::chmod((dir / "users.dat").c_str(), 0);
   Outcome outcome = RunProcess(invocation);
   EXPECT_EQ(outcome.exit_code, 1);
   EXPECT_EQ(outcome.console, NoUserFileText());
   ::chmod((dir / "users.dat").c_str(), 0644);
 
-  ::chmod((dir / "config.1").c_str(), 0600);
+  ::chmod((dir / "config.1").c_str(), 0);
   ExpectStopKeepsEarlierBulletin(invocation, "Runtime error 005 at 0002:0001.", 5);
 }
 

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <thread>
 
 #include "board_fixture.h"
@@ -13,25 +12,38 @@ namespace {
 using FaultTest = BoardTest;
 
 TEST_F(FaultTest, UserFileThatShrinksBeforeTheRowsAreReadStopsWith100) {
-  WriteBoard(SmallBoard());
-  std::string fifo = dir / "bulletin.fifo";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
-  std::string received = "not read";
-  std::thread reader;
-  Invocation invocation = Run({"1", "10", "U", fifo});
-  // The read pass is over once the program waits for the bulletin's reader.
-  invocation.while_running = [&](pid_t pid) {
-    WaitUntilOpeningAFifo(pid);
-    ASSERT_EQ(::truncate((dir / "users.dat").c_str(), 1500), 0);
-    reader = std::thread([&] { received = ReadFile(fifo); });
+  // By uploads the rows are records 3, 0, 5, 1, 4, 2 (1000 bytes each).
+  const struct {
+    long size;
+    const char* where;
+  } cuts[] = {
+      {1500, "the first row's record is wholly past the end"},
+      {3500, "the first row's record is cut in its middle"},
+      {5500, "the third row's record is cut in its middle"},
   };
-  Outcome outcome = RunProcess(invocation);
-  reader.join();
-  EXPECT_EQ(outcome.exit_code, 100);
-  EXPECT_EQ(outcome.output, "Runtime error 100 at 0003:0002.\n");
-  EXPECT_EQ(outcome.console, BannerText());
-  // Nothing of the unfinished bulletin reached the reader.
-  EXPECT_EQ(received, "");
+  for (const auto& cut : cuts) {
+    SCOPED_TRACE(cut.where);
+    WriteBoard(SmallBoard());
+    std::string fifo = dir / "bulletin.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    std::string received = "not read";
+    std::thread reader;
+    Invocation invocation = Run({"1", "10", "U", fifo});
+    // The read pass is over once the program waits for the bulletin's reader.
+    invocation.while_running = [&](pid_t pid) {
+      WaitUntilOpeningAFifo(pid);
+      ASSERT_EQ(::truncate((dir / "users.dat").c_str(), cut.size), 0);
+      reader = std::thread([&] { received = ReadFile(fifo); });
+    };
+    Outcome outcome = RunProcess(invocation);
+    reader.join();
+    EXPECT_EQ(outcome.exit_code, 100);
+    EXPECT_EQ(outcome.output, "Runtime error 100 at 0003:0002.\n");
+    EXPECT_EQ(outcome.console, BannerText());
+    // Nothing of the unfinished bulletin reached the reader.
+    EXPECT_EQ(received, "");
+    ASSERT_EQ(::unlink(fifo.c_str()), 0);
+  }
 }
 
 TEST_F(FaultTest, RankingMemoryDoesNotGrowWithTheUsers) {
@@ -52,8 +64,34 @@ TEST_F(FaultTest, RankingMemoryDoesNotGrowWithTheUsers) {
   EXPECT_NE(ReadFile(Bulletin()).find("@X03  |@X07 65535@X05. "), std::string::npos);
 }
 
-std::string RightAligned(const std::string& text, std::size_t width) {
-  return std::string(width - text.size(), ' ') + text;
+TEST_F(FaultTest, MemoryExhaustedOutsideTheRankingStopsWith203) {
+#ifdef MOLTNRAY_SANITIZED
+  GTEST_SKIP() << "the sanitizers need more address space than the limit";
+#endif
+  // No user, so the ranking allocates nothing: whatever runs out of memory
+  // is the rest of the run (its buffers, texts and names).
+  WriteUsersBytes({});
+  Invocation invocation = Run({"1", "-1", "U", Bulletin()});
+  // The smallest limit, to the page, that the whole run needs: it depends on
+  // the system's libraries. Below it only the run's own allocations fail;
+  // they take more than the 32 KiB taken off.
+  constexpr long kPage = 4096;
+  long enough = 256L << 20, too_small = 0;
+  invocation.address_space_limit = enough;
+  ASSERT_EQ(RunProcess(invocation).exit_code, 0) << "the run needs more than 256 MiB";
+  while (enough - too_small > kPage) {
+    long middle = (too_small + enough) / 2 / kPage * kPage;
+    invocation.address_space_limit = middle;
+    (RunProcess(invocation).exit_code == 0 ? enough : too_small) = middle;
+  }
+  WriteFile(Bulletin(), "earlier");
+  invocation.address_space_limit = enough - 32 * 1024;
+  Outcome outcome = RunProcess(invocation);
+  EXPECT_EQ(outcome.exit_code, 203) << "limit " << invocation.address_space_limit;
+  EXPECT_EQ(outcome.output, "Runtime error 203 at 0001:000B.\n");
+  EXPECT_EQ(ReadFile(Bulletin()), "earlier");
+  EXPECT_EQ(ListDirectory(dir.path),
+            (std::vector<std::string>{"BULL.TXT", "config.1", "users.dat"}));
 }
 
 TEST_F(FaultTest, EveryLengthByteOfNamesAndLocationsIsTakenAsItIs) {
@@ -71,13 +109,7 @@ TEST_F(FaultTest, EveryLengthByteOfNamesAndLocationsIsTakenAsItIs) {
 
     std::string name(record.begin() + 1, record.begin() + 1 + std::min(n, 14));
     std::string location(record.begin() + 32, record.begin() + 32 + std::min(n, 19));
-    char number[8];
-    std::snprintf(number, sizeof number, "%2d", n + 1);
-    expected_rows.push_back("@X03  |@X07 " + std::string(number) + "@X05. @X07" + name +
-                            std::string(14 - name.size(), ' ') + "  " + location +
-                            std::string(19 - location.size(), ' ') +
-                            RightAligned(std::to_string(256 - n), 16) + RightAligned("0", 16) +
-                            " @X01|\r\n");
+    expected_rows.push_back(BulletinRow(n + 1, name, location, std::to_string(256 - n), "0"));
   }
   WriteUsersBytes(bytes);
   ASSERT_EQ(RunProcess(Run({"1", "-1", "U", Bulletin()})).exit_code, 0);
@@ -131,7 +163,7 @@ TEST_F(FaultTest, ArgumentsAndSystemOf300CharactersAreCutAt255) {
   EXPECT_EQ(outcome.exit_code, 0) << outcome.output;
   // The bulletin is the file that "Created" names.
   EXPECT_EQ(outcome.console, CreatedText(cut_name));
-  EXPECT_EQ(ReadFile(cut_name), Golden("small_uploads.txt"));
+  EXPECT_TRUE(MatchesGolden(ReadFile(cut_name), "small_uploads.txt"));
 }
 
 TEST_F(FaultTest, ControlAndNulBytesInNamesAreCopiedAsTheyAre) {
@@ -139,9 +171,7 @@ TEST_F(FaultTest, ControlAndNulBytesInNamesAreCopiedAsTheyAre) {
   std::string location("\t\x7f\xff\0", 4);
   WriteBoard({{name, location, 1, 1, 5, 6}});
   ASSERT_EQ(RunProcess(Run({"1", "10", "U", Bulletin()})).exit_code, 0);
-  std::string row = "@X03  |@X07  1@X05. @X07" + name + "     " + location + std::string(15, ' ') +
-                    RightAligned("5", 16) + RightAligned("6", 16) + " @X01|\r\n";
-  EXPECT_NE(ReadFile(Bulletin()).find(row), std::string::npos);
+  EXPECT_NE(ReadFile(Bulletin()).find(BulletinRow(1, name, location, "5", "6")), std::string::npos);
 }
 
 }  // namespace

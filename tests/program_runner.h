@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-// How to start the built program.
+// How to start a program: the built moltnray unless `program` names another.
 struct Invocation {
   std::vector<std::string> arguments;
   std::map<std::string, std::string> environment;  // beside PATH

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "board_fixture.h"
@@ -40,7 +41,7 @@ TEST_F(RunSequenceTest, WritesTheGoldenBulletinInEachMode) {
     EXPECT_EQ(outcome.exit_code, 0) << c.mode;
     EXPECT_EQ(outcome.console, CreatedText(Bulletin()));
     EXPECT_EQ(outcome.output, "");
-    EXPECT_EQ(ReadFile(Bulletin()), Golden(c.golden)) << c.mode;
+    EXPECT_TRUE(MatchesGolden(ReadFile(Bulletin()), c.golden)) << c.mode;
   }
 }
 
@@ -80,7 +81,7 @@ TEST_F(RunSequenceTest, AnEmptyUserFileGivesHeaderAndZeroTotals) {
   WriteUsersBytes({});
   Outcome outcome = RunProcess(Run({"1", "10", "U", Bulletin()}));
   ASSERT_EQ(outcome.exit_code, 0);
-  EXPECT_EQ(ReadFile(Bulletin()), Golden("empty.txt"));
+  EXPECT_TRUE(MatchesGolden(ReadFile(Bulletin()), "empty.txt"));
 }
 
 TEST_F(RunSequenceTest, WrongArgumentCountShowsTheSyntaxAndExits64) {
@@ -115,7 +116,7 @@ TEST_F(RunSequenceTest, FindsUpperCaseDosNamesAndRelativeDrivePaths) {
   EXPECT_EQ(outcome.exit_code, 0) << outcome.output;
   EXPECT_EQ(outcome.console, CreatedText("c:/bbs/bull.txt"));
   // The existing bulletin whose name differs only in case is the one replaced.
-  EXPECT_EQ(ReadFile(dir / "disk/BBS/BULL.TXT"), Golden("small_uploads.txt"));
+  EXPECT_TRUE(MatchesGolden(ReadFile(dir / "disk/BBS/BULL.TXT"), "small_uploads.txt"));
   EXPECT_EQ(ListDirectory(dir / "disk/BBS"),
             (std::vector<std::string>{"BULL.TXT", "CONFIG.1", "DATA"}));
 }
@@ -138,6 +139,38 @@ TEST_F(RunSequenceTest, ListsEveryUserOfALargerBoardInOrder) {
   EXPECT_NE(bulletin.find("@X03  |@X07 99@X05. "), std::string::npos);
   EXPECT_NE(bulletin.find("@X03  |@X07 100@X05. "), std::string::npos);
   EXPECT_NE(bulletin.find("Total Calls@X05: @X06[@X07         11,175@X06]"), std::string::npos);
+}
+
+TEST_F(RunSequenceTest, ABulletinOverTheWriteBufferHoldsEachLineOnce) {
+  // 999 rows of about 100 bytes: the bulletin reaches the file in more than
+  // one write.
+  std::vector<board::BoardUser> users;
+  for (int i = 0; i < 999; ++i)
+    users.push_back({"User " + std::to_string(i), "Town", 1, 1, i + 1.0, 0});
+  WriteBoard(users);
+  // The same board without rows is one write: its header and footer frame
+  // the rows.
+  ASSERT_EQ(RunProcess(Run({"1", "0", "U", Bulletin()})).exit_code, 0);
+  std::string frame = ReadFile(Bulletin());
+  std::size_t header_end = 0;
+  for (int line = 0; line < 5; ++line) header_end = frame.find("\r\n", header_end) + 2;
+  std::string header = frame.substr(0, header_end);
+  header.replace(header.find("TOP  0 "), 7, "TOP 65535 ");
+  std::string expected = header;
+  for (int row = 1; row <= 999; ++row) {
+    expected += BulletinRow(row, "User " + std::to_string(999 - row), "Town",
+                            std::to_string(1000 - row), "0");
+  }
+  expected += frame.substr(header_end);
+  ASSERT_GT(expected.size(), 96u * 1024);
+
+  ASSERT_EQ(RunProcess(Run({"1", "-1", "U", Bulletin()})).exit_code, 0);
+  std::string bulletin = ReadFile(Bulletin());
+  EXPECT_EQ(bulletin.size(), expected.size());
+  EXPECT_TRUE(bulletin == expected)
+      << "the bulletin differs from byte "
+      << std::mismatch(bulletin.begin(), bulletin.end(), expected.begin(), expected.end()).first -
+             bulletin.begin();
 }
 
 }  // namespace

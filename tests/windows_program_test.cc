@@ -1,6 +1,7 @@
 // moltnray.exe, the Windows build, run by Wine on the same fixture boards as
 // the Linux program, with Windows paths. Runs when MOLTNRAY_WINDOWS_PROGRAM
-// names the .exe; Wine's drive Z: is the Linux root.
+// names the .exe (the ctest entries labelled wine set it); Wine's drive Z:
+// is the Linux root.
 #include <cstdlib>
 
 #include "board_fixture.h"
@@ -64,7 +65,7 @@ TEST_F(WindowsProgramTest, WritesTheGoldenBulletinInEachMode) {
     Outcome outcome = RunProcess(Wine({"1", "10", mode, WindowsBulletin()}));
     EXPECT_EQ(outcome.exit_code, 0) << mode << outcome.output;
     EXPECT_EQ(outcome.console, CrLf(CreatedText(WindowsBulletin())));
-    EXPECT_EQ(ReadFile(Bulletin()), Golden(golden)) << mode;
+    EXPECT_TRUE(MatchesGolden(ReadFile(Bulletin()), golden)) << mode;
   }
 }
 

@@ -37,7 +37,11 @@ TEST(ParseTableSize, AcceptsDecimalAndHexadecimalCounts) {
       {"$", 0},
       {"5 ", 0},
       {"1.5", 0},
+      // A decimal count must fit 32 bits with its sign: one past the largest
+      // positive value would otherwise wrap to a small table.
       {"2147483648", 0},
+      {"2147483649", 0},
+      {"+2147483649", 0},
       {"-2147483649", 0},
       {"4294967296", 0},
       {"$100000000", 0},

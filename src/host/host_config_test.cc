@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "board_writer.h"
+#include "support/layout_bytes.h"
 #include "support/temp_dir.h"
 
 namespace host {
@@ -30,6 +31,14 @@ TEST(UserFileNameFromConfig, TakesTheDirectoryAtOffset174) {
   std::string long_directory(250, 'd');
   EXPECT_EQ(UserFileNameFromConfig(Block(board::EncodeConfig(long_directory))),
             long_directory + "\\user");
+}
+
+TEST(UserFileNameFromConfig, ReadsTheLengthByteAt174AndTheTextAfterIt) {
+  // The offset is a number here: see support/layout_bytes.h. Every other
+  // byte is an 'x', so a misplaced read shows.
+  std::vector<unsigned char> block(10000, 'x');
+  PutLengthPrefixed(block, 174, "C:\\DATA");
+  EXPECT_EQ(UserFileNameFromConfig(Block(block)), "C:\\DATA\\users.dat");
 }
 
 class LocateUserFileTest : public ::testing::Test {

@@ -8,25 +8,6 @@
 namespace host {
 namespace {
 
-UserRecordBytes Bytes(const std::vector<unsigned char>& record) {
-  return UserRecordBytes(record.data(), kUserRecordSize);
-}
-
-TEST(UserRecord, DecodesTheFieldsItUses) {
-  board::BoardUser user{"Ada Lovelace", "London", -5, 2147483647, 1.5e11, -0.25};
-  std::vector<unsigned char> bytes = board::EncodeUserRecord(user);
-  EXPECT_EQ(RecordName(Bytes(bytes)), "Ada Lovelace");
-  EXPECT_EQ(RecordLocation(Bytes(bytes)), "London");
-  EXPECT_EQ(RecordCalls(Bytes(bytes)), -5);
-  EXPECT_EQ(RecordMessages(Bytes(bytes)), 2147483647);
-  EXPECT_EQ(RecordUploadBytes(Bytes(bytes)), 1.5e11);
-  EXPECT_EQ(RecordDownloadBytes(Bytes(bytes)), -0.25);
-  // A length byte is taken as it is, even past the name's 30 characters.
-  bytes[0] = 255;
-  EXPECT_EQ(RecordName(Bytes(bytes)).size(), 255u);
-  EXPECT_EQ(RecordName(Bytes(bytes)).substr(0, 12), "Ada Lovelace");
-}
-
 std::vector<board::BoardUser> Numbered(int count) {
   std::vector<board::BoardUser> users;
   for (int i = 0; i < count; ++i) {

@@ -5,7 +5,8 @@
 
 #include "driver/run_stop.h"
 
-// Runs `action` and checks that it stops the run with `number` at `where`.
+// Runs `action` and checks that it stops the run with `number` at
+// `subsystem` and `operation`.
 template <typename Action>
 void ExpectRunStop(Action action, int number, driver::Subsystem subsystem,
                    driver::Operation operation) {
