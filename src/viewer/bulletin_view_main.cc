@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     text = viewer::RenderHtml(lines, from_stdin ? "bulletin" : options.file);
   } else {
     bool colour = options.colour == viewer::ColourChoice::kAlways ||
-                  (options.colour == viewer::ColourChoice::kAuto && terminal.ShowsColour() &&
+                  (options.colour == viewer::ColourChoice::kAuto && terminal.shows_colour &&
                    !NoColorAsked());
     text = colour ? viewer::RenderAnsi(lines) : viewer::RenderPlain(lines);
   }

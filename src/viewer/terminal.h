@@ -13,24 +13,17 @@ void UseBinaryStandardStreams();
 // Standard output readied for UTF-8 text with ANSI colour escapes while
 // this lives. A Windows console is switched to the UTF-8 code page and to
 // virtual-terminal mode, and put back as it was at the end.
-class TerminalOutput {
- public:
+struct TerminalOutput {
   TerminalOutput();
   ~TerminalOutput();
   TerminalOutput(const TerminalOutput&) = delete;
   TerminalOutput& operator=(const TerminalOutput&) = delete;
 
-  // Standard output is a terminal (a console on Windows).
-  bool IsTerminal() const { return is_terminal_; }
-  // ...and it draws ANSI colour escapes rather than printing them.
-  bool ShowsColour() const { return shows_colour_; }
-
- private:
-  bool is_terminal_ = false;
-  bool shows_colour_ = false;
+  bool is_terminal = false;   // standard output is a terminal (a console on Windows)
+  bool shows_colour = false;  // ...that draws ANSI colour escapes rather than print them
   // Windows: the console's code page and mode before, to put back.
-  unsigned saved_code_page_ = 0;
-  unsigned long saved_mode_ = 0;
+  unsigned saved_code_page = 0;
+  unsigned long saved_mode = 0;
 };
 
 }  // namespace viewer

@@ -22,21 +22,21 @@ TerminalOutput::TerminalOutput() {
   HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0;
   if (output == INVALID_HANDLE_VALUE || !GetConsoleMode(output, &mode)) return;
-  is_terminal_ = true;
-  saved_mode_ = mode;
-  saved_code_page_ = GetConsoleOutputCP();
+  is_terminal = true;
+  saved_mode = mode;
+  saved_code_page = GetConsoleOutputCP();
   SetConsoleOutputCP(CP_UTF8);
   // Consoles before Windows 10 refuse the mode and would print the escapes.
-  shows_colour_ = (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
+  shows_colour = (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
                   SetConsoleMode(output, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
 }
 
 TerminalOutput::~TerminalOutput() {
-  if (!is_terminal_) return;
+  if (!is_terminal) return;
   std::fflush(stdout);
   HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-  SetConsoleMode(output, static_cast<DWORD>(saved_mode_));
-  SetConsoleOutputCP(saved_code_page_);
+  SetConsoleMode(output, static_cast<DWORD>(saved_mode));
+  SetConsoleOutputCP(saved_code_page);
 }
 
 }  // namespace viewer
