@@ -11,7 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
 targets=${FUZZ_TARGETS:-"format_fuzzer user_row_fuzzer config_lookup_fuzzer whole_run_fuzzer"}
 
-CXX=${CXX:-clang++} cmake -S "$root" -B "$build" -DMOLTNRAY_FUZZ=ON -DMOLTNRAY_TESTS=OFF >/dev/null
+CXX=${CXX:-clang++} cmake -S "$root" -B "$build" -DMOLTNRAY_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
 # shellcheck disable=SC2086
 cmake --build "$build" -j "$(nproc)" --target $targets >/dev/null
 

@@ -1,25 +1,28 @@
 // bulletin-view: shows a bulletin the way the host shows it to callers.
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
 #include <string>
 
+#include "viewer/ansi_art.h"
 #include "viewer/render.h"
 #include "viewer/screen.h"
+#include "viewer/terminal.h"
+#include "viewer/view_options.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: bulletin-view [--plain | --html] FILE\n"
-    "Shows a bulletin with the host's @X colour codes and code page 437 as a\n"
-    "UTF-8 terminal shows them. FILE - reads standard input.\n"
-    "\n"
-    "  (default)  UTF-8 text with ANSI colours\n"
-    "  --plain    UTF-8 text without colours\n"
-    "  --html     one standalone HTML page in the same colours\n"
-    "  --help     this text\n";
+constexpr int kUsageError = 64;
 
-enum class Form { kAnsi, kPlain, kHtml };
+constexpr const char* kVersion =
+    "bulletin-view (moltnray) " MOLTNRAY_VERSION
+    "\n"
+    "Copyright (c) 2026 the moltnray developers.\n"
+    "MIT License: free to use, change and share; there is no warranty.\n";
 
 bool ReadAll(std::FILE* in, std::string& bytes) {
   char buffer[65536];
@@ -28,63 +31,77 @@ bool ReadAll(std::FILE* in, std::string& bytes) {
   return !std::ferror(in);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  Form form = Form::kAnsi;
-  std::string file;
-  bool have_file = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string argument = argv[i];
-    if (argument == "--help" || argument == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else if (argument == "--plain") {
-      form = Form::kPlain;
-    } else if (argument == "--html") {
-      form = Form::kHtml;
-    } else if (argument.size() > 1 && argument[0] == '-' && argument != "-") {
-      std::fprintf(stderr, "bulletin-view: unknown option %s\n%s", argument.c_str(), kUsage);
-      return 64;
-    } else if (have_file) {
-      std::fprintf(stderr, "bulletin-view: one FILE only\n%s", kUsage);
-      return 64;
-    } else {
-      file = argument;
-      have_file = true;
-    }
+// The SAUCE date of an export: the day the bulletin was written, or today
+// for standard input.
+std::string SauceDate(const std::string& file) {
+  std::time_t when = std::time(nullptr);
+  std::error_code error;
+  std::filesystem::file_time_type written = std::filesystem::last_write_time(file, error);
+  if (file != "-" && !error) {
+    when = std::chrono::system_clock::to_time_t(
+        std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+            std::chrono::file_clock::to_sys(written)));
   }
-  if (!have_file) {
-    std::fputs(kUsage, stderr);
-    return 64;
-  }
+  char date[16] = "";
+  if (const std::tm* local = std::localtime(&when))
+    std::strftime(date, sizeof date, "%Y%m%d", local);
+  return date;
+}
 
-  std::string bytes;
-  if (file == "-") {
-    if (!ReadAll(stdin, bytes)) {
-      std::fprintf(stderr, "bulletin-view: cannot read standard input: %s\n", std::strerror(errno));
-      return 1;
-    }
-  } else {
-    std::FILE* in = std::fopen(file.c_str(), "rb");
-    if (in == nullptr || !ReadAll(in, bytes)) {
-      std::fprintf(stderr, "bulletin-view: cannot read %s: %s\n", file.c_str(),
-                   std::strerror(errno));
-      if (in != nullptr) std::fclose(in);
-      return 1;
-    }
-    std::fclose(in);
-  }
+// NO_COLOR set to anything but the empty text turns automatic colour off.
+bool NoColorAsked() {
+  const char* value = std::getenv("NO_COLOR");
+  return value != nullptr && *value != '\0';
+}
 
-  std::vector<viewer::ScreenLine> lines = viewer::ParseBulletin(bytes);
-  std::string text = form == Form::kPlain ? viewer::RenderPlain(lines)
-                     : form == Form::kHtml
-                         ? viewer::RenderHtml(lines, file == "-" ? "bulletin" : file)
-                         : viewer::RenderAnsi(lines);
+bool Write(const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fprintf(stderr, "bulletin-view: cannot write: %s\n", std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  viewer::ViewOptions options = viewer::ParseViewOptions(argc, argv);
+  if (!options.error.empty()) {
+    std::fprintf(stderr, "bulletin-view: %s\nTry 'bulletin-view --help' for more information.\n",
+                 options.error.c_str());
+    return kUsageError;
+  }
+  if (options.help) return Write(viewer::kViewUsage) ? 0 : 1;
+  if (options.version) return Write(kVersion) ? 0 : 1;
+
+  viewer::UseBinaryStandardStreams();
+  const bool from_stdin = options.file == "-";
+  std::FILE* in = from_stdin ? stdin : std::fopen(options.file.c_str(), "rb");
+  std::string bytes;
+  if (in == nullptr || !ReadAll(in, bytes)) {
+    std::fprintf(stderr, "bulletin-view: cannot read %s: %s\n",
+                 from_stdin ? "standard input" : options.file.c_str(), std::strerror(errno));
+    if (in != nullptr && !from_stdin) std::fclose(in);
     return 1;
   }
-  return 0;
+  if (!from_stdin) std::fclose(in);
+  std::vector<viewer::ScreenLine> lines = viewer::ParseBulletin(bytes);
+
+  if (options.form == viewer::OutputForm::kAnsiArt) {
+    // Code page 437 bytes: a console's code page is left as it is.
+    return Write(viewer::RenderAnsiArt(lines, SauceDate(options.file))) ? 0 : 1;
+  }
+
+  viewer::TerminalOutput terminal;
+  std::string text;
+  if (options.form == viewer::OutputForm::kHtml) {
+    text = viewer::RenderHtml(lines, from_stdin ? "bulletin" : options.file);
+  } else {
+    bool colour =
+        options.colour == viewer::ColourChoice::kAlways ||
+        (options.colour == viewer::ColourChoice::kAuto && terminal.shows_colour && !NoColorAsked());
+    text = colour ? viewer::RenderAnsi(lines) : viewer::RenderPlain(lines);
+  }
+  return Write(text) ? 0 : 1;
 }

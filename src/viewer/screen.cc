@@ -38,8 +38,9 @@ std::vector<ScreenLine> ParseBulletin(std::string_view bytes) {
       line_just_ended = true;
       continue;
     }
-    std::string_view text = Cp437ToUtf8(static_cast<unsigned char>(c));
-    if (!text.empty()) lines.back().push_back(Cell{text, attribute});
+    unsigned char byte = static_cast<unsigned char>(c);
+    std::string_view text = Cp437ToUtf8(byte);
+    if (!text.empty()) lines.back().push_back(Cell{text, attribute, byte});
   }
   // A file that ends with its line end has no line after it.
   if (line_just_ended) lines.pop_back();

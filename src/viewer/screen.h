@@ -18,10 +18,12 @@ inline int Foreground(Attribute attribute) { return attribute.value & 0x0F; }
 inline int Background(Attribute attribute) { return (attribute.value >> 4) & 0x07; }
 inline bool Blinks(Attribute attribute) { return (attribute.value & 0x80) != 0; }
 
-// One character on the screen: its text in UTF-8 and its colours.
+// One character on the screen: its text in UTF-8, its colours and the code
+// page 437 byte it came from.
 struct Cell {
   std::string_view text;
   Attribute attribute;
+  unsigned char byte = 0;
 };
 
 using ScreenLine = std::vector<Cell>;
