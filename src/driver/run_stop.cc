@@ -1,6 +1,7 @@
 #include "driver/run_stop.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/console.h"
 
@@ -16,17 +17,23 @@ static_assert(static_cast<int>(Operation::kRename) ==
 static_assert(static_cast<int>(Operation::kStatus) ==
               static_cast<int>(platform::Operation::kStatus));
 
+StopMessage FormatStopMessage(const RunStop& stop) {
+  StopMessage message{};
+  int length = std::snprintf(message.text, sizeof message.text, "Runtime error %03d at %04X:%04X.",
+                             stop.number, static_cast<unsigned>(stop.subsystem),
+                             static_cast<unsigned>(stop.operation));
+  message.length = length > 0 ? static_cast<std::size_t>(length) : 0;
+  return message;
+}
+
 void WriteStopMessage(const RunStop& stop) {
-  char text[64];
-  int length =
-      std::snprintf(text, sizeof text, "Runtime error %03d at %04X:%04X.%.*s", stop.number,
-                    static_cast<unsigned>(stop.subsystem), static_cast<unsigned>(stop.operation),
-                    static_cast<int>(platform::kLineEnd.size()), platform::kLineEnd.data());
+  StopMessage message = FormatStopMessage(stop);
+  char line[sizeof message.text + 2];
+  std::memcpy(line, message.text, message.length);
+  std::memcpy(line + message.length, platform::kLineEnd.data(), platform::kLineEnd.size());
   // Nothing can be done if this fails.
-  if (length > 0) {
-    platform::WriteStandardStream(platform::StandardStream::kOutput,
-                                  std::string_view(text, static_cast<std::size_t>(length)));
-  }
+  platform::WriteStandardStream(platform::StandardStream::kOutput,
+                                std::string_view(line, message.length + platform::kLineEnd.size()));
 }
 
 }  // namespace driver

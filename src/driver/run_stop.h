@@ -1,6 +1,7 @@
 #ifndef MOLTNRAY_DRIVER_RUN_STOP_H_
 #define MOLTNRAY_DRIVER_RUN_STOP_H_
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/status.h"
@@ -60,9 +61,16 @@ inline void StopOnFailure(const platform::Status& status, Subsystem subsystem) {
   }
 }
 
-// "Runtime error 002 at 0002:0001." and the line end, on standard output so
-// that it can be redirected. Allocates nothing: it also reports exhausted
-// memory.
+// "Runtime error 002 at 0002:0001.", made without allocating: it also
+// reports exhausted memory.
+struct StopMessage {
+  char text[48];
+  std::size_t length;
+};
+StopMessage FormatStopMessage(const RunStop& stop);
+
+// The stop message and the line end, on standard output so that it can be
+// redirected.
 void WriteStopMessage(const RunStop& stop);
 
 }  // namespace driver

@@ -1,6 +1,5 @@
 #include "driver/setup_check.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -32,10 +31,9 @@ void Fact(Report& report, const std::string& name, const std::string& value) {
 void WouldStop(Report& report, const platform::Status& status, Subsystem subsystem) {
   if (report.exit_code != 0) return;
   report.exit_code = status.error_number;
-  char message[64];
-  std::snprintf(message, sizeof message, "Runtime error %03d at %04X:%04X.", status.error_number,
-                static_cast<unsigned>(subsystem), static_cast<unsigned>(status.operation));
-  report.stop = message;
+  StopMessage message = FormatStopMessage(
+      RunStop{status.error_number, subsystem, static_cast<Operation>(status.operation)});
+  report.stop.assign(message.text, message.length);
 }
 
 // Where a lookup of `path` stopped finding things.
