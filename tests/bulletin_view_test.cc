@@ -192,17 +192,15 @@ TEST(BulletinView, HelpVersionAndWrongCommandLines) {
   EXPECT_EQ(directory.console, "bulletin-view: cannot read /: Is a directory\n");
 }
 
-// bulletin-view.exe run by Wine, when BULLETIN_VIEW_WINDOWS_PROGRAM names
-// it: standard input and output carry the bytes unchanged, and the
-// messages are the same as on Linux.
+// bulletin-view.exe run by Wine, the one beside the moltnray.exe that
+// MOLTNRAY_WINDOWS_PROGRAM names: standard input and output carry the bytes
+// unchanged, and the messages are the same as on Linux.
 class BulletinViewWindows : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* program = std::getenv("BULLETIN_VIEW_WINDOWS_PROGRAM");
-    if (program == nullptr || *program == '\0') {
-      GTEST_SKIP() << "BULLETIN_VIEW_WINDOWS_PROGRAM not set";
-    }
-    exe = program;
+    const char* program = std::getenv("MOLTNRAY_WINDOWS_PROGRAM");
+    if (program == nullptr || *program == '\0') GTEST_SKIP() << "MOLTNRAY_WINDOWS_PROGRAM not set";
+    exe = (std::filesystem::path(program).parent_path() / "bulletin-view.exe").string();
   }
 
   Invocation Wine(std::vector<std::string> arguments) const {
