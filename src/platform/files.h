@@ -30,12 +30,14 @@ struct File {
   ~File();
 };
 
-// Opens an existing file for reading only. A directory is refused (5). A
-// missing file is 2 when its directory exists and 3 when it does not.
+// Opens an existing file for reading only, without waiting (a FIFO that
+// has no writer, a device). A directory is refused (5). A missing file is 2
+// when its directory exists and 3 when it does not.
 Status OpenForReading(const std::string& path, File& file);
 
 // Reads from byte `offset` until `size` bytes are in or the file ends;
-// `*got` tells how many.
+// `*got` tells how many. A FIFO or a device ends where it has nothing more
+// to give at once; it is read from where it stands.
 Status ReadAt(File& file, void* buffer, std::size_t size, std::int64_t offset, std::size_t* got);
 
 // Exactly `size` bytes from byte `offset`; fewer is kShortRead.

@@ -42,9 +42,11 @@ File::~File() {
 }
 
 Status OpenForReading(const std::string& path, File& file) {
+  // Non-blocking: a FIFO with no writer or a device that waits for its
+  // line opens at once, and its reads never wait either (see ReadAt).
   int fd;
   do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     // DOS tells a missing file from a missing directory.
@@ -63,11 +65,20 @@ Status OpenForReading(const std::string& path, File& file) {
 Status ReadAt(File& file, void* buffer, std::size_t size, std::int64_t offset, std::size_t* got) {
   auto* bytes = static_cast<unsigned char*>(buffer);
   std::size_t total = 0;
+  bool stream = false;
   while (total < size) {
-    ssize_t count = ::pread(file.handle, bytes + total, size - total,
-                            static_cast<off_t>(offset + static_cast<std::int64_t>(total)));
+    ssize_t count = stream ? ::read(file.handle, bytes + total, size - total)
+                           : ::pread(file.handle, bytes + total, size - total,
+                                     static_cast<off_t>(offset + static_cast<std::int64_t>(total)));
     if (count < 0) {
       if (errno == EINTR) continue;
+      // A FIFO or a terminal has no offsets: read it as it comes.
+      if (errno == ESPIPE && !stream) {
+        stream = true;
+        continue;
+      }
+      // Nothing more to read now (a non-blocking FIFO or device): it ends here.
+      if (errno == EAGAIN) break;
       *got = total;
       return SystemFailure(errno, Operation::kRead);
     }
