@@ -14,6 +14,7 @@
 #include "host/host_config.h"
 #include "host/run_state.h"
 #include "host/user_file.h"
+#include "platform/console.h"
 #include "ranking/ranked_list.h"
 
 namespace driver {
@@ -90,6 +91,7 @@ int RunSequence(const std::vector<std::string>& arguments) {
 
 int RunProgram(std::span<const char* const> arguments) {
   try {
+    StopOnFailure(platform::OpenMissingStandardStreams(), Subsystem::kDriver);
     // Every text of the run holds at most 255 characters.
     std::vector<std::string> words;
     for (const char* argument : arguments) words.push_back(host::CutText(argument));
