@@ -77,7 +77,9 @@ int RunSequence(const std::vector<std::string>& arguments) {
   ranking::ListInit(list);
   ReadPass(options, users, totals, list);
 
-  bulletin::BulletinResult written = bulletin::WriteBulletin(options, totals, users, list);
+  const platform::FileId host_files[] = {location.config_id, users.id};
+  bulletin::BulletinResult written =
+      bulletin::WriteBulletin(options, totals, users, list, host_files);
   StopOnFailure(written.status,
                 written.reading_users ? Subsystem::kUserFile : Subsystem::kBulletin);
   StopOnFailure(host::CloseUserFile(users), Subsystem::kUserFile);

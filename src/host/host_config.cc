@@ -24,6 +24,8 @@ UserFileLocation LocateUserFile(const std::string& node) {
   platform::File config;
   found.status = platform::OpenForReading(found.config_path, config);
   if (!found.status.ok()) return found;
+  found.status = platform::FileIdentity(config, &found.config_id);
+  if (!found.status.ok()) return found;
   std::vector<unsigned char> block(kConfigBlockSize);
   found.status = platform::ReadExactlyAt(config, block.data(), block.size(), 0);
   if (!found.status.ok()) return found;

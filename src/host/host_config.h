@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "platform/files.h"
 #include "platform/status.h"
 
 namespace host {
@@ -24,9 +25,10 @@ std::string UserFileNameFromConfig(ConfigBlock block);
 
 // What the lookup of a node's user file found.
 struct UserFileLocation {
-  std::string config_path;  // config.NODE as this system names it
-  std::string user_file;    // users.dat as this system names it; empty on failure
-  platform::Status status;  // a failure to open, read or close the configuration
+  std::string config_path;     // config.NODE as this system names it
+  platform::FileId config_id;  // never to be written as the bulletin
+  std::string user_file;       // users.dat as this system names it; empty on failure
+  platform::Status status;     // a failure to open, read or close the configuration
 };
 
 // Reads SYSTEM and the node's configuration.

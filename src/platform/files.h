@@ -30,6 +30,17 @@ struct File {
   ~File();
 };
 
+// What tells one file from another: on POSIX systems its device and inode,
+// on Windows its volume and file index. Every name and hard link of a file
+// has the same identity.
+struct FileId {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool known = false;
+
+  bool operator==(const FileId& other) const = default;
+};
+
 // Opens an existing file for reading only, without waiting (a FIFO that
 // has no writer, a device). A directory is refused (5). A missing file is 2
 // when its directory exists and 3 when it does not.
@@ -42,6 +53,9 @@ Status ReadAt(File& file, void* buffer, std::size_t size, std::int64_t offset, s
 
 // Exactly `size` bytes from byte `offset`; fewer is kShortRead.
 Status ReadExactlyAt(File& file, void* buffer, std::size_t size, std::int64_t offset);
+
+// The identity of an open file.
+Status FileIdentity(const File& file, FileId* id);
 
 // The file's size in bytes.
 Status FileSize(File& file, std::int64_t* size);
@@ -57,33 +71,20 @@ Status CloseFile(File& file);
 // ResolveCase); Windows takes the names as they are. A name ends at a NUL.
 std::string HostPath(std::string_view dos_name);
 
+// The first half of HostPath: a DOS-style name with this system's
+// separators (backslashes become slashes on POSIX systems; a drive letter
+// stays a part of a relative name). A name ends at a NUL.
+std::string SystemSeparators(std::string_view dos_name);
+
+// The one entry of `directory` whose name is `name` ignoring ASCII case;
+// empty when there is none or more than one (or on Windows, whose names
+// ignore case already).
+std::string UniqueCaseMatch(const std::string& directory, const std::string& name);
+
 // Each component that does not exist as written is replaced by the one
 // entry of its directory that matches it ignoring ASCII case, if there is
 // exactly one; otherwise the rest of the path is kept as written.
 std::string ResolveCase(const std::string& path);
-
-// A file written under a temporary name beside its target and moved over
-// it only when complete, so readers see either the old file or the whole
-// new one. A target that exists and is not a regular file (a device, a
-// FIFO) is written in place instead.
-struct ReplacementFile {
-  File file;
-  std::string target;
-  std::string temp_path;  // empty when writing in place or once committed
-
-  ReplacementFile() = default;
-  ReplacementFile(const ReplacementFile&) = delete;
-  ReplacementFile& operator=(const ReplacementFile&) = delete;
-  ~ReplacementFile();  // removes an uncommitted temporary file
-};
-
-// Opens the file that will replace `path`. A new file gets 0666 less the
-// umask; a replaced one keeps its permission bits (and its owner, where
-// this user may keep it).
-Status BeginReplacement(const std::string& path, ReplacementFile& out);
-
-// Flushes the data to disk, closes the file and puts it in place.
-Status CommitReplacement(ReplacementFile& out);
 
 }  // namespace platform
 
