@@ -94,9 +94,13 @@ int RunSequence(const std::vector<std::string>& arguments) {
 int RunProgram(std::span<const char* const> arguments) {
   try {
     StopOnFailure(platform::OpenMissingStandardStreams(), Subsystem::kDriver);
-    // Every text of the run holds at most 255 characters.
+    // The count and the mode hold at most 255 characters, as the host's
+    // texts do; the node and the bulletin name files, whose names are whole.
     std::vector<std::string> words;
-    for (const char* argument : arguments) words.push_back(host::CutText(argument));
+    for (const char* argument : arguments) {
+      bool names_a_file = words.empty() || words.size() == 3;
+      words.push_back(names_a_file ? std::string(argument) : host::CutText(argument));
+    }
     return RunSequence(words);
   } catch (const RunStop& stop) {
     if (!stop.user_break) WriteStopMessage(stop);

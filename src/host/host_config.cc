@@ -9,11 +9,11 @@
 namespace host {
 
 std::string ConfigFileName(const std::string& system, const std::string& node) {
-  return JoinText(JoinText(CutText(system), "\\config."), node);
+  return system + "\\config." + node;
 }
 
 std::string UserFileNameFromConfig(ConfigBlock block) {
-  return JoinText(LengthPrefixed(block.subspan<kUserDirectoryOffset, 256>()), "\\users.dat");
+  return LengthPrefixed(block.subspan<kUserDirectoryOffset, 256>()) + "\\users.dat";
 }
 
 UserFileLocation LocateUserFile(const std::string& node) {

@@ -17,10 +17,11 @@ inline constexpr std::size_t kUserDirectoryOffset = 174;
 
 using ConfigBlock = std::span<const unsigned char, kConfigBlockSize>;
 
-// SYSTEM + "\config." + node, as the host writes it.
+// SYSTEM + "\config." + node, as the host writes it; whole, however long.
 std::string ConfigFileName(const std::string& system, const std::string& node);
 
-// The user file's DOS name from a whole configuration block.
+// The user file's DOS name from a whole configuration block: its directory
+// (up to 255 characters) + "\users.dat".
 std::string UserFileNameFromConfig(ConfigBlock block);
 
 // What the lookup of a node's user file found.
