@@ -7,6 +7,7 @@
 #include "bulletin/bulletin_writer.h"
 #include "driver/console.h"
 #include "driver/console_texts.h"
+#include "driver/memory_reserve.h"
 #include "driver/run_options.h"
 #include "driver/run_stop.h"
 #include "driver/run_totals.h"
@@ -92,6 +93,10 @@ int RunSequence(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int RunProgram(std::span<const char* const> arguments) {
+  if (!KeepMemoryForTheStop()) {
+    WriteStopMessage(RunStop{kOutOfMemory, Subsystem::kDriver, Operation::kAllocate});
+    return kOutOfMemory;
+  }
   try {
     StopOnFailure(platform::OpenMissingStandardStreams(), Subsystem::kDriver);
     // The count and the mode hold at most 255 characters, as the host's

@@ -6,7 +6,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "platform/process.h"
 
@@ -50,29 +49,39 @@ extern "C" void OnEndingSignal(int number) {
 
 // Signals whose default action ends the process, but the break, SIGPIPE
 // and SIGXFSZ (handled on their own) and SIGKILL and SIGSTOP (which cannot
-// be caught).
-std::vector<int> EndingSignals() {
-  std::vector<int> numbers = {
-      SIGHUP,    SIGQUIT, SIGTRAP, SIGABRT,   SIGUSR1, SIGUSR2,
-      SIGALRM,   SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS,
+// be caught). Into a fixed array: nothing is allocated before the run has
+// its memory reserve.
+struct SignalList {
+  int numbers[NSIG];
+  int count = 0;
+  void Add(int number) {
+    if (count < NSIG) numbers[count++] = number;
+  }
+};
+
+SignalList EndingSignals() {
+  SignalList list;
+  for (int number : {SIGHUP, SIGQUIT, SIGTRAP, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM, SIGTERM, SIGXCPU,
+                     SIGVTALRM, SIGPROF, SIGSYS}) {
+    list.Add(number);
+  }
 #ifdef SIGSTKFLT
-      SIGSTKFLT,
+  list.Add(SIGSTKFLT);
 #endif
 #ifdef SIGPWR
-      SIGPWR,
+  list.Add(SIGPWR);
 #endif
 #ifdef SIGPOLL
-      SIGPOLL,
+  list.Add(SIGPOLL);
 #endif
-  };
 #ifndef MOLTNRAY_SANITIZED
   // The sanitizers report these faults themselves.
-  for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) numbers.push_back(fault);
+  for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) list.Add(fault);
 #endif
 #ifdef SIGRTMIN
-  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) numbers.push_back(number);
+  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) list.Add(number);
 #endif
-  return numbers;
+  return list;
 }
 
 }  // namespace
@@ -93,19 +102,22 @@ void InstallSignalHandlers() {
   sigaction(SIGXFSZ, &ignore, nullptr);
 
   sigemptyset(&ending_signals);
-  std::vector<int> caught;
-  for (int number : EndingSignals()) {
+  SignalList all = EndingSignals();
+  SignalList caught;
+  for (int i = 0; i < all.count; ++i) {
     struct sigaction current {};
     // Ignored by whoever started the program (nohup): it stays ignored.
-    if (sigaction(number, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
-    sigaddset(&ending_signals, number);
-    caught.push_back(number);
+    if (sigaction(all.numbers[i], nullptr, &current) != 0 || current.sa_handler == SIG_IGN) {
+      continue;
+    }
+    sigaddset(&ending_signals, all.numbers[i]);
+    caught.Add(all.numbers[i]);
   }
   struct sigaction ending {};
   ending.sa_handler = OnEndingSignal;
   // One at a time: the first one ends the process.
   ending.sa_mask = ending_signals;
-  for (int number : caught) sigaction(number, &ending, nullptr);
+  for (int i = 0; i < caught.count; ++i) sigaction(caught.numbers[i], &ending, nullptr);
 }
 
 bool BreakRequested() { return break_requested != 0; }
