@@ -27,4 +27,10 @@ bool KeepMemoryForTheStop() {
   return true;
 }
 
+void GiveBackMemoryForTheStop() {
+  std::set_new_handler(nullptr);
+  std::free(reserve);
+  reserve = nullptr;
+}
+
 }  // namespace driver

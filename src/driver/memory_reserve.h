@@ -11,6 +11,19 @@ namespace driver {
 // the run must then stop without throwing.
 bool KeepMemoryForTheStop();
 
+// The end of the run: the reserve is freed and allocation failures are
+// plain again.
+void GiveBackMemoryForTheStop();
+
+// Both, for the span of one run.
+struct MemoryForTheStop {
+  bool kept = KeepMemoryForTheStop();
+  MemoryForTheStop() = default;
+  MemoryForTheStop(const MemoryForTheStop&) = delete;
+  MemoryForTheStop& operator=(const MemoryForTheStop&) = delete;
+  ~MemoryForTheStop() { GiveBackMemoryForTheStop(); }
+};
+
 }  // namespace driver
 
 #endif  // MOLTNRAY_DRIVER_MEMORY_RESERVE_H_

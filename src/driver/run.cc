@@ -93,7 +93,8 @@ int RunSequence(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int RunProgram(std::span<const char* const> arguments) {
-  if (!KeepMemoryForTheStop()) {
+  MemoryForTheStop memory;
+  if (!memory.kept) {
     WriteStopMessage(RunStop{kOutOfMemory, Subsystem::kDriver, Operation::kAllocate});
     return kOutOfMemory;
   }
