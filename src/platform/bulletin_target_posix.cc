@@ -125,7 +125,6 @@ bool WalkOn(Walk& walk, Place& place, std::deque<std::string> parts, bool final)
     std::string part = std::move(parts.front());
     parts.pop_front();
     bool last = parts.empty() && final;
-    bool more = !parts.empty() || !final;
     if (part.empty() || part == ".") continue;
     if (part == "..") {
       if (!place.parts.empty() && place.parts.back() != "..") {
@@ -157,7 +156,7 @@ bool WalkOn(Walk& walk, Place& place, std::deque<std::string> parts, bool final)
     if (!S_ISLNK(status.st_mode)) {
       place.parts.push_back(part);
       place.status = status;
-      if (more && !S_ISDIR(status.st_mode)) return Stop(walk, 3, TargetReason::kNotFound);
+      if (!last && !S_ISDIR(status.st_mode)) return Stop(walk, 3, TargetReason::kNotFound);
       continue;
     }
 
@@ -171,7 +170,9 @@ bool WalkOn(Walk& walk, Place& place, std::deque<std::string> parts, bool final)
     }
 
     if (++walk.links_followed > kMaxLinks) return Stop(walk, 3, TargetReason::kNotFound);
-    std::vector<char> text(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 255) + 1);
+    // /proc gives its links no size.
+    std::vector<char> text(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 4096) +
+                           1);
     ssize_t length = ::readlink(candidate.c_str(), text.data(), text.size());
     if (length < 0) return StopOnError(walk, errno);
     std::string target(text.data(), static_cast<std::size_t>(length));
@@ -217,7 +218,8 @@ BulletinTarget Refused(BulletinTarget target, int error_number, TargetReason rea
   return target;
 }
 
-// Whether this user (its effective ids, as the writes will have) may write `path`.
+// 0 when this user (by its effective ids, as the writes will be) may write
+// `path`; else the reason.
 int WriteAccessError(const std::string& path) {
   return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
@@ -262,7 +264,7 @@ BulletinTarget DecideBulletinTarget(const std::string& name, std::span<const Fil
   }
   if (place.descriptor >= 0) return StreamTarget(std::move(target), place.descriptor, host_files);
 
-  // The name ended in the root, ".", ".." or a slash: a directory.
+  // The name ends in the root, the working directory or "..".
   if (place.parts.empty() || place.parts.back() == "..") {
     return Refused(std::move(target), 5, TargetReason::kDirectory);
   }
