@@ -21,8 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   available -= node.size();
 
   std::string config_name = host::ConfigFileName(system, node);
-  Check(config_name.size() <= 255);
-  Check(config_name.compare(0, system.size() < 255 ? system.size() : 255, system, 0, 255) == 0);
+  Check(config_name == system + "\\config." + node);
 
   std::vector<unsigned char> block(host::kConfigBlockSize, 0);
   const std::uint8_t* rest = data + 2 + system.size() + node.size();
@@ -31,9 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::string user_file =
       host::UserFileNameFromConfig(host::ConfigBlock(block.data(), host::kConfigBlockSize));
-  Check(user_file.size() <= 255);
   std::size_t directory = block[host::kUserDirectoryOffset];
-  Check(user_file.size() == (directory + 10 < 255 ? directory + 10 : 255));
+  Check(user_file.size() == directory + 10);
+  Check(user_file.compare(directory, 10, "\\users.dat") == 0);
 
   std::string mapped = platform::HostPath(user_file);
   Check(mapped.find('\\') == std::string::npos);

@@ -103,14 +103,17 @@ TEST_F(BulletinFileTest, TheNewBulletinIsFlushedToDiskBeforeItIsRenamed) {
       calls.push_back(line.substr(start));
     }
   }
+  // The rename names the files relative to the directory's descriptor, and
+  // the new file may have had no name until just before it (O_TMPFILE): any
+  // flush before the rename is of the new file, the directory's comes after.
   auto rename = std::find_if(calls.begin(), calls.end(), [&](const std::string& call) {
-    return call.rfind("rename", 0) == 0 && call.find("/.moltnray-") != std::string::npos &&
-           call.find(Bulletin()) != std::string::npos;
+    return call.rfind("rename", 0) == 0 && call.find(".moltnray-") != std::string::npos &&
+           call.find("\"BULL.TXT\"") != std::string::npos;
   });
   ASSERT_TRUE(rename != calls.end()) << ReadFile(trace);
-  auto flush = std::find_if(calls.begin(), rename, [](const std::string& call) {
+  auto flush = std::find_if(calls.begin(), rename, [&](const std::string& call) {
     return (call.rfind("fsync(", 0) == 0 || call.rfind("fdatasync(", 0) == 0) &&
-           call.find("/.moltnray-") != std::string::npos;
+           call.find("<" + dir.path + ">") == std::string::npos;
   });
   EXPECT_TRUE(flush != rename) << "no flush of the new bulletin before its rename:\n"
                                << ReadFile(trace);

@@ -172,9 +172,11 @@ TEST_F(FailureTest, RefusedAccessForAnOrdinaryUser) {
   ::chmod(Bulletin().c_str(), 0666);
   Invocation invocation = AsOrdinaryUser(Run({"1", "10", "U", Bulletin()}));
 
-  // The bulletin's directory refuses new files.
+  // The bulletin's directory refuses new files. (A bulletin already there
+  // that this user may write is rewritten in place instead.)
   ::chmod(dir.path.c_str(), 0555);
-  ExpectStopKeepsEarlierBulletin(invocation, "Runtime error 005 at 0004:0001.", 5);
+  ExpectStopKeepsEarlierBulletin(AsOrdinaryUser(Run({"1", "10", "U", dir / "NEW.TXT"})),
+                                 "Runtime error 005 at 0004:0001.", 5);
   ::chmod(dir.path.c_str(), 0777);
 
   // A bulletin the user may not write is not replaced behind its back.

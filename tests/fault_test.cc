@@ -125,14 +125,15 @@ TEST_F(FaultTest, EveryLengthByteOfNamesAndLocationsIsTakenAsItIs) {
 
 TEST_F(FaultTest, EveryLengthOfTheConfigurationsDirectory) {
   WriteBoard(SmallBoard());
-  // Directory texts that name the board (padded with slashes), shorter ones
-  // that name a missing directory, and long ones whose user-file name is cut.
+  // Directory texts that name the board (padded with slashes, up to the
+  // 255 characters a length byte holds) and shorter ones that name a
+  // missing directory.
   for (std::size_t n = 0; n < 256; ++n) {
     std::string directory = n < dir.path.size() ? dir.path.substr(0, n)
                                                 : dir.path + std::string(n - dir.path.size(), '/');
     board::WriteFileBytes(dir / "config.1", board::EncodeConfig(directory));
     Outcome outcome = RunProcess(Run({"1", "10", "U", Bulletin()}));
-    bool reachable = n >= dir.path.size() && n + std::string("\\users.dat").size() <= 255;
+    bool reachable = n >= dir.path.size();
     if (reachable) {
       EXPECT_EQ(outcome.exit_code, 0) << n;
       EXPECT_EQ(outcome.console, CreatedText(Bulletin())) << n;
@@ -143,27 +144,31 @@ TEST_F(FaultTest, EveryLengthOfTheConfigurationsDirectory) {
   }
 }
 
-TEST_F(FaultTest, ArgumentsAndSystemOf300CharactersAreCutAt255) {
+TEST_F(FaultTest, ArgumentsAndSystemOf300CharactersAreUsedWhole) {
   WriteBoard(SmallBoard());
 
-  // SYSTEM loses "\config.1" to the cut and names a directory: refused.
+  // SYSTEM padded with slashes to 300 characters still names the board.
   Invocation long_system = Run({"1", "10", "U", Bulletin()});
   long_system.environment["SYSTEM"] = dir.path + std::string(300 - dir.path.size(), '/');
-  Outcome refused = RunProcess(long_system);
-  EXPECT_EQ(refused.exit_code, 5);
-  EXPECT_EQ(refused.output, "Runtime error 005 at 0002:0001.\n");
+  Outcome found = RunProcess(long_system);
+  EXPECT_EQ(found.exit_code, 0) << found.output;
+  EXPECT_EQ(ReadFile(Bulletin()), Golden("small_uploads.txt"));
 
-  // The node is cut with the rest of the configuration's name.
+  // Names longer than a file system allows are not cut to ones that exist.
   std::string node(300, 'n');
-  std::string config_name = (dir.path + "/config." + node).substr(0, 255);
-  board::WriteFileBytes(config_name, board::EncodeConfig(dir.path));
+  std::string cut_config = (dir.path + "/config." + node).substr(0, 255);
+  board::WriteFileBytes(cut_config, board::EncodeConfig(dir.path));
+  Outcome long_node = RunProcess(Run({node, "10", "U", Bulletin()}));
+  EXPECT_EQ(long_node.exit_code, 3);
+  EXPECT_EQ(long_node.output, "Runtime error 003 at 0002:0001.\n");
+
   std::string long_name = dir.path + "/" + std::string(300 - dir.path.size() - 1, 'b');
   std::string cut_name = long_name.substr(0, 255);
-  Outcome outcome = RunProcess(Run({node, "10", "U", long_name}));
-  EXPECT_EQ(outcome.exit_code, 0) << outcome.output;
-  // The bulletin is the file that "Created" names.
-  EXPECT_EQ(outcome.console, CreatedText(cut_name));
-  EXPECT_TRUE(MatchesGolden(ReadFile(cut_name), "small_uploads.txt"));
+  WriteFile(cut_name, "another file");
+  Outcome long_bulletin = RunProcess(Run({"1", "10", "U", long_name}));
+  EXPECT_EQ(long_bulletin.exit_code, 3);
+  EXPECT_EQ(long_bulletin.output, "Runtime error 003 at 0004:0001.\n");
+  EXPECT_EQ(ReadFile(cut_name), "another file");
 }
 
 TEST_F(FaultTest, ControlAndNulBytesInNamesAreCopiedAsTheyAre) {

@@ -99,6 +99,7 @@ Outcome RunProcess(const Invocation& invocation) {
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return outcome;
 }
 

@@ -23,6 +23,7 @@ struct Invocation {
 
 struct Outcome {
   int exit_code = -1;   // -1 when it died of a signal
+  int signal = 0;       // the signal it died of
   std::string console;  // standard error
   std::string output;   // standard output
 };

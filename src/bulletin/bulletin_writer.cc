@@ -3,44 +3,36 @@
 #include <string>
 
 #include "bulletin/bulletin_layout.h"
-#include "platform/files.h"
+#include "platform/bulletin_target.h"
+#include "platform/replacement.h"
 
 namespace bulletin {
 
 namespace {
 
-constexpr std::size_t kFlushThreshold = 64 * 1024;
-
-struct BulletinOutput {
-  platform::ReplacementFile file;
-  std::string pending;
-};
-
-platform::Status Flush(BulletinOutput& out) {
-  platform::Status status =
-      platform::WriteFully(out.file.file, out.pending.data(), out.pending.size());
-  out.pending.clear();
-  return status;
-}
-
-platform::Status Write(BulletinOutput& out, const std::string& text) {
-  out.pending += text;
-  if (out.pending.size() >= kFlushThreshold) return Flush(out);
-  return platform::Status{};
-}
+// Room for a row and more: the whole bulletin is made in one piece.
+constexpr std::size_t kRowRoom = 128;
+constexpr std::size_t kFrameRoom = 4096;
 
 }  // namespace
 
 BulletinResult WriteBulletin(const host::RunOptions& options, const host::RunTotals& totals,
-                             host::UserFile& users, ranking::RankedList& list) {
-  BulletinOutput out;
-  platform::Status status =
-      platform::BeginReplacement(platform::ResolveCase(options.OutputName), out.file);
+                             host::UserFile& users, ranking::RankedList& list,
+                             std::span<const platform::FileId> host_files) {
+  platform::BulletinTarget target = platform::DecideBulletinTarget(options.OutputName, host_files);
+  platform::ReplacementFile out;
+  platform::Status status = platform::BeginReplacement(target, out);
   if (!status.ok()) return {status};
-  out.pending.reserve(kFlushThreshold + 1024);
 
-  status = Write(out, HeaderLines(options.Mode, options.TableSize));
-  if (!status.ok()) return {status};
+  // Complete before a byte of it is written: a write in place or to a
+  // stream never shows half a bulletin, whatever stops the run meanwhile.
+  std::uint16_t row_count = options.TableSize;
+  if (host::UserFilePosition(users) < row_count) {
+    row_count = static_cast<std::uint16_t>(host::UserFilePosition(users));
+  }
+  std::string bulletin;
+  bulletin.reserve(kFrameRoom + std::size_t{row_count} * kRowRoom);
+  bulletin += HeaderLines(options.Mode, options.TableSize);
   std::uint16_t rows = 0;
   host::UserRecord record;
   ranking::RankEntry entry;
@@ -48,15 +40,11 @@ BulletinResult WriteBulletin(const host::RunOptions& options, const host::RunTot
     ++rows;
     status = host::ReadUserRecordAt(users, entry.RecordNumber, record);
     if (!status.ok()) return {status, true};
-    status = Write(out, RowLine(options.Mode, rows, host::UserRecordBytes(record.bytes)));
-    if (!status.ok()) return {status};
+    bulletin += RowLine(options.Mode, rows, host::UserRecordBytes(record.bytes));
   }
-  status = Write(out, FooterLines(totals));
-  if (!status.ok()) return {status};
+  bulletin += FooterLines(totals);
   ranking::ListClear(list);
-  status = Flush(out);
-  if (!status.ok()) return {status};
-  return {platform::CommitReplacement(out.file)};
+  return {platform::CommitReplacement(out, bulletin)};
 }
 
 }  // namespace bulletin

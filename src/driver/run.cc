@@ -8,6 +8,7 @@
 #include "driver/command_line.h"
 #include "driver/console.h"
 #include "driver/console_texts.h"
+#include "driver/memory_reserve.h"
 #include "driver/run_options.h"
 #include "driver/run_stop.h"
 #include "driver/run_totals.h"
@@ -113,7 +114,9 @@ int RunSequence(const CommandLine& line) {
   ranking::ListInit(list, options.TableSize);
   ReadPass(options, excluded, users, totals, list);
 
-  bulletin::BulletinResult written = bulletin::WriteBulletin(options, totals, users, list);
+  const platform::FileId host_files[] = {location.config_id, users.id};
+  bulletin::BulletinResult written =
+      bulletin::WriteBulletin(options, totals, users, list, host_files);
   StopOnFailure(written.status,
                 written.reading_users ? Subsystem::kUserFile : Subsystem::kBulletin);
   StopOnFailure(host::CloseUserFile(users), Subsystem::kUserFile);
@@ -126,11 +129,21 @@ int RunSequence(const CommandLine& line) {
 }  // namespace
 
 int RunProgram(std::span<const char* const> arguments) {
+  MemoryForTheStop memory;
+  if (!memory.kept) {
+    WriteStopMessage(RunStop{kOutOfMemory, Subsystem::kDriver, Operation::kAllocate});
+    return kOutOfMemory;
+  }
   try {
-    // Every text of the run holds at most 255 characters.
+    StopOnFailure(platform::OpenMissingStandardStreams(), Subsystem::kDriver);
+    // The count and the mode hold at most 255 characters, as the host's
+    // texts do; the other words name files, whose names are used whole.
     std::vector<std::string> words;
-    for (const char* argument : arguments) words.push_back(host::CutText(argument));
+    for (const char* argument : arguments) words.push_back(argument);
     CommandLine line = ParseCommandLine(words);
+    for (std::size_t i = 1; i < line.operands.size() && i < 3; ++i) {
+      line.operands[i] = host::CutText(line.operands[i]);
+    }
     switch (line.action) {
       case CommandLine::Action::kHelp:
         WriteLines(platform::StandardStream::kOutput, kUsage);

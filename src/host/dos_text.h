@@ -8,17 +8,12 @@
 
 namespace host {
 
-// The host's texts are 8-bit and hold at most 255 characters.
+// The host's texts are 8-bit and hold at most 255 characters. Names of
+// files are used whole; only the other words of a command line are cut.
 inline constexpr std::size_t kMaxTextLength = 255;
 
 inline std::string CutText(std::string_view text) {
   return std::string(text.substr(0, kMaxTextLength));
-}
-
-inline std::string JoinText(std::string_view first, std::string_view second) {
-  std::string joined(first);
-  joined += second;
-  return CutText(joined);
 }
 
 // A length-prefixed string at the start of `field`: one length byte n, then

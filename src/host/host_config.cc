@@ -9,7 +9,7 @@
 namespace host {
 
 std::string ConfigFileName(const std::string& system, const std::string& node) {
-  return JoinText(JoinText(CutText(system), "\\config."), node);
+  return system + "\\config." + node;
 }
 
 namespace {
@@ -21,16 +21,18 @@ std::string UserDirectoryFromConfig(ConfigBlock block) {
 }  // namespace
 
 std::string UserFileNameFromConfig(ConfigBlock block) {
-  return JoinText(UserDirectoryFromConfig(block), "\\users.dat");
+  return UserDirectoryFromConfig(block) + "\\users.dat";
 }
 
 UserFileLocation LocateUserFile(const std::string& node) {
   UserFileLocation found;
-  found.system = CutText(platform::EnvironmentValue("SYSTEM"));
+  found.system = platform::EnvironmentValue("SYSTEM");
   found.config_path = platform::HostPath(ConfigFileName(found.system, node));
 
   platform::File config;
   found.status = platform::OpenForReading(found.config_path, config);
+  if (!found.status.ok()) return found;
+  found.status = platform::FileIdentity(config, &found.config_id);
   if (!found.status.ok()) return found;
   std::vector<unsigned char> block(kConfigBlockSize);
   found.status = platform::ReadExactlyAt(config, block.data(), block.size(), 0);

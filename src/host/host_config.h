@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "platform/files.h"
 #include "platform/status.h"
 
 namespace host {
@@ -16,19 +17,21 @@ inline constexpr std::size_t kUserDirectoryOffset = 174;
 
 using ConfigBlock = std::span<const unsigned char, kConfigBlockSize>;
 
-// SYSTEM + "\config." + node, as the host writes it.
+// SYSTEM + "\config." + node, as the host writes it; whole, however long.
 std::string ConfigFileName(const std::string& system, const std::string& node);
 
-// The user file's DOS name from a whole configuration block.
+// The user file's DOS name from a whole configuration block: its directory
+// (up to 255 characters) + "\users.dat".
 std::string UserFileNameFromConfig(ConfigBlock block);
 
 // What the lookup of a node's user file found.
 struct UserFileLocation {
-  std::string system;       // SYSTEM as used (cut at 255 characters)
-  std::string config_path;  // config.NODE as this system names it
-  std::string directory;    // the configuration's directory of users.dat, as stored
-  std::string user_file;    // users.dat as this system names it; empty on failure
-  platform::Status status;  // a failure to open, read or close the configuration
+  std::string system;          // SYSTEM as used
+  std::string config_path;     // config.NODE as this system names it
+  platform::FileId config_id;  // never to be written as the bulletin
+  std::string directory;       // the configuration's directory of users.dat, as stored
+  std::string user_file;       // users.dat as this system names it; empty on failure
+  platform::Status status;     // a failure to open, read or close the configuration
 };
 
 // Reads SYSTEM and the node's configuration.

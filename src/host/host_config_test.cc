@@ -15,13 +15,13 @@ ConfigBlock Block(const std::vector<unsigned char>& bytes) {
   return ConfigBlock(bytes.data(), kConfigBlockSize);
 }
 
-TEST(ConfigFileName, JoinsSystemAndNodeWithBackslashesAndCutsAt255) {
+TEST(ConfigFileName, JoinsSystemAndNodeWithBackslashesAndKeepsThemWhole) {
   EXPECT_EQ(ConfigFileName("C:\\BBS", "1"), "C:\\BBS\\config.1");
   EXPECT_EQ(ConfigFileName("", "12"), "\\config.12");
   EXPECT_EQ(ConfigFileName("C:\\BBS", " 07"), "C:\\BBS\\config. 07");
   std::string name = ConfigFileName(std::string(250, 's'), "123");
-  EXPECT_EQ(name, std::string(250, 's') + "\\conf");
-  EXPECT_EQ(ConfigFileName(std::string(300, 's'), "1"), std::string(255, 's'));
+  EXPECT_EQ(name, std::string(250, 's') + "\\config.123");
+  EXPECT_EQ(ConfigFileName(std::string(300, 's'), "1"), std::string(300, 's') + "\\config.1");
 }
 
 TEST(UserFileNameFromConfig, TakesTheDirectoryAtOffset174) {
@@ -30,7 +30,7 @@ TEST(UserFileNameFromConfig, TakesTheDirectoryAtOffset174) {
   EXPECT_EQ(UserFileNameFromConfig(Block(board::EncodeConfig(""))), "\\users.dat");
   std::string long_directory(250, 'd');
   EXPECT_EQ(UserFileNameFromConfig(Block(board::EncodeConfig(long_directory))),
-            long_directory + "\\user");
+            long_directory + "\\users.dat");
 }
 
 TEST(UserFileNameFromConfig, ReadsTheLengthByteAt174AndTheTextAfterIt) {

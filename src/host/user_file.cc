@@ -15,6 +15,8 @@ constexpr std::size_t kReadAheadRecords = 64;
 platform::Status OpenUserFile(const std::string& path, UserFile& users) {
   platform::Status status = platform::OpenForReading(path, users.file);
   if (!status.ok()) return status;
+  status = platform::FileIdentity(users.file, &users.id);
+  if (!status.ok()) return status;
   users.buffer.assign(kReadAheadRecords * kUserRecordSize, 0);
   users.buffer_begin = users.buffer_end = 0;
   users.position = 0;

@@ -28,6 +28,7 @@ struct UserFile {
   std::size_t buffer_end = 0;
   std::int64_t position = 0;    // in bytes
   std::int64_t known_size = 0;  // the size last asked; asked first at the first read
+  platform::FileId id;          // never to be written as the bulletin
 };
 
 // Any failure means the user file is not available.

@@ -12,6 +12,11 @@ enum class StandardStream { kOutput, kError };
 // The line end of this system's text: LF, or CR LF on Windows.
 extern const std::string_view kLineEnd;
 
+// Opens each of standard input, output and error that the program was
+// started without on the null device, before any other file is opened, so
+// that no file the run opens later takes its place.
+Status OpenMissingStandardStreams();
+
 // Writes every byte, unbuffered.
 Status WriteStandardStream(StandardStream stream, std::string_view bytes);
 

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +9,20 @@
 namespace platform {
 
 const std::string_view kLineEnd = "\n";
+
+Status OpenMissingStandardStreams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // The lowest free descriptor: this one, as those below it are open.
+    int opened = ::open("/dev/null", O_RDWR);
+    if (opened < 0) return SystemFailure(errno, Operation::kOpen);
+    if (opened != fd) {
+      ::dup2(opened, fd);
+      ::close(opened);
+    }
+  }
+  return Status{};
+}
 
 Status WriteStandardStream(StandardStream stream, std::string_view bytes) {
   int fd = stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO;

@@ -7,6 +7,10 @@ namespace platform {
 
 const std::string_view kLineEnd = "\r\n";
 
+// A missing standard handle is never reused for a file: writes to it fail
+// instead (see WriteStandardStream).
+Status OpenMissingStandardStreams() { return Status{}; }
+
 Status WriteStandardStream(StandardStream stream, std::string_view bytes) {
   HANDLE handle =
       ::GetStdHandle(stream == StandardStream::kOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);

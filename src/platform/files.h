@@ -30,12 +30,25 @@ struct File {
   ~File();
 };
 
-// Opens an existing file for reading only. A directory is refused (5). A
-// missing file is 2 when its directory exists and 3 when it does not.
+// What tells one file from another: on POSIX systems its device and inode,
+// on Windows its volume and file index. Every name and hard link of a file
+// has the same identity.
+struct FileId {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool known = false;
+
+  bool operator==(const FileId& other) const = default;
+};
+
+// Opens an existing file for reading only, without waiting (a FIFO that
+// has no writer, a device). A directory is refused (5). A missing file is 2
+// when its directory exists and 3 when it does not.
 Status OpenForReading(const std::string& path, File& file);
 
 // Reads from byte `offset` until `size` bytes are in or the file ends;
-// `*got` tells how many.
+// `*got` tells how many. A FIFO or a device ends where it has nothing more
+// to give at once; it is read from where it stands.
 Status ReadAt(File& file, void* buffer, std::size_t size, std::int64_t offset, std::size_t* got);
 
 // Exactly `size` bytes from byte `offset`; fewer is kShortRead.
@@ -43,6 +56,9 @@ Status ReadExactlyAt(File& file, void* buffer, std::size_t size, std::int64_t of
 
 // The whole file, read until it ends.
 Status ReadWholeFile(const std::string& path, std::string* bytes);
+
+// The identity of an open file.
+Status FileIdentity(const File& file, FileId* id);
 
 // The file's size in bytes.
 Status FileSize(File& file, std::int64_t* size);
@@ -58,6 +74,16 @@ Status CloseFile(File& file);
 // ResolveCase); Windows takes the names as they are. A name ends at a NUL.
 std::string HostPath(std::string_view dos_name);
 
+// The first half of HostPath: a DOS-style name with this system's
+// separators (backslashes become slashes on POSIX systems; a drive letter
+// stays a part of a relative name). A name ends at a NUL.
+std::string SystemSeparators(std::string_view dos_name);
+
+// The one entry of `directory` whose name is `name` ignoring ASCII case;
+// empty when there is none or more than one (or on Windows, whose names
+// ignore case already).
+std::string UniqueCaseMatch(const std::string& directory, const std::string& name);
+
 // Each component that does not exist as written is replaced by the one
 // entry of its directory that matches it ignoring ASCII case, if there is
 // exactly one; otherwise the rest of the path is kept as written.
@@ -71,29 +97,6 @@ std::string RealPath(const std::string& path);
 // a lookup of it stops finding things. Empty when not even its first part
 // exists.
 std::string ExistingPart(const std::string& path);
-
-// A file written under a temporary name beside its target and moved over
-// it only when complete, so readers see either the old file or the whole
-// new one. A target that exists and is not a regular file (a device, a
-// FIFO) is written in place instead.
-struct ReplacementFile {
-  File file;
-  std::string target;
-  std::string temp_path;  // empty when writing in place or once committed
-
-  ReplacementFile() = default;
-  ReplacementFile(const ReplacementFile&) = delete;
-  ReplacementFile& operator=(const ReplacementFile&) = delete;
-  ~ReplacementFile();  // removes an uncommitted temporary file
-};
-
-// Opens the file that will replace `path`. A new file gets 0666 less the
-// umask; a replaced one keeps its permission bits (and its owner, where
-// this user may keep it).
-Status BeginReplacement(const std::string& path, ReplacementFile& out);
-
-// Flushes the data to disk, closes the file and puts it in place.
-Status CommitReplacement(ReplacementFile& out);
 
 }  // namespace platform
 

@@ -1,11 +1,9 @@
 #include <dirent.h>
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <vector>
 
 #include "platform/files.h"
 #include "platform/process.h"
@@ -42,9 +40,11 @@ File::~File() {
 }
 
 Status OpenForReading(const std::string& path, File& file) {
+  // Non-blocking: a FIFO with no writer or a device that waits for its
+  // line opens at once, and its reads never wait either (see ReadAt).
   int fd;
   do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     // DOS tells a missing file from a missing directory.
@@ -63,11 +63,20 @@ Status OpenForReading(const std::string& path, File& file) {
 Status ReadAt(File& file, void* buffer, std::size_t size, std::int64_t offset, std::size_t* got) {
   auto* bytes = static_cast<unsigned char*>(buffer);
   std::size_t total = 0;
+  bool stream = false;
   while (total < size) {
-    ssize_t count = ::pread(file.handle, bytes + total, size - total,
-                            static_cast<off_t>(offset + static_cast<std::int64_t>(total)));
+    ssize_t count = stream ? ::read(file.handle, bytes + total, size - total)
+                           : ::pread(file.handle, bytes + total, size - total,
+                                     static_cast<off_t>(offset + static_cast<std::int64_t>(total)));
     if (count < 0) {
       if (errno == EINTR) continue;
+      // A FIFO or a terminal has no offsets: read it as it comes.
+      if (errno == ESPIPE && !stream) {
+        stream = true;
+        continue;
+      }
+      // Nothing more to read now (a non-blocking FIFO or device): it ends here.
+      if (errno == EAGAIN) break;
       *got = total;
       return SystemFailure(errno, Operation::kRead);
     }
@@ -75,6 +84,14 @@ Status ReadAt(File& file, void* buffer, std::size_t size, std::int64_t offset, s
     total += static_cast<std::size_t>(count);
   }
   *got = total;
+  return Status{};
+}
+
+Status FileIdentity(const File& file, FileId* id) {
+  struct stat status;
+  if (::fstat(file.handle, &status) != 0) return SystemFailure(errno, Operation::kStatus);
+  *id = FileId{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+               true};
   return Status{};
 }
 
@@ -128,7 +145,8 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &status) == 0;
 }
 
-// The single entry of `directory` named `name` ignoring case, or empty.
+}  // namespace
+
 std::string UniqueCaseMatch(const std::string& directory, const std::string& name) {
   DIR* listing = ::opendir(directory.empty() ? "." : directory.c_str());
   if (listing == nullptr) return {};
@@ -143,8 +161,6 @@ std::string UniqueCaseMatch(const std::string& directory, const std::string& nam
   ::closedir(listing);
   return matches == 1 ? found : std::string();
 }
-
-}  // namespace
 
 std::string ResolveCase(const std::string& path) {
   std::string resolved;
@@ -172,13 +188,15 @@ std::string ResolveCase(const std::string& path) {
   return resolved;
 }
 
-std::string HostPath(std::string_view dos_name) {
+std::string SystemSeparators(std::string_view dos_name) {
   std::string path(dos_name.substr(0, dos_name.find('\0')));
   for (char& c : path) {
     if (c == '\\') c = '/';
   }
-  return ResolveCase(path);
+  return path;
 }
+
+std::string HostPath(std::string_view dos_name) { return ResolveCase(SystemSeparators(dos_name)); }
 
 std::string RealPath(const std::string& path) {
   char* real = ::realpath(path.c_str(), nullptr);
@@ -197,103 +215,6 @@ std::string ExistingPart(const std::string& path) {
     if (part == "/") break;
   }
   return part;
-}
-
-// The replacement of the bulletin.
-
-namespace {
-
-mode_t CurrentUmask() {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
-}
-
-// A symbolic link to a regular file is followed, so the link stays a link
-// and its target gets the new bulletin.
-std::string FollowLink(const std::string& path) {
-  struct stat link_status;
-  if (::lstat(path.c_str(), &link_status) != 0 || !S_ISLNK(link_status.st_mode)) return path;
-  struct stat status;
-  if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return path;
-  char* real = ::realpath(path.c_str(), nullptr);
-  if (real == nullptr) return path;
-  std::string resolved(real);
-  ::free(real);
-  return resolved;
-}
-
-Status OpenInPlace(ReplacementFile& out) {
-  int fd;
-  do {
-    fd = ::open(out.target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return SystemFailure(errno, Operation::kOpen);
-  out.file.handle = fd;
-  return Status{};
-}
-
-void SyncDirectory(const std::string& directory) {
-  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  // The rename has happened; a directory that cannot be synced (some file
-  // systems refuse) does not undo it.
-  ::fsync(fd);
-  ::close(fd);
-}
-
-}  // namespace
-
-ReplacementFile::~ReplacementFile() {
-  if (!temp_path.empty()) ::unlink(temp_path.c_str());
-}
-
-Status BeginReplacement(const std::string& path, ReplacementFile& out) {
-  out.target = FollowLink(path);
-
-  mode_t mode;
-  bool replacing = false;
-  struct stat status;
-  if (::stat(out.target.c_str(), &status) == 0) {
-    if (!S_ISREG(status.st_mode)) return OpenInPlace(out);
-    // A bulletin that this user may not write stays protected, although the
-    // rename alone would be allowed to replace it.
-    if (::access(out.target.c_str(), W_OK) != 0) return SystemFailure(errno, Operation::kOpen);
-    mode = status.st_mode & 07777;
-    replacing = true;
-  } else if (errno == ENOENT) {
-    mode = 0666 & ~CurrentUmask();
-  } else {
-    return SystemFailure(errno, Operation::kOpen);
-  }
-
-  std::string pattern = DirectoryOf(out.target) + "/.moltnray-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return SystemFailure(errno, Operation::kOpen);
-  out.file.handle = fd;
-  out.temp_path = name.data();
-
-  // The replaced bulletin's owner and group are kept where this user may
-  // set them (root may; others keep their own), so the host can still read it.
-  if (replacing && ::fchown(fd, status.st_uid, status.st_gid) != 0) {
-    [[maybe_unused]] int ignored = ::fchown(fd, static_cast<uid_t>(-1), status.st_gid);
-  }
-  if (::fchmod(fd, mode) != 0) return SystemFailure(errno, Operation::kStatus);
-  return Status{};
-}
-
-Status CommitReplacement(ReplacementFile& out) {
-  if (out.temp_path.empty()) return CloseFile(out.file);
-  if (::fsync(out.file.handle) != 0) return SystemFailure(errno, Operation::kFlush);
-  if (Status closed = CloseFile(out.file); !closed.ok()) return closed;
-  if (::rename(out.temp_path.c_str(), out.target.c_str()) != 0) {
-    return SystemFailure(errno, Operation::kRename);
-  }
-  out.temp_path.clear();
-  SyncDirectory(DirectoryOf(out.target));
-  return Status{};
 }
 
 }  // namespace platform

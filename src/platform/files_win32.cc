@@ -11,13 +11,6 @@ Status LastFailure(Operation operation) {
   return SystemFailure(static_cast<int>(::GetLastError()), operation);
 }
 
-std::string DirectoryOf(const std::string& path) {
-  std::string::size_type slash = path.find_last_of("\\/:");
-  if (slash == std::string::npos) return ".";
-  if (path[slash] == ':') return path.substr(0, slash + 1);
-  return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
-}
-
 }  // namespace
 
 File& File::operator=(File&& other) noexcept {
@@ -68,6 +61,18 @@ Status ReadAt(File& file, void* buffer, std::size_t size, std::int64_t offset, s
   return Status{};
 }
 
+Status FileIdentity(const File& file, FileId* id) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!::GetFileInformationByHandle(file.handle, &information)) {
+    return LastFailure(Operation::kStatus);
+  }
+  *id = FileId{
+      information.dwVolumeSerialNumber,
+      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow,
+      true};
+  return Status{};
+}
+
 Status FileSize(File& file, std::int64_t* size) {
   LARGE_INTEGER bytes;
   if (!::GetFileSizeEx(file.handle, &bytes)) return LastFailure(Operation::kStatus);
@@ -100,9 +105,13 @@ Status CloseFile(File& file) {
 
 // Windows takes the host's DOS names as they are: backslashes are its own
 // separators and its file names ignore case.
-std::string HostPath(std::string_view dos_name) {
+std::string SystemSeparators(std::string_view dos_name) {
   return std::string(dos_name.substr(0, dos_name.find('\0')));
 }
+
+std::string HostPath(std::string_view dos_name) { return SystemSeparators(dos_name); }
+
+std::string UniqueCaseMatch(const std::string&, const std::string&) { return {}; }
 
 std::string ResolveCase(const std::string& path) { return path; }
 
@@ -123,60 +132,6 @@ std::string ExistingPart(const std::string& path) {
     if (part.size() <= 3 && part.find(':') != std::string::npos) break;
   }
   return part;
-}
-
-ReplacementFile::~ReplacementFile() {
-  if (!temp_path.empty()) {
-    if (file.handle != kNoHandle) {
-      ::CloseHandle(file.handle);
-      file.handle = kNoHandle;
-    }
-    ::DeleteFileA(temp_path.c_str());
-  }
-}
-
-Status BeginReplacement(const std::string& path, ReplacementFile& out) {
-  out.target = path;
-
-  DWORD attributes = ::GetFileAttributesA(path.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES) {
-    // A directory, and a bulletin made read-only, are not replaced.
-    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
-      return SystemFailure(ERROR_ACCESS_DENIED, Operation::kOpen);
-    }
-    HANDLE existing = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (existing == INVALID_HANDLE_VALUE) return LastFailure(Operation::kOpen);
-    if (::GetFileType(existing) != FILE_TYPE_DISK) {
-      // A device or a pipe is written in place.
-      out.file.handle = existing;
-      return Status{};
-    }
-    ::CloseHandle(existing);
-  }
-
-  char name[MAX_PATH + 1];
-  if (::GetTempFileNameA(DirectoryOf(path).c_str(), "mol", 0, name) == 0) {
-    return LastFailure(Operation::kOpen);
-  }
-  out.temp_path = name;
-  HANDLE temp = ::CreateFileA(name, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (temp == INVALID_HANDLE_VALUE) return LastFailure(Operation::kOpen);
-  out.file.handle = temp;
-  return Status{};
-}
-
-Status CommitReplacement(ReplacementFile& out) {
-  if (out.temp_path.empty()) return CloseFile(out.file);
-  if (!::FlushFileBuffers(out.file.handle)) return LastFailure(Operation::kFlush);
-  if (Status closed = CloseFile(out.file); !closed.ok()) return closed;
-  if (!::MoveFileExA(out.temp_path.c_str(), out.target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return LastFailure(Operation::kRename);
-  }
-  out.temp_path.clear();
-  return Status{};
 }
 
 }  // namespace platform

@@ -1,8 +1,11 @@
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/process.h"
 
@@ -18,6 +21,68 @@ namespace {
 volatile std::sig_atomic_t break_requested = 0;
 
 extern "C" void OnBreak(int) { break_requested = 1; }
+
+// The file an ending signal removes; changed only with those signals held.
+volatile std::sig_atomic_t removal_directory = -1;
+char removal_name[64];
+
+sigset_t ending_signals;
+int hold_depth = 0;
+sigset_t mask_before_hold;
+
+extern "C" void OnEndingSignal(int number) {
+  int saved_errno = errno;
+  if (removal_directory >= 0) ::unlinkat(removal_directory, removal_name, 0);
+  // Then the death the signal stands for, so the caller sees that signal.
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  ::sigaction(number, &default_action, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, number);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(number);
+  errno = saved_errno;
+  ::_exit(128 + number);
+}
+
+// Signals whose default action ends the process, but the break, SIGPIPE
+// and SIGXFSZ (handled on their own) and SIGKILL and SIGSTOP (which cannot
+// be caught). Into a fixed array: nothing is allocated before the run has
+// its memory reserve.
+struct SignalList {
+  int numbers[NSIG];
+  int count = 0;
+  void Add(int number) {
+    if (count < NSIG) numbers[count++] = number;
+  }
+};
+
+SignalList EndingSignals() {
+  SignalList list;
+  for (int number : {SIGHUP, SIGQUIT, SIGTRAP, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM, SIGTERM, SIGXCPU,
+                     SIGVTALRM, SIGPROF, SIGSYS}) {
+    list.Add(number);
+  }
+#ifdef SIGSTKFLT
+  list.Add(SIGSTKFLT);
+#endif
+#ifdef SIGPWR
+  list.Add(SIGPWR);
+#endif
+#ifdef SIGPOLL
+  list.Add(SIGPOLL);
+#endif
+#ifndef MOLTNRAY_SANITIZED
+  // The sanitizers report these faults themselves.
+  for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) list.Add(fault);
+#endif
+#ifdef SIGRTMIN
+  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) list.Add(number);
+#endif
+  return list;
+}
 
 }  // namespace
 
@@ -35,9 +100,45 @@ void InstallSignalHandlers() {
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, nullptr);
   sigaction(SIGXFSZ, &ignore, nullptr);
+
+  sigemptyset(&ending_signals);
+  SignalList all = EndingSignals();
+  SignalList caught;
+  for (int i = 0; i < all.count; ++i) {
+    struct sigaction current {};
+    // Ignored by whoever started the program (nohup): it stays ignored.
+    if (sigaction(all.numbers[i], nullptr, &current) != 0 || current.sa_handler == SIG_IGN) {
+      continue;
+    }
+    sigaddset(&ending_signals, all.numbers[i]);
+    caught.Add(all.numbers[i]);
+  }
+  struct sigaction ending {};
+  ending.sa_handler = OnEndingSignal;
+  // One at a time: the first one ends the process.
+  ending.sa_mask = ending_signals;
+  for (int i = 0; i < caught.count; ++i) sigaction(caught.numbers[i], &ending, nullptr);
 }
 
 bool BreakRequested() { return break_requested != 0; }
+
+void RemoveOnEndingSignal(NativeHandle directory, const char* name) {
+  std::size_t length = std::strlen(name);
+  if (length >= sizeof removal_name) length = sizeof removal_name - 1;
+  std::memcpy(removal_name, name, length);
+  removal_name[length] = '\0';
+  removal_directory = directory;
+}
+
+void KeepOnEndingSignal() { removal_directory = -1; }
+
+void HoldEndingSignals() {
+  if (hold_depth++ == 0) ::sigprocmask(SIG_BLOCK, &ending_signals, &mask_before_hold);
+}
+
+void ReleaseEndingSignals() {
+  if (--hold_depth == 0) ::sigprocmask(SIG_SETMASK, &mask_before_hold, nullptr);
+}
 
 int ErrorNumber(int os_error, Operation operation) {
   switch (os_error) {

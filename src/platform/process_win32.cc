@@ -35,6 +35,13 @@ void InstallSignalHandlers() { ::SetConsoleCtrlHandler(OnControl, TRUE); }
 
 bool BreakRequested() { return break_requested; }
 
+// Windows has no signals that end a process this way: closing the console
+// or ending the task gives the program no say.
+void RemoveOnEndingSignal(NativeHandle, const char*) {}
+void KeepOnEndingSignal() {}
+void HoldEndingSignals() {}
+void ReleaseEndingSignals() {}
+
 // Windows' own error codes are the DOS numbers already (2 file not found,
 // 3 path not found, 5 access denied, 32 sharing violation ...); only a full
 // disk and the drive faults are told as DOS run-time errors tell them.

@@ -1,0 +1,77 @@
+#ifndef MOLTNRAY_PLATFORM_BULLETIN_TARGET_H_
+#define MOLTNRAY_PLATFORM_BULLETIN_TARGET_H_
+
+#include <span>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/status.h"
+
+namespace platform {
+
+// How a run writes the bulletin.
+enum class BulletinWrite {
+  kRefused,  // not at all: `status` is the stop
+  kCreate,   // a new file, named only once it is complete
+  kReplace,  // the complete new file is renamed over the existing one
+  kInPlace,  // the existing file is rewritten where it is: not atomic
+  kDevice,   // a FIFO or a character device, written as it is
+  kStream,   // a standard stream the program already has, through its descriptor
+};
+
+// Why.
+enum class TargetReason {
+  kNewFile,               // kCreate
+  kExistingFile,          // kReplace
+  kOtherHardLinks,        // kInPlace: every name of the file shows the new bulletin
+  kDirectoryNotWritable,  // kInPlace: the file may be written, its directory not
+  kNotARegularFile,       // kDevice
+  kOpenStream,            // kStream
+  // Refused:
+  kEmptyName,          // 3
+  kNotFound,           // a part of the name is missing, not a directory, or a loop: 3
+  kHostFile,           // config.NODE or users.dat under another name or link: 5
+  kUntrustedLink,      // a link planted by another user: 5
+  kBlockDevice,        // 5
+  kDirectory,          // 5
+  kNotWritable,        // the file (or the directory of a new one) refuses this user
+  kStreamNotOpen,      // /dev/fd/N of a descriptor the program does not have: 3
+  kStreamNotWritable,  // a descriptor open for reading only: 5
+  kLookupFailed,       // the system refused to tell: its error
+};
+
+// What a run would do with the bulletin's name.
+struct BulletinTarget {
+  BulletinWrite write = BulletinWrite::kRefused;
+  TargetReason reason = TargetReason::kLookupFailed;
+  Status status;          // kRefused: the error number, at Operation::kOpen
+  std::string path;       // the file the name leads to (links followed, case matched)
+  std::string directory;  // its directory, where a new file is made and renamed
+  std::string name;       // its name in `directory`
+  int descriptor = -1;    // kStream: the descriptor written
+  FileId directory_id;    // as seen now: the writer checks that they are still there
+  FileId file_id;         // an existing file
+};
+
+// Decides, creating, opening for writing and changing nothing, what writing
+// the bulletin named `name` (as the sysop gives it: DOS backslashes and a
+// drive letter are mapped as the host's paths are, each part matched
+// ignoring case where it does not exist as written) would do:
+//
+// - /dev/stdout, /dev/stderr, /dev/stdin, /dev/fd/N, /proc/self/fd/N (and
+//   names that lead to them) are the descriptor the program has: written
+//   through it, never reopened or truncated.
+// - A symbolic link (or a case match that is one) is followed only when it
+//   is owned by the user running the program, by root, or by the owner of
+//   the file it leads to. A link whose target does not exist yet makes it.
+// - `host_files` (config.NODE, users.dat) are never written, under any name.
+// - A block device is never written; a FIFO or character device is written
+//   as it stands.
+// - An existing regular file with other hard links, or in a directory this
+//   user cannot write, is rewritten in place; any other is replaced whole.
+// - A name that cannot be resolved is refused, never used as written.
+BulletinTarget DecideBulletinTarget(const std::string& name, std::span<const FileId> host_files);
+
+}  // namespace platform
+
+#endif  // MOLTNRAY_PLATFORM_BULLETIN_TARGET_H_

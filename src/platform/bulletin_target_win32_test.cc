@@ -1,0 +1,21 @@
+#include <gtest/gtest.h>
+
+#include "platform/bulletin_target.h"
+#include "support/temp_dir.h"
+
+namespace platform {
+namespace {
+
+TEST(DecideBulletinTarget, TellsANewFileAnExistingOneAndRefusals) {
+  TempDir dir;
+  WriteFile(dir / "BULL.TXT", "old");
+  EXPECT_EQ(DecideBulletinTarget(dir / "NEW.TXT", {}).write, BulletinWrite::kCreate);
+  EXPECT_EQ(DecideBulletinTarget(dir / "bull.txt", {}).write, BulletinWrite::kReplace);
+  BulletinTarget empty = DecideBulletinTarget("", {});
+  EXPECT_EQ(empty.write, BulletinWrite::kRefused);
+  EXPECT_EQ(empty.status.error_number, 3);
+  EXPECT_EQ(DecideBulletinTarget(dir.path, {}).status.error_number, 5);
+}
+
+}  // namespace
+}  // namespace platform

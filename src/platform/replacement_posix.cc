@@ -1,0 +1,314 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/process.h"
+#include "platform/replacement.h"
+
+namespace platform {
+
+namespace {
+
+// Signals that would end the process wait while one of these lives.
+struct HeldSignals {
+  HeldSignals() { HoldEndingSignals(); }
+  ~HeldSignals() { ReleaseEndingSignals(); }
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+};
+
+mode_t CurrentUmask() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+FileId IdOf(const struct stat& status) {
+  return FileId{static_cast<std::uint64_t>(status.st_dev),
+                static_cast<std::uint64_t>(status.st_ino), true};
+}
+
+std::string TempName() {
+  static std::uint64_t state = 0;
+  if (state == 0) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    state = (static_cast<std::uint64_t>(::getpid()) << 32) ^
+            static_cast<std::uint64_t>(now.tv_nsec) ^
+            (static_cast<std::uint64_t>(now.tv_sec) * 1000003u) ^ 1u;
+  }
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string name = ".moltnray-";
+  for (int i = 0; i < 6; ++i) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    name += kLetters[state % (sizeof kLetters - 1)];
+  }
+  return name;
+}
+
+// Gives the new file its permission bits, and the replaced file's owner
+// and group where this user may set them (root may; others keep their own),
+// so the host can still read it.
+Status SetOwnerAndMode(ReplacementFile& out) {
+  if (out.owner >= 0 && ::fchown(out.file.handle, static_cast<uid_t>(out.owner),
+                                 static_cast<gid_t>(out.group)) != 0) {
+    [[maybe_unused]] int ignored =
+        ::fchown(out.file.handle, static_cast<uid_t>(-1), static_cast<gid_t>(out.group));
+  }
+  if (::fchmod(out.file.handle, static_cast<mode_t>(out.mode)) != 0) {
+    return SystemFailure(errno, Operation::kStatus);
+  }
+  return Status{};
+}
+
+// A file of a new temporary name, removed by a signal that ends the
+// process. Called with those signals held.
+Status CreateNamedTemp(ReplacementFile& out) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = TempName();
+    int fd = ::openat(out.directory.handle, name.c_str(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST || errno == EINTR) continue;
+      return SystemFailure(errno, Operation::kOpen);
+    }
+    out.file.handle = fd;
+    out.temp_name = name;
+    RemoveOnEndingSignal(out.directory.handle, out.temp_name.c_str());
+    return SetOwnerAndMode(out);
+  }
+  return SystemFailure(EEXIST, Operation::kOpen);
+}
+
+// A file with no name in the directory, where its file system makes one:
+// nothing is left of it whatever ends the process. False when it cannot.
+bool CreateUnnamed(ReplacementFile& out, Status* status) {
+#ifdef O_TMPFILE
+  int fd = ::openat(out.directory.handle, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    // Not supported by the file system (or the kernel): a named one.
+    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return false;
+    *status = SystemFailure(errno, Operation::kOpen);
+    return true;
+  }
+  out.file.handle = fd;
+  out.unnamed = true;
+  *status = SetOwnerAndMode(out);
+  return true;
+#else
+  (void)out;
+  (void)status;
+  return false;
+#endif
+}
+
+// Gives the unnamed file a name in the directory; errno tells a failure.
+bool LinkUnnamed(const ReplacementFile& out, const std::string& name) {
+  if (::linkat(out.file.handle, "", out.directory.handle, name.c_str(), AT_EMPTY_PATH) == 0) {
+    return true;
+  }
+  if (errno == EEXIST) return false;
+  // Without the privilege AT_EMPTY_PATH needs: through /proc.
+  std::string self = "/proc/self/fd/" + std::to_string(out.file.handle);
+  return ::linkat(AT_FDCWD, self.c_str(), out.directory.handle, name.c_str(), AT_SYMLINK_FOLLOW) ==
+         0;
+}
+
+bool CannotLink(int error) {
+  return error == ENOENT || error == EPERM || error == EACCES || error == EOPNOTSUPP ||
+         error == EINVAL;
+}
+
+void SyncDirectory(const File& directory) {
+  int fd = ::openat(directory.handle, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  // The bulletin is in place; a directory that cannot be synced (some file
+  // systems refuse) does not undo it.
+  ::fsync(fd);
+  ::close(fd);
+}
+
+Status Flush(File& file) {
+  if (::fsync(file.handle) != 0) return SystemFailure(errno, Operation::kFlush);
+  return Status{};
+}
+
+// Renames the named temporary file over the bulletin.
+Status RenameTemp(ReplacementFile& out) {
+  HeldSignals held;
+  if (::renameat(out.directory.handle, out.temp_name.c_str(), out.directory.handle,
+                 out.name.c_str()) != 0) {
+    return SystemFailure(errno, Operation::kRename);
+  }
+  KeepOnEndingSignal();
+  out.temp_name.clear();
+  return Status{};
+}
+
+// Names the complete unnamed file. *linked is false when this system
+// cannot link it at all.
+Status NameUnnamed(ReplacementFile& out, bool* linked) {
+  *linked = true;
+  HeldSignals held;
+  // A new bulletin takes its name at once; nothing else is ever named.
+  if (out.write == BulletinWrite::kCreate && LinkUnnamed(out, out.name)) return Status{};
+  if (out.write == BulletinWrite::kCreate && errno != EEXIST && CannotLink(errno)) {
+    *linked = false;
+    return Status{};
+  }
+  for (int attempt = 0;; ++attempt) {
+    std::string name = TempName();
+    if (LinkUnnamed(out, name)) {
+      out.temp_name = name;
+      RemoveOnEndingSignal(out.directory.handle, out.temp_name.c_str());
+      break;
+    }
+    if (errno == EEXIST && attempt < 100) continue;
+    if (CannotLink(errno)) {
+      *linked = false;
+      return Status{};
+    }
+    return SystemFailure(errno, Operation::kRename);
+  }
+  return RenameTemp(out);
+}
+
+Status CommitAtomic(ReplacementFile& out, std::string_view bytes) {
+  if (Status written = WriteFully(out.file, bytes.data(), bytes.size()); !written.ok()) {
+    return written;
+  }
+  if (Status flushed = Flush(out.file); !flushed.ok()) return flushed;
+  if (out.unnamed) {
+    bool linked = true;
+    Status named = NameUnnamed(out, &linked);
+    if (!named.ok()) return named;
+    if (linked) {
+      if (Status closed = CloseFile(out.file); !closed.ok()) return closed;
+      SyncDirectory(out.directory);
+      return Status{};
+    }
+    // No way to name it here (no /proc, no privilege): once more, named.
+    if (Status closed = CloseFile(out.file); !closed.ok()) return closed;
+    out.unnamed = false;
+    {
+      HeldSignals held;
+      if (Status created = CreateNamedTemp(out); !created.ok()) return created;
+    }
+    if (Status written = WriteFully(out.file, bytes.data(), bytes.size()); !written.ok()) {
+      return written;
+    }
+    if (Status flushed = Flush(out.file); !flushed.ok()) return flushed;
+  }
+  if (Status closed = CloseFile(out.file); !closed.ok()) return closed;
+  if (Status renamed = RenameTemp(out); !renamed.ok()) return renamed;
+  SyncDirectory(out.directory);
+  return Status{};
+}
+
+// Every name of the file shows the new bulletin; a signal that would end
+// the process waits until the file is whole again.
+Status CommitInPlace(ReplacementFile& out, std::string_view bytes) {
+  HeldSignals held;
+  if (Status written = WriteFully(out.file, bytes.data(), bytes.size()); !written.ok()) {
+    return written;
+  }
+  if (::ftruncate(out.file.handle, static_cast<off_t>(bytes.size())) != 0) {
+    return SystemFailure(errno, Operation::kWrite);
+  }
+  if (Status flushed = Flush(out.file); !flushed.ok()) return flushed;
+  return CloseFile(out.file);
+}
+
+}  // namespace
+
+ReplacementFile::~ReplacementFile() {
+  if (!temp_name.empty()) {
+    HeldSignals held;
+    ::unlinkat(directory.handle, temp_name.c_str(), 0);
+    KeepOnEndingSignal();
+  }
+}
+
+Status BeginReplacement(const BulletinTarget& target, ReplacementFile& out) {
+  out.write = target.write;
+  if (target.write == BulletinWrite::kRefused) return target.status;
+  if (target.write == BulletinWrite::kStream) {
+    out.descriptor = target.descriptor;
+    return Status{};
+  }
+
+  // O_PATH: a directory this user may search but not list works too.
+  int directory = ::open(target.directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (directory < 0) return SystemFailure(errno, Operation::kOpen);
+  out.directory.handle = directory;
+  FileId seen;
+  if (Status status = FileIdentity(out.directory, &seen); !status.ok()) return status;
+  if (seen != target.directory_id) return Failure(5, Operation::kOpen);
+  out.name = target.name;
+
+  struct stat existing {};
+  if (target.write != BulletinWrite::kCreate) {
+    if (::fstatat(directory, out.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0 ||
+        IdOf(existing) != target.file_id) {
+      return Failure(5, Operation::kOpen);
+    }
+  }
+
+  if (target.write == BulletinWrite::kInPlace || target.write == BulletinWrite::kDevice) {
+    int fd;
+    do {
+      fd = ::openat(directory, out.name.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return SystemFailure(errno, Operation::kOpen);
+    out.file.handle = fd;
+    FileId opened;
+    if (Status status = FileIdentity(out.file, &opened); !status.ok()) return status;
+    if (opened != target.file_id) return Failure(5, Operation::kOpen);
+    return Status{};
+  }
+
+  if (target.write == BulletinWrite::kReplace) {
+    out.mode = existing.st_mode & 07777;
+    out.owner = existing.st_uid;
+    out.group = existing.st_gid;
+  } else {
+    out.mode = 0666 & ~CurrentUmask();
+  }
+  HeldSignals held;
+  Status status;
+  if (!CreateUnnamed(out, &status)) status = CreateNamedTemp(out);
+  return status;
+}
+
+Status CommitReplacement(ReplacementFile& out, std::string_view bytes) {
+  switch (out.write) {
+    case BulletinWrite::kRefused:
+      break;
+    case BulletinWrite::kStream: {
+      File stream;
+      stream.handle = out.descriptor;
+      Status status = WriteFully(stream, bytes.data(), bytes.size());
+      stream.handle = kNoHandle;  // the program's own: stays open
+      return status;
+    }
+    case BulletinWrite::kDevice: {
+      Status status = WriteFully(out.file, bytes.data(), bytes.size());
+      if (!status.ok()) return status;
+      return CloseFile(out.file);
+    }
+    case BulletinWrite::kInPlace:
+      return CommitInPlace(out, bytes);
+    case BulletinWrite::kCreate:
+    case BulletinWrite::kReplace:
+      return CommitAtomic(out, bytes);
+  }
+  return Failure(5, Operation::kOpen);
+}
+
+}  // namespace platform

@@ -1,0 +1,95 @@
+// Bulletins rewritten where they are: one with other hard links (every
+// name shows the new bulletin), and one this user may write in a directory
+// it cannot. Not atomic: a failure part-way exits non-zero.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "board_fixture.h"
+
+namespace {
+
+ino_t Inode(const std::string& path) {
+  struct stat status;
+  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+  return status.st_ino;
+}
+
+class BulletinInPlaceTest : public BoardTest {
+ protected:
+  void SetUp() override {
+    WriteBoard(SmallBoard());
+    // Longer than the new bulletin: what is left of it must be cut off.
+    WriteFile(Bulletin(), std::string(9000, 'x'));
+  }
+};
+
+TEST_F(BulletinInPlaceTest, EveryHardLinkOfTheBulletinShowsTheNewOne) {
+  ASSERT_EQ(::link(Bulletin().c_str(), (dir / "ALSO.TXT").c_str()), 0);
+  ino_t inode = Inode(Bulletin());
+  Outcome outcome = RunProcess(Run({"1", "10", "U", Bulletin()}));
+  EXPECT_EQ(outcome.exit_code, 0) << outcome.output;
+  EXPECT_EQ(outcome.console, CreatedText(Bulletin()));
+  EXPECT_EQ(ReadFile(Bulletin()), Golden("small_uploads.txt"));
+  EXPECT_EQ(ReadFile(dir / "ALSO.TXT"), Golden("small_uploads.txt"));
+  EXPECT_EQ(Inode(Bulletin()), inode);
+  EXPECT_EQ(ListDirectory(dir.path),
+            (std::vector<std::string>{"ALSO.TXT", "BULL.TXT", "config.1", "users.dat"}));
+}
+
+TEST_F(BulletinInPlaceTest, AWritableBulletinInADirectoryTheUserCannotWrite) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+  std::string out = dir / "out";
+  ASSERT_EQ(::mkdir(out.c_str(), 0755), 0);
+  std::string bulletin = out + "/BULL.TXT";
+  WriteFile(bulletin, std::string(9000, 'x'));
+  ASSERT_EQ(::chmod(bulletin.c_str(), 0666), 0);
+  ino_t inode = Inode(bulletin);
+
+  Invocation invocation = Run({"1", "10", "U", bulletin});
+  invocation.program = dir / "moltnray";
+  std::filesystem::copy_file(MOLTNRAY_PROGRAM, invocation.program);
+  ::chmod(invocation.program.c_str(), 0755);
+  invocation.as_nobody = true;
+  Outcome outcome = RunProcess(invocation);
+  EXPECT_EQ(outcome.exit_code, 0) << outcome.output;
+  EXPECT_EQ(ReadFile(bulletin), Golden("small_uploads.txt"));
+  EXPECT_EQ(Inode(bulletin), inode);
+  EXPECT_EQ(ListDirectory(out), (std::vector<std::string>{"BULL.TXT"}));
+}
+
+TEST_F(BulletinInPlaceTest, AFailurePartWayExitsNonZero) {
+  ASSERT_EQ(::link(Bulletin().c_str(), (dir / "ALSO.TXT").c_str()), 0);
+  Invocation invocation = Run({"1", "10", "U", Bulletin()});
+  invocation.file_size_limit = 1000;  // less than the new bulletin
+  Outcome outcome = RunProcess(invocation);
+  EXPECT_EQ(outcome.exit_code, 101);
+  EXPECT_EQ(outcome.output, "Runtime error 101 at 0004:0004.\n");
+  EXPECT_EQ(outcome.console, BannerText());
+}
+
+TEST_F(BulletinInPlaceTest, ASignalWaitsUntilTheBulletinIsWholeAgain) {
+  ASSERT_EQ(::link(Bulletin().c_str(), (dir / "ALSO.TXT").c_str()), 0);
+  TempDir control;
+  std::string hold = control / "hold";
+  ASSERT_EQ(::mkfifo(hold.c_str(), 0600), 0);
+  Invocation invocation = Run({"1", "10", "U", Bulletin()});
+  // Held in its flush, after the bulletin was written over the old one.
+  invocation.environment["LD_PRELOAD"] = MOLTNRAY_HOLD_PRELOAD;
+  invocation.environment["MOLTNRAY_HOLD_FIFO"] = hold;
+  invocation.while_running = [&](pid_t pid) {
+    WaitUntilOpeningAFifo(pid);
+    ::kill(pid, SIGTERM);
+    int reader = ::open(hold.c_str(), O_RDONLY | O_NONBLOCK);
+    if (reader >= 0) ::close(reader);
+  };
+  Outcome outcome = RunProcess(invocation);
+  EXPECT_EQ(outcome.signal, SIGTERM);
+  EXPECT_EQ(ReadFile(Bulletin()), Golden("small_uploads.txt"));
+  EXPECT_EQ(ReadFile(dir / "ALSO.TXT"), Golden("small_uploads.txt"));
+}
+
+}  // namespace

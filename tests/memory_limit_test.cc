@@ -1,0 +1,62 @@
+// Address-space limits from too small for the program to start to enough
+// for a whole run: every run ends with a documented code, never by a signal.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "board_fixture.h"
+
+namespace {
+
+using MemoryLimitTest = BoardTest;
+
+constexpr const char* kEarlier = "the earlier bulletin\r\n\x01\r\n";
+
+TEST_F(MemoryLimitTest, EveryLimitEndsInADocumentedCode) {
+#ifdef MOLTNRAY_SANITIZED
+  GTEST_SKIP() << "the sanitizers need more address space than the limits";
+#endif
+  // 66000 users and 65535 of them listed: the ranked list and the bulletin
+  // (6.6 MB) both take memory, whatever the ranking keeps.
+  WriteBoard({});
+  ASSERT_EQ(::truncate((dir / "users.dat").c_str(), 66000LL * 1000), 0);
+  Invocation invocation = Run({"1", "-1", "U", Bulletin()});
+  ASSERT_EQ(RunProcess(invocation).exit_code, 0);
+  const std::string complete = ReadFile(Bulletin());
+
+  // Finely around the few megabytes the program needs to start, then on to
+  // more than a whole run needs.
+  std::vector<long> limits;
+  for (long kb = 4096; kb < 8192; kb += 24) limits.push_back(kb << 10);
+  for (long kb = 8192; kb <= 24576; kb += 1024) limits.push_back(kb << 10);
+  bool wrote = false, stopped = false;
+  for (long limit : limits) {
+    SCOPED_TRACE("limit " + std::to_string(limit >> 10) + " KB");
+    WriteFile(Bulletin(), kEarlier);
+    invocation.address_space_limit = limit;
+    Outcome outcome = RunProcess(invocation);
+    if (outcome.exit_code == 127 && outcome.console.find(BannerText()) == std::string::npos) {
+      continue;  // the loader could not map the program: it never started
+    }
+    ASSERT_TRUE(outcome.exit_code == 0 || outcome.exit_code == 203)
+        << "exit " << outcome.exit_code << ", signal " << outcome.signal << "\n"
+        << outcome.console << outcome.output;
+    if (outcome.exit_code == 0) {
+      wrote = true;
+      EXPECT_TRUE(ReadFile(Bulletin()) == complete) << "an incomplete bulletin";
+      EXPECT_EQ(outcome.console, CreatedText(Bulletin()));
+    } else {
+      stopped = true;
+      EXPECT_TRUE(outcome.output == "Runtime error 203 at 0001:000B.\n" ||
+                  outcome.output == "Runtime error 203 at 0005:000B.\n")
+          << outcome.output;
+      EXPECT_EQ(ReadFile(Bulletin()), kEarlier);
+    }
+    EXPECT_EQ(ListDirectory(dir.path),
+              (std::vector<std::string>{"BULL.TXT", "config.1", "users.dat"}));
+  }
+  // The limits reach from runs that stop to runs that finish.
+  EXPECT_TRUE(wrote);
+  EXPECT_TRUE(stopped);
+}
+
+}  // namespace

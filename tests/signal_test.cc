@@ -1,0 +1,216 @@
+// Real signals sent while the new bulletin exists but is not in place yet:
+// the run holds in its flush to disk (see support/hold_preload.cc) until
+// the test has sent the signal or let it go on.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "board_fixture.h"
+
+namespace {
+
+constexpr const char* kEarlier = "the earlier bulletin\r\n\x01\r\n";
+
+bool IsTempName(const std::string& name) { return name.rfind(".moltnray-", 0) == 0; }
+
+bool HasTempFile(const std::string& directory) {
+  for (const std::string& name : ListDirectory(directory)) {
+    if (IsTempName(name)) return true;
+  }
+  return false;
+}
+
+// Whether the process has a file open that has no name in `directory`
+// (O_TMPFILE: /proc shows "directory/#inode (deleted)").
+bool HasUnnamedFile(pid_t pid, const std::string& directory) {
+  std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (const std::string& fd : ListDirectory(fds)) {
+    char target[4096];
+    ssize_t length = ::readlink((fds + "/" + fd).c_str(), target, sizeof target - 1);
+    if (length <= 0) continue;
+    std::string text(target, static_cast<std::size_t>(length));
+    std::string start = directory + "/#";
+    if (text.rfind(start, 0) == 0 && text.find(" (deleted)") != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Lets a held run go on: the open of the hold FIFO meets its reader (and
+// never waits itself).
+void Release(const std::string& fifo) {
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  if (reader >= 0) ::close(reader);
+}
+
+class SignalTest : public BoardTest {
+ protected:
+  void SetUp() override {
+    WriteBoard(SmallBoard());
+    ASSERT_EQ(::mkdir(out.c_str(), 0777), 0);
+    WriteFile(bulletin, kEarlier);
+    ASSERT_EQ(::mkfifo(hold.c_str(), 0600), 0);
+    // SIGQUIT and SIGXCPU dump core: no core files from these runs.
+    rlimit no_core{0, 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);
+  }
+
+  // A run that holds in its flush; `named`: with a named temporary file,
+  // as where the file system has no unnamed ones.
+  Invocation Held(bool named) const {
+    Invocation invocation = Run({"1", "10", "U", bulletin});
+    invocation.environment["LD_PRELOAD"] = MOLTNRAY_HOLD_PRELOAD;
+    invocation.environment["MOLTNRAY_HOLD_FIFO"] = hold;
+    if (named) invocation.environment["MOLTNRAY_NO_TMPFILE"] = "1";
+    return invocation;
+  }
+
+  // Whether the new bulletin exists (under a temporary name, or none).
+  bool NewBulletinExists(pid_t pid, bool named, const std::string& directory) const {
+    return named ? HasTempFile(directory) : HasUnnamedFile(pid, directory);
+  }
+
+  TempDir control;
+  std::string hold = control / "hold";
+  std::string out = dir / "out";
+  std::string bulletin = out + "/BULL.TXT";
+};
+
+TEST_F(SignalTest, AnEndingSignalRemovesTheNewFileAndEndsTheRunByItself) {
+  const int signals[] = {SIGTERM, SIGHUP,  SIGQUIT,   SIGUSR1,     SIGUSR2,
+                         SIGALRM, SIGXCPU, SIGVTALRM, SIGRTMIN + 1};
+  for (bool named : {false, true}) {
+    for (int signal_number : signals) {
+      SCOPED_TRACE(std::string(named ? "named " : "unnamed ") + strsignal(signal_number));
+      bool existed = false;
+      Invocation invocation = Held(named);
+      invocation.while_running = [&](pid_t pid) {
+        WaitUntilOpeningAFifo(pid);
+        existed = NewBulletinExists(pid, named, out);
+        ::kill(pid, signal_number);
+      };
+      Outcome outcome = RunProcess(invocation);
+      EXPECT_TRUE(existed);
+      EXPECT_EQ(outcome.signal, signal_number);
+      EXPECT_EQ(outcome.exit_code, -1);
+      EXPECT_EQ(outcome.output, "");
+      EXPECT_EQ(outcome.console, BannerText());
+      EXPECT_EQ(ReadFile(bulletin), kEarlier);
+      EXPECT_EQ(ListDirectory(out), (std::vector<std::string>{"BULL.TXT"}));
+    }
+  }
+}
+
+TEST_F(SignalTest, ASignalTheRunWasStartedIgnoringStaysIgnored) {
+  // As nohup starts it: the hangup of the terminal does not end the run.
+  Invocation invocation = Held(true);
+  invocation.program = "/bin/sh";
+  invocation.arguments = {"-c", "trap '' HUP; exec \"$0\" 1 10 U \"$1\"", MOLTNRAY_PROGRAM,
+                          bulletin};
+  invocation.while_running = [&](pid_t pid) {
+    WaitUntilOpeningAFifo(pid);
+    ::kill(pid, SIGHUP);
+    Release(hold);
+  };
+  Outcome outcome = RunProcess(invocation);
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(ReadFile(bulletin), Golden("small_uploads.txt"));
+}
+
+TEST_F(SignalTest, SigkillLeavesNothingWhereTheNewFileHasNoName) {
+  bool existed = false;
+  Invocation invocation = Held(false);
+  invocation.while_running = [&](pid_t pid) {
+    WaitUntilOpeningAFifo(pid);
+    existed = HasUnnamedFile(pid, out);
+    ::kill(pid, SIGKILL);
+  };
+  Outcome outcome = RunProcess(invocation);
+  if (!existed) GTEST_SKIP() << "the file system under " << out << " makes no unnamed files";
+  EXPECT_EQ(outcome.signal, SIGKILL);
+  EXPECT_EQ(ReadFile(bulletin), kEarlier);
+  EXPECT_EQ(ListDirectory(out), (std::vector<std::string>{"BULL.TXT"}));
+}
+
+TEST_F(SignalTest, ABreakStillEndsTheRunAfterTheWholeBulletin) {
+  for (bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named" : "unnamed");
+    WriteFile(bulletin, kEarlier);
+    Invocation invocation = Held(named);
+    invocation.while_running = [&](pid_t pid) {
+      WaitUntilOpeningAFifo(pid);
+      ::kill(pid, SIGINT);
+      Release(hold);
+    };
+    Outcome outcome = RunProcess(invocation);
+    EXPECT_EQ(outcome.exit_code, 255);
+    EXPECT_EQ(outcome.console,
+              BannerText() + "  .-.---> Created " + bulletin + " successfully.\n^C\n");
+    EXPECT_EQ(ReadFile(bulletin), Golden("small_uploads.txt"));
+    EXPECT_EQ(ListDirectory(out), (std::vector<std::string>{"BULL.TXT"}));
+  }
+}
+
+TEST_F(SignalTest, TheDirectoryRenamedDuringTheRunKeepsNoTemporaryFile) {
+  std::string moved = dir / "moved";
+  for (bool named : {false, true}) {
+    for (bool killed : {false, true}) {
+      SCOPED_TRACE(std::string(named ? "named " : "unnamed ") + (killed ? "killed" : "finished"));
+      std::filesystem::remove_all(out);
+      std::filesystem::remove_all(moved);
+      ASSERT_EQ(::mkdir(out.c_str(), 0777), 0);
+      WriteFile(bulletin, kEarlier);
+      Invocation invocation = Held(named);
+      invocation.while_running = [&](pid_t pid) {
+        WaitUntilOpeningAFifo(pid);
+        ASSERT_EQ(::rename(out.c_str(), moved.c_str()), 0);
+        if (killed) {
+          ::kill(pid, SIGTERM);
+        } else {
+          Release(hold);
+        }
+      };
+      Outcome outcome = RunProcess(invocation);
+      EXPECT_FALSE(FileExists(out));
+      // The bulletin went where its name led when the run looked at it.
+      EXPECT_EQ(ListDirectory(moved), (std::vector<std::string>{"BULL.TXT"}));
+      EXPECT_EQ(ReadFile(moved + "/BULL.TXT"),
+                killed ? std::string(kEarlier) : Golden("small_uploads.txt"));
+      EXPECT_EQ(outcome.exit_code, killed ? -1 : 0);
+    }
+  }
+}
+
+TEST_F(SignalTest, AClosedPipeIsAWriteErrorNotADeath) {
+  // The bulletin to standard output, a pipe whose reader is gone.
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  ::close(pipe_ends[0]);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(pipe_ends[1], STDOUT_FILENO);
+    int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, STDERR_FILENO);
+    ::setenv("SYSTEM", dir.path.c_str(), 1);
+    ::execl(MOLTNRAY_PROGRAM, MOLTNRAY_PROGRAM, "1", "10", "U", "/dev/stdout",
+            static_cast<char*>(nullptr));
+    ::_exit(124);
+  }
+  ::close(pipe_ends[1]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  ASSERT_TRUE(WIFEXITED(status)) << "died of signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 162);
+}
+
+}  // namespace
