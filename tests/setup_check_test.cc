@@ -1,6 +1,8 @@
 // moltnray --check on a healthy host and on each common broken setup: the
 // facts it prints (the board's directory shown as $BOARD), its exit code,
 // and that it changes nothing.
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "board_fixture.h"
@@ -17,7 +19,7 @@ class SetupCheckTest : public BoardTest {
     for (std::size_t at; (at = output.find(dir.path)) != std::string::npos;) {
       output.replace(at, dir.path.size(), "$BOARD");
     }
-    EXPECT_EQ(output, Golden("check/" + golden)) << golden;
+    EXPECT_TRUE(MatchesGolden(output, "check/" + golden));
     EXPECT_EQ(outcome.exit_code, exit_code) << golden;
     EXPECT_EQ(outcome.console, "") << golden;
     EXPECT_EQ(ListDirectory(dir.path), before) << golden;
@@ -57,6 +59,18 @@ TEST_F(SetupCheckTest, BrokenSetups) {
   bytes.resize(2500);
   WriteUsersBytes(bytes);
   ExpectCheck(Run({"--check", "1"}), "damaged_size.txt", 100);
+}
+
+TEST_F(SetupCheckTest, WhatARunWouldDoWithTheBulletin) {
+  WriteBoard(SmallBoard());
+  WriteFile(Bulletin(), "earlier");
+  ExpectCheck(Run({"--check", "1", Bulletin()}), "bulletin_replaced.txt", 0);
+  ExpectCheck(Run({"--check", "1", dir / "new.txt"}), "bulletin_created.txt", 0);
+  ASSERT_EQ(::link(Bulletin().c_str(), (dir / "second-name.txt").c_str()), 0);
+  ExpectCheck(Run({"--check", "1", Bulletin()}), "bulletin_in_place.txt", 0);
+  // Refused: a host file under another name, and a name that leads nowhere.
+  ExpectCheck(Run({"--check", "1", dir / "USERS.DAT"}), "bulletin_host_file.txt", 5);
+  ExpectCheck(Run({"--check", "1", dir / "nowhere/BULL.TXT"}), "bulletin_nowhere.txt", 3);
 }
 
 TEST_F(SetupCheckTest, WrongOperandsAreAUsageError) {

@@ -9,6 +9,7 @@
 #include "host/excluded_users.h"
 #include "host/host_config.h"
 #include "host/user_file.h"
+#include "platform/bulletin_target.h"
 #include "platform/console.h"
 #include "platform/files.h"
 
@@ -65,9 +66,71 @@ void CheckExcluded(Report& report, const host::ExcludedUsers& excluded,
   }
 }
 
+std::string WriteText(const platform::BulletinTarget& target) {
+  using platform::TargetReason;
+  switch (target.reason) {
+    case TargetReason::kNewFile:
+      return "created: the new bulletin gets its name once it is complete";
+    case TargetReason::kExistingFile:
+      return "replaced whole: the new bulletin is renamed over it once it is complete";
+    case TargetReason::kOtherHardLinks:
+      return "written in place, not atomically: it has other hard links, and every name shows "
+             "the new bulletin";
+    case TargetReason::kDirectoryNotWritable:
+      return "written in place, not atomically: this user may write it but not its directory";
+    case TargetReason::kNotARegularFile:
+      return "written as it stands: a FIFO or a character device";
+    case TargetReason::kOpenStream:
+      return "written to descriptor " + std::to_string(target.descriptor) +
+             ", which the program already has open";
+    case TargetReason::kEmptyName:
+      return "refused: the name is empty";
+    case TargetReason::kNotFound:
+      return "refused: the name leads nowhere (" + MissingPart(target.path) + ")";
+    case TargetReason::kHostFile:
+      return "refused: it is config.NODE or users.dat under another name";
+    case TargetReason::kUntrustedLink:
+      return "refused: a symbolic link owned by another user (only links of this user, of root "
+             "or of the owner of the file they lead to are followed)";
+    case TargetReason::kBlockDevice:
+      return "refused: a block device";
+    case TargetReason::kDirectory:
+      return "refused: a directory";
+    case TargetReason::kNotWritable:
+      return "refused: this user may not write it (or, for a new file, its directory)";
+    case TargetReason::kStreamNotOpen:
+      return "refused: a descriptor the program does not have open";
+    case TargetReason::kStreamNotWritable:
+      return "refused: a descriptor open for reading only";
+    case TargetReason::kLookupFailed:
+      break;
+  }
+  return "refused: the system would not tell (error " + std::to_string(target.status.error_number) +
+         ")";
+}
+
+// What a run would do with the bulletin's name, decided by the code the
+// run uses, which writes nothing.
+void CheckBulletin(Report& report, const std::string& name,
+                   std::span<const platform::FileId> host_files) {
+  platform::BulletinTarget target = platform::DecideBulletinTarget(name, host_files);
+  std::string path = target.path.empty() ? name : target.path;
+  if (path != name) Fact(report, "bulletin (as given)", name);
+  Fact(report, "bulletin", path);
+  if (target.write != platform::BulletinWrite::kStream) {
+    bool exists = !path.empty() && platform::ExistingPart(path) == path;
+    Fact(report, "bulletin exists", exists ? "yes" : "no");
+  }
+  Fact(report, "bulletin write", WriteText(target));
+  if (target.write == platform::BulletinWrite::kRefused) {
+    WouldStop(report, target.status, Subsystem::kBulletin);
+  }
+}
+
 // Reads users.dat as the read pass does; counts the records and the
 // records each excluded name matches.
-void CheckUserFile(Report& report, const std::string& path, const host::ExcludedUsers& excluded) {
+void CheckUserFile(Report& report, const std::string& path, const host::ExcludedUsers& excluded,
+                   platform::FileId* id) {
   host::UserFile users;
   platform::Status opened = host::OpenUserFile(path, users);
   if (!opened.ok()) {
@@ -81,6 +144,7 @@ void CheckUserFile(Report& report, const std::string& path, const host::Excluded
     return;
   }
   Fact(report, "users.dat", path);
+  *id = users.id;
   Fact(report, "users.dat real path", platform::RealPath(path));
   std::int64_t size = 0;
   platform::Status sized = platform::FileSize(users.file, &size);
@@ -125,13 +189,14 @@ int RunSetupCheck(const CommandLine& line) {
   }
 
   host::UserFileLocation location = host::LocateUserFile(line.operands[0]);
+  platform::FileId users_id;
   Fact(report, "SYSTEM",
        location.system.empty() ? "(not set: config.NODE is looked for in /)" : location.system);
   WouldStop(report, location.status, Subsystem::kHostConfig);
   if (location.status.ok()) {
     Fact(report, "configuration", location.config_path);
     Fact(report, "users.dat directory (as stored)", location.directory);
-    CheckUserFile(report, location.user_file, excluded);
+    CheckUserFile(report, location.user_file, excluded, &users_id);
   } else if (location.status.operation == platform::Operation::kOpen) {
     Fact(report, "configuration",
          location.config_path + " cannot be opened (error " +
@@ -142,6 +207,11 @@ int RunSetupCheck(const CommandLine& line) {
          location.config_path + " cannot be read whole (error " +
              std::to_string(location.status.error_number) + "; " + SizeOf(location.config_path) +
              ", fewer than the 10000 a run reads)");
+  }
+
+  if (line.operands.size() == 2) {
+    const platform::FileId host_files[] = {location.config_id, users_id};
+    CheckBulletin(report, line.operands[1], host_files);
   }
 
   Fact(report, "verdict",
