@@ -1,6 +1,9 @@
 #include "board_fixture.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <filesystem>
 
 void BoardTest::WriteBoard(const std::vector<board::BoardUser>& users) {
   board::WriteFileBytes(dir / "config.1", board::EncodeConfig(dir.path));
@@ -18,6 +21,15 @@ Invocation BoardTest::Run(std::vector<std::string> arguments) const {
   Invocation invocation;
   invocation.arguments = std::move(arguments);
   invocation.environment["SYSTEM"] = dir.path;
+  return invocation;
+}
+
+Invocation BoardTest::AsNobody(Invocation invocation) const {
+  invocation.program = dir / "moltnray";
+  std::filesystem::copy_file(MOLTNRAY_PROGRAM, invocation.program,
+                             std::filesystem::copy_options::overwrite_existing);
+  ::chmod(invocation.program.c_str(), 0755);
+  invocation.as_nobody = true;
   return invocation;
 }
 

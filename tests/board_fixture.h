@@ -21,6 +21,9 @@ class BoardTest : public ::testing::Test {
   // A run of the built program with these arguments and SYSTEM set to the board.
   Invocation Run(std::vector<std::string> arguments) const;
   std::string Bulletin() const { return dir / "BULL.TXT"; }
+  // The same run as user and group 65534 (needs root), with a copy of the
+  // program that this user may run wherever the build lies.
+  Invocation AsNobody(Invocation invocation) const;
 
   static std::string CreatedText(const std::string& name);
   // The console of a run that finds no users.dat.

@@ -204,16 +204,8 @@ class BulletinViewWindows : public ::testing::Test {
   }
 
   Invocation Wine(std::vector<std::string> arguments) const {
-    Invocation invocation;
-    const char* wine = std::getenv("WINE");
-    invocation.program = wine != nullptr && *wine != '\0' ? wine : "/usr/bin/wine";
-    invocation.arguments = {exe};
-    invocation.arguments.insert(invocation.arguments.end(), arguments.begin(), arguments.end());
-    invocation.environment["WINEDEBUG"] = "-all";
+    Invocation invocation = UnderWine(exe, std::move(arguments));
     invocation.environment["TZ"] = "UTC";
-    for (const char* name : {"HOME", "WINEPREFIX", "WINEARCH", "WINEDLLOVERRIDES"}) {
-      if (const char* value = std::getenv(name)) invocation.environment[name] = value;
-    }
     return invocation;
   }
 

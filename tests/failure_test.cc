@@ -30,17 +30,10 @@ class FailureTest : public BoardTest {
   void SetUp() override { WriteFile(Bulletin(), kEarlier); }
 
   // The same run by a user whom file permissions bind. Root is bound by
-  // none, so under root it runs as user and group 65534, with a copy of the
-  // program that this user may run wherever the build lies; the board's
-  // files are then another user's. Any other user runs it as itself.
-  Invocation AsOrdinaryUser(Invocation invocation) {
-    if (::geteuid() != 0) return invocation;
-    invocation.program = dir / "moltnray";
-    std::filesystem::copy_file(MOLTNRAY_PROGRAM, invocation.program,
-                               std::filesystem::copy_options::overwrite_existing);
-    ::chmod(invocation.program.c_str(), 0755);
-    invocation.as_nobody = true;
-    return invocation;
+  // none, so under root it runs as user 65534, to whom the board's files
+  // are another user's. Any other user runs it as itself.
+  Invocation AsOrdinaryUser(Invocation invocation) const {
+    return ::geteuid() == 0 ? AsNobody(std::move(invocation)) : invocation;
   }
 };
 

@@ -37,16 +37,6 @@ class PlantedLinkTest : public BoardTest {
     ASSERT_EQ(::lchown(path.c_str(), owner, owner), 0) << path;
   }
 
-  // The run as user 65534, with a copy of the program it may run.
-  Invocation AsNobody(Invocation invocation) const {
-    invocation.program = dir / "moltnray";
-    std::filesystem::copy_file(MOLTNRAY_PROGRAM, invocation.program,
-                               std::filesystem::copy_options::overwrite_existing);
-    ::chmod(invocation.program.c_str(), 0755);
-    invocation.as_nobody = true;
-    return invocation;
-  }
-
   void ExpectRefused(const Invocation& invocation) {
     std::vector<std::string> in_pub = ListDirectory(pub);
     std::vector<std::string> in_secret = ListDirectory(secret);

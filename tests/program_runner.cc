@@ -103,6 +103,19 @@ Outcome RunProcess(const Invocation& invocation) {
   return outcome;
 }
 
+Invocation UnderWine(const std::string& exe, std::vector<std::string> arguments) {
+  Invocation invocation;
+  const char* wine = std::getenv("WINE");
+  invocation.program = wine != nullptr && *wine != '\0' ? wine : "/usr/bin/wine";
+  invocation.arguments = {exe};
+  invocation.arguments.insert(invocation.arguments.end(), arguments.begin(), arguments.end());
+  invocation.environment["WINEDEBUG"] = "-all";
+  for (const char* name : {"HOME", "WINEPREFIX", "WINEARCH", "WINEDLLOVERRIDES"}) {
+    if (const char* value = std::getenv(name)) invocation.environment[name] = value;
+  }
+  return invocation;
+}
+
 void WaitUntilOpeningAFifo(pid_t pid) {
   std::string wchan = "/proc/" + std::to_string(pid) + "/wchan";
   for (int i = 0; i < 10000; ++i) {

@@ -30,6 +30,10 @@ struct Outcome {
 
 Outcome RunProcess(const Invocation& invocation);
 
+// A run of the Windows program `exe` under Wine ($WINE, or /usr/bin/wine),
+// with Wine's settings from this environment and its debug output off.
+Invocation UnderWine(const std::string& exe, std::vector<std::string> arguments);
+
 // Waits (ten seconds at most) until the process sleeps in the open of a
 // FIFO that has no reader yet.
 void WaitUntilOpeningAFifo(pid_t pid);

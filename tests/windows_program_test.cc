@@ -40,16 +40,8 @@ class WindowsProgramTest : public BoardTest {
   }
 
   Invocation Wine(std::vector<std::string> arguments) const {
-    Invocation invocation;
-    const char* wine = std::getenv("WINE");
-    invocation.program = wine != nullptr && *wine != '\0' ? wine : "/usr/bin/wine";
-    invocation.arguments = {exe};
-    invocation.arguments.insert(invocation.arguments.end(), arguments.begin(), arguments.end());
+    Invocation invocation = UnderWine(exe, std::move(arguments));
     invocation.environment["SYSTEM"] = WindowsPath(dir.path);
-    invocation.environment["WINEDEBUG"] = "-all";
-    for (const char* name : {"HOME", "WINEPREFIX", "WINEARCH", "WINEDLLOVERRIDES"}) {
-      if (const char* value = std::getenv(name)) invocation.environment[name] = value;
-    }
     return invocation;
   }
 
