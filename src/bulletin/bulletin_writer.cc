@@ -1,8 +1,10 @@
 #include "bulletin/bulletin_writer.h"
 
 #include <string>
+#include <string_view>
 
 #include "bulletin/bulletin_layout.h"
+#include "bulletin/row_readback.h"
 #include "platform/files.h"
 
 namespace bulletin {
@@ -23,7 +25,7 @@ platform::Status Flush(BulletinOutput& out) {
   return status;
 }
 
-platform::Status Write(BulletinOutput& out, const std::string& text) {
+platform::Status Write(BulletinOutput& out, std::string_view text) {
   out.pending += text;
   if (out.pending.size() >= kFlushThreshold) return Flush(out);
   return platform::Status{};
@@ -32,7 +34,7 @@ platform::Status Write(BulletinOutput& out, const std::string& text) {
 }  // namespace
 
 BulletinResult WriteBulletin(const host::RunOptions& options, const host::RunTotals& totals,
-                             host::UserFile& users, ranking::RankedList& list) {
+                             host::UserFile& users, std::span<const ranking::RankEntry> rows) {
   BulletinOutput out;
   platform::Status status =
       platform::BeginReplacement(platform::ResolveCase(options.OutputName), out.file);
@@ -41,19 +43,14 @@ BulletinResult WriteBulletin(const host::RunOptions& options, const host::RunTot
 
   status = Write(out, HeaderLines(options.Mode, options.TableSize));
   if (!status.ok()) return {status};
-  std::uint16_t rows = 0;
-  host::UserRecord record;
-  ranking::RankEntry entry;
-  while (rows < options.TableSize && ranking::ListPopFront(list, entry)) {
-    ++rows;
-    status = host::ReadUserRecordAt(users, entry.RecordNumber, record);
-    if (!status.ok()) return {status, true};
-    status = Write(out, RowLine(options.Mode, rows, host::UserRecordBytes(record.bytes)));
+  RowLines lines = ReadBackRows(users, options.Mode, rows);
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    if (row == lines.first_failed) return {lines.status, true};
+    status = Write(out, RowText(lines, row));
     if (!status.ok()) return {status};
   }
   status = Write(out, FooterLines(totals));
   if (!status.ok()) return {status};
-  ranking::ListClear(list);
   status = Flush(out);
   if (!status.ok()) return {status};
   return {platform::CommitReplacement(out.file)};

@@ -1,10 +1,12 @@
 #ifndef MOLTNRAY_BULLETIN_BULLETIN_WRITER_H_
 #define MOLTNRAY_BULLETIN_BULLETIN_WRITER_H_
 
+#include <span>
+
 #include "host/run_state.h"
 #include "host/user_file.h"
 #include "platform/status.h"
-#include "ranking/ranked_list.h"
+#include "ranking/rank_entry.h"
 
 namespace bulletin {
 
@@ -15,12 +17,12 @@ struct BulletinResult {
 };
 
 // Writes the bulletin named by options.OutputName: the header, one row per
-// ranked user up to the table size (each record read back by number) and
-// the footer with the totals. The earlier bulletin is replaced only once
-// the new one is complete; a failure leaves it as it was. The list is empty
-// afterwards.
+// entry of `rows` (the table, first first; each record read back by number
+// once the bulletin is open) and the footer with the totals. The earlier
+// bulletin is replaced only once the new one is complete; a failure leaves
+// it as it was.
 BulletinResult WriteBulletin(const host::RunOptions& options, const host::RunTotals& totals,
-                             host::UserFile& users, ranking::RankedList& list);
+                             host::UserFile& users, std::span<const ranking::RankEntry> rows);
 
 }  // namespace bulletin
 

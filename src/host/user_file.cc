@@ -4,14 +4,6 @@
 
 namespace host {
 
-namespace {
-
-// Whole records, 64 KB: few system calls, and the chunk still sits in the
-// processor's cache while its records are read (larger ones measured slower).
-constexpr std::size_t kReadAheadRecords = 64;
-
-}  // namespace
-
 platform::Status OpenUserFile(const std::string& path, UserFile& users) {
   platform::Status status = platform::OpenForReading(path, users.file);
   if (!status.ok()) return status;
@@ -20,6 +12,13 @@ platform::Status OpenUserFile(const std::string& path, UserFile& users) {
   users.position = 0;
   users.known_size = 0;
   return status;
+}
+
+void ResumeUserFileAt(UserFile& users, std::int32_t record_number, std::int64_t known_size) {
+  users.buffer_begin = users.buffer_end = 0;
+  users.position =
+      static_cast<std::int64_t>(record_number) * static_cast<std::int64_t>(kUserRecordSize);
+  users.known_size = known_size;
 }
 
 std::optional<UserRecordBytes> ReadNextUserRecordFromFile(UserFile& users, UserRecord& scratch,
@@ -58,6 +57,13 @@ platform::Status ReadUserRecordAt(UserFile& users, std::int32_t record_number, U
   return platform::ReadExactlyAt(
       users.file, into.bytes.data(), kUserRecordSize,
       static_cast<std::int64_t>(record_number) * static_cast<std::int64_t>(kUserRecordSize));
+}
+
+platform::Status ReadUserRecordsAt(UserFile& users, std::int32_t first_record, std::size_t count,
+                                   unsigned char* into) {
+  return platform::ReadExactlyAt(
+      users.file, into, count * kUserRecordSize,
+      static_cast<std::int64_t>(first_record) * static_cast<std::int64_t>(kUserRecordSize));
 }
 
 platform::Status CloseUserFile(UserFile& users) { return platform::CloseFile(users.file); }

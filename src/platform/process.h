@@ -27,6 +27,10 @@ inline Status SystemFailure(int os_error, Operation operation) {
   return Status{ErrorNumber(os_error, operation), operation};
 }
 
+// The number of processors this process may run on (its affinity mask
+// where the system has one); at least 1.
+int AvailableProcessors();
+
 }  // namespace platform
 
 #endif  // MOLTNRAY_PLATFORM_PROCESS_H_

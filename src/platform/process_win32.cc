@@ -55,4 +55,9 @@ int ErrorNumber(int os_error, Operation) {
   return os_error;
 }
 
+int AvailableProcessors() {
+  DWORD count = ::GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
+  return count > 0 ? static_cast<int>(count) : 1;
+}
+
 }  // namespace platform

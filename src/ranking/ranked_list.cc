@@ -120,4 +120,13 @@ void ListClear(RankedList& list) {
   list.count = 0;
 }
 
+std::vector<RankEntry> ListTakeRows(RankedList& list, std::size_t count) {
+  std::vector<RankEntry> rows;
+  rows.reserve(std::min(count, list.nodes.size()));
+  RankEntry entry;
+  while (rows.size() < count && ListPopFront(list, entry)) rows.push_back(entry);
+  ListClear(list);
+  return rows;
+}
+
 }  // namespace ranking

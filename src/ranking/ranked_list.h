@@ -75,6 +75,9 @@ bool ListPopFront(RankedList& list, RankEntry& entry);
 // Takes every entry off and gives back their memory; the pops left stay.
 void ListClear(RankedList& list);
 
+// Takes up to `count` entries off, first first, then clears the list.
+std::vector<RankEntry> ListTakeRows(RankedList& list, std::size_t count);
+
 }  // namespace ranking
 
 #endif  // MOLTNRAY_RANKING_RANKED_LIST_H_
