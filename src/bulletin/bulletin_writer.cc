@@ -34,7 +34,8 @@ platform::Status Write(BulletinOutput& out, std::string_view text) {
 }  // namespace
 
 BulletinResult WriteBulletin(const host::RunOptions& options, const host::RunTotals& totals,
-                             host::UserFile& users, std::span<const ranking::RankEntry> rows) {
+                             host::UserFile& users, std::span<const ranking::RankEntry> rows,
+                             int threads) {
   BulletinOutput out;
   platform::Status status =
       platform::BeginReplacement(platform::ResolveCase(options.OutputName), out.file);
@@ -43,7 +44,7 @@ BulletinResult WriteBulletin(const host::RunOptions& options, const host::RunTot
 
   status = Write(out, HeaderLines(options.Mode, options.TableSize));
   if (!status.ok()) return {status};
-  RowLines lines = ReadBackRows(users, options.Mode, rows);
+  RowLines lines = ReadBackRows(users, options.Mode, rows, threads);
   for (std::size_t row = 0; row < rows.size(); ++row) {
     if (row == lines.first_failed) return {lines.status, true};
     status = Write(out, RowText(lines, row));

@@ -20,9 +20,10 @@ struct BulletinResult {
 // entry of `rows` (the table, first first; each record read back by number
 // once the bulletin is open) and the footer with the totals. The earlier
 // bulletin is replaced only once the new one is complete; a failure leaves
-// it as it was.
+// it as it was. A large table is read back on up to `threads` threads.
 BulletinResult WriteBulletin(const host::RunOptions& options, const host::RunTotals& totals,
-                             host::UserFile& users, std::span<const ranking::RankEntry> rows);
+                             host::UserFile& users, std::span<const ranking::RankEntry> rows,
+                             int threads);
 
 }  // namespace bulletin
 

@@ -1,7 +1,10 @@
 #include "bulletin/row_readback.h"
 
 #include <algorithm>
+#include <new>
 #include <numeric>
+#include <system_error>
+#include <thread>
 
 #include "bulletin/bulletin_layout.h"
 
@@ -10,33 +13,36 @@ namespace bulletin {
 namespace {
 
 // Records read at once for neighbouring rows, and the most records between
-// two of them that one read takes along: reading 8 KB costs about one
+// two of them that one read takes along: reading 3 KB more costs about one
 // system call.
 constexpr std::size_t kGroupRecords = 64;
-constexpr std::int32_t kMostGap = 8;
+constexpr std::int32_t kMostGap = 3;
+// A thread of its own only for this many rows: each costs about 3 µs.
+constexpr std::size_t kRowsPerThread = 2048;
+constexpr int kMostParts = 64;
 
-void AddLine(RowLines& lines, host::RankMode mode, std::size_t row, host::UserRecordBytes record) {
-  lines.begin[row] = static_cast<std::uint32_t>(lines.text.size());
-  lines.text += RowLine(mode, static_cast<std::uint16_t>(row + 1), record);
-  lines.end[row] = static_cast<std::uint32_t>(lines.text.size());
+// One part of the rows, in record-number order, read by one thread.
+struct Part {
+  std::span<const std::uint32_t> order;  // row indexes
+  std::uint8_t index = 0;
+  std::size_t first_failed = 0;
+  platform::Status status;
+  bool out_of_memory = false;
+};
+
+void AddLine(RowLines& lines, std::string& text, const Part& part, host::RankMode mode,
+             std::size_t row, host::UserRecordBytes record) {
+  lines.begin[row] = static_cast<std::uint32_t>(text.size());
+  text += RowLine(mode, static_cast<std::uint16_t>(row + 1), record);
+  lines.end[row] = static_cast<std::uint32_t>(text.size());
+  lines.part[row] = part.index;
 }
 
-}  // namespace
-
-RowLines ReadBackRows(host::UserFile& users, host::RankMode mode,
-                      std::span<const ranking::RankEntry> rows) {
-  RowLines lines;
-  lines.begin.assign(rows.size(), 0);
-  lines.end.assign(rows.size(), 0);
-  lines.first_failed = rows.size();
-  lines.text.reserve(rows.size() * 112);
-
-  std::vector<std::uint32_t> order(rows.size());
-  std::iota(order.begin(), order.end(), 0u);
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return rows[a].RecordNumber < rows[b].RecordNumber;
-  });
-
+void ReadPart(host::UserFile& users, host::RankMode mode, std::span<const ranking::RankEntry> rows,
+              RowLines& lines, Part& part) {
+  std::string& text = lines.texts[part.index];
+  std::span<const std::uint32_t> order = part.order;
+  text.reserve(order.size() * 112);
   std::vector<unsigned char> bytes(kGroupRecords * host::kUserRecordSize);
   std::size_t at = 0;
   while (at < order.size()) {
@@ -56,7 +62,7 @@ RowLines ReadBackRows(host::UserFile& users, host::RankMode mode,
       for (std::size_t i = at; i < end; ++i) {
         std::size_t offset =
             static_cast<std::size_t>(rows[order[i]].RecordNumber - first) * host::kUserRecordSize;
-        AddLine(lines, mode, order[i],
+        AddLine(lines, text, part, mode, order[i],
                 host::UserRecordBytes(bytes.data() + offset, host::kUserRecordSize));
       }
     } else {
@@ -67,14 +73,81 @@ RowLines ReadBackRows(host::UserFile& users, host::RankMode mode,
         platform::Status status =
             host::ReadUserRecordAt(users, rows[order[i]].RecordNumber, record);
         if (status.ok()) {
-          AddLine(lines, mode, order[i], host::UserRecordBytes(record.bytes));
-        } else if (order[i] < lines.first_failed) {
-          lines.first_failed = order[i];
-          lines.status = status;
+          AddLine(lines, text, part, mode, order[i], host::UserRecordBytes(record.bytes));
+        } else if (order[i] < part.first_failed) {
+          part.first_failed = order[i];
+          part.status = status;
         }
       }
     }
     at = end;
+  }
+}
+
+// A part on a thread of its own: a failure comes back as a value.
+void ReadPartOnThread(host::UserFile& users, host::RankMode mode,
+                      std::span<const ranking::RankEntry> rows, RowLines& lines, Part& part) {
+  try {
+    ReadPart(users, mode, rows, lines, part);
+  } catch (const std::bad_alloc&) {
+    part.out_of_memory = true;
+  }
+}
+
+}  // namespace
+
+RowLines ReadBackRows(host::UserFile& users, host::RankMode mode,
+                      std::span<const ranking::RankEntry> rows, int threads) {
+  RowLines lines;
+  lines.begin.assign(rows.size(), 0);
+  lines.end.assign(rows.size(), 0);
+  lines.part.assign(rows.size(), 0);
+  lines.first_failed = rows.size();
+
+  std::vector<std::uint32_t> order(rows.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return rows[a].RecordNumber < rows[b].RecordNumber;
+  });
+
+  std::size_t part_count =
+      std::clamp<std::size_t>(rows.size() / kRowsPerThread, 1,
+                              static_cast<std::size_t>(std::clamp(threads, 1, kMostParts)));
+  std::vector<Part> parts(part_count);
+  lines.texts.resize(part_count);
+  for (std::size_t p = 0; p < part_count; ++p) {
+    std::size_t begin = rows.size() * p / part_count;
+    std::size_t end = rows.size() * (p + 1) / part_count;
+    parts[p].order = std::span<const std::uint32_t>(order).subspan(begin, end - begin);
+    parts[p].index = static_cast<std::uint8_t>(p);
+    parts[p].first_failed = rows.size();
+  }
+
+  // The other parts on threads of their own; a part whose thread cannot
+  // start is read here afterwards.
+  std::vector<std::thread> started;
+  std::size_t on_threads = 1;
+  try {
+    started.reserve(part_count - 1);
+    for (; on_threads < part_count; ++on_threads) {
+      started.emplace_back(ReadPartOnThread, std::ref(users), mode, rows, std::ref(lines),
+                           std::ref(parts[on_threads]));
+    }
+  } catch (const std::system_error&) {
+  } catch (const std::bad_alloc&) {
+  }
+  for (std::size_t p = on_threads; p < part_count; ++p) {
+    ReadPartOnThread(users, mode, rows, lines, parts[p]);
+  }
+  ReadPartOnThread(users, mode, rows, lines, parts[0]);
+  for (std::thread& thread : started) thread.join();
+
+  for (const Part& part : parts) {
+    if (part.out_of_memory) throw std::bad_alloc();
+    if (part.first_failed < lines.first_failed) {
+      lines.first_failed = part.first_failed;
+      lines.status = part.status;
+    }
   }
   return lines;
 }

@@ -134,7 +134,8 @@ int RunSequence(const CommandLine& line) {
     rows = ranking::ListTakeRows(list, options.TableSize);
   }
 
-  bulletin::BulletinResult written = bulletin::WriteBulletin(options, totals, users, rows);
+  bulletin::BulletinResult written =
+      bulletin::WriteBulletin(options, totals, users, rows, plan.threads);
   StopOnFailure(written.status,
                 written.reading_users ? Subsystem::kUserFile : Subsystem::kBulletin);
   StopOnFailure(host::CloseUserFile(users), Subsystem::kUserFile);
