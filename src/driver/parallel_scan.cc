@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <system_error>
@@ -21,7 +23,7 @@ namespace {
 
 // Slots of the ring per thread: a thread that is slow with one block does
 // not hold the others up at once.
-constexpr std::size_t kSlotsPerThread = 4;
+constexpr std::size_t kSlotsPerThread = 16;
 
 // One block's numbers on their way to the summing step. `turn` is 2b while
 // the slot waits for block b's numbers and 2b + 1 once they are in.
@@ -57,7 +59,45 @@ struct ScanShared {
   std::int64_t slot_count = 0;
   std::atomic<std::int64_t> next_block{0};
   std::atomic<bool> abort{false};
+  // The summing step sleeps until the block it waits for is in; only the
+  // thread that brings that block wakes it.
+  std::mutex mutex;
+  std::condition_variable block_in;
+  std::atomic<std::int64_t> awaited_block{-1};
 };
+
+BlockSlot& SlotOf(ScanShared& shared, std::int64_t block) {
+  return shared.slots[static_cast<std::size_t>(block % shared.slot_count)];
+}
+
+bool BlockIn(ScanShared& shared, std::int64_t block) {
+  return SlotOf(shared, block).turn.load() == 2 * block + 1;
+}
+
+// The summing step's wait for `block`. It waits for a later block, a few
+// ahead, so that it wakes once for several blocks, not once for each.
+void WaitForBlock(ScanShared& shared, std::int64_t block, std::int64_t lead) {
+  if (BlockIn(shared, block)) return;
+  std::int64_t awaited = std::min(block + lead, shared.blocks - 1);
+  std::unique_lock<std::mutex> lock(shared.mutex);
+  while (!BlockIn(shared, block)) {
+    if (BlockIn(shared, awaited)) awaited = block;
+    shared.awaited_block.store(awaited);
+    if (BlockIn(shared, awaited)) continue;
+    shared.block_in.wait(lock);
+  }
+  shared.awaited_block.store(-1);
+}
+
+// A scanning thread's part of it: called once `block` is in its slot.
+void AnnounceBlock(ScanShared& shared, std::int64_t block) {
+  if (shared.awaited_block.load() == block) {
+    // Taking the lock makes sure the summing step is asleep or will see
+    // the block itself.
+    { std::lock_guard<std::mutex> lock(shared.mutex); }
+    shared.block_in.notify_one();
+  }
+}
 
 // Waits until `turn` is `want`; false when the scan is given up meanwhile.
 bool WaitForTurn(const ScanShared& shared, std::atomic<std::int64_t>& turn, std::int64_t want) {
@@ -93,8 +133,8 @@ void ScanBlocks(ScanShared& shared, ScanThread& self) {
     ranking::OfferBlockKeys(self.best, slot.keys, static_cast<std::int32_t>(first),
                             uploads ? slot.upload_bytes.data() : slot.download_bytes.data(),
                             read.records, self.excluded_at.data(), skips);
-    slot.turn.store(2 * block + 1, std::memory_order_release);
-    slot.turn.notify_all();
+    slot.turn.store(2 * block + 1);
+    AnnounceBlock(shared, block);
   }
 }
 
@@ -112,17 +152,19 @@ struct ScanThreads {
       shared->slots[static_cast<std::size_t>(i)].turn.store(-1, std::memory_order_release);
       shared->slots[static_cast<std::size_t>(i)].turn.notify_all();
     }
+    { std::lock_guard<std::mutex> lock(shared->mutex); }
+    shared->block_in.notify_all();
     for (std::thread& thread : threads) thread.join();
     threads.clear();
   }
 };
 
 // Takes the blocks in order; the first stop that a record calls for.
-std::optional<RunStop> SumInOrder(ScanShared& shared, ranking::KeyWatch& watch,
+std::optional<RunStop> SumInOrder(ScanShared& shared, std::int64_t lead, ranking::KeyWatch& watch,
                                   host::RunTotals& totals) {
   for (std::int64_t block = 0; block < shared.blocks; ++block) {
-    BlockSlot& slot = shared.slots[static_cast<std::size_t>(block % shared.slot_count)];
-    WaitForTurn(shared, slot.turn, 2 * block + 1);
+    BlockSlot& slot = SlotOf(shared, block);
+    WaitForBlock(shared, block, lead);
     std::int32_t first = static_cast<std::int32_t>(block * shared.block_records);
     // A NaN comparison stops after its record's totals.
     std::int32_t nan_stop = ranking::WatchBlock(watch, slot.keys);
@@ -199,7 +241,7 @@ bool ParallelReadPass(const host::RunOptions& options, const host::ExcludedUsers
     } catch (const std::bad_alloc&) {
     }
     if (threads.threads.empty()) return false;
-    stop = SumInOrder(shared, watch, totals);
+    stop = SumInOrder(shared, static_cast<std::int64_t>(threads.threads.size()) - 1, watch, totals);
     threads.Join();
   }
   if (stop) Stop(stop->number, stop->subsystem, stop->operation);
