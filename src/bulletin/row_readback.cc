@@ -1,6 +1,7 @@
 #include "bulletin/row_readback.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <numeric>
 #include <system_error>
@@ -43,7 +44,9 @@ void ReadPart(host::UserFile& users, host::RankMode mode, std::span<const rankin
   std::string& text = lines.texts[part.index];
   std::span<const std::uint32_t> order = part.order;
   text.reserve(order.size() * 112);
-  std::vector<unsigned char> bytes(kGroupRecords * host::kUserRecordSize);
+  // Not cleared: only the pages read into are touched.
+  std::unique_ptr<unsigned char[]> buffer(new unsigned char[kGroupRecords * host::kUserRecordSize]);
+  unsigned char* bytes = buffer.get();
   std::size_t at = 0;
   while (at < order.size()) {
     const std::int32_t first = rows[order[at]].RecordNumber;
@@ -58,12 +61,12 @@ void ReadPart(host::UserFile& users, host::RankMode mode, std::span<const rankin
     }
     const std::int32_t last = rows[order[end - 1]].RecordNumber;
     std::size_t count = static_cast<std::size_t>(last - first) + 1;
-    if (host::ReadUserRecordsAt(users, first, count, bytes.data()).ok()) {
+    if (host::ReadUserRecordsAt(users, first, count, bytes).ok()) {
       for (std::size_t i = at; i < end; ++i) {
         std::size_t offset =
             static_cast<std::size_t>(rows[order[i]].RecordNumber - first) * host::kUserRecordSize;
         AddLine(lines, text, part, mode, order[i],
-                host::UserRecordBytes(bytes.data() + offset, host::kUserRecordSize));
+                host::UserRecordBytes(bytes + offset, host::kUserRecordSize));
       }
     } else {
       // Each record on its own, so that each row fails or not as a read of

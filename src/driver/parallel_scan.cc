@@ -21,10 +21,6 @@ namespace driver {
 
 namespace {
 
-// Slots of the ring per thread: a thread that is slow with one block does
-// not hold the others up at once.
-constexpr std::size_t kSlotsPerThread = 16;
-
 // One block's numbers on their way to the summing step. `turn` is 2b while
 // the slot waits for block b's numbers and 2b + 1 once they are in.
 struct BlockSlot {

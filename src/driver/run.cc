@@ -68,12 +68,12 @@ void ReadPass(const host::RunOptions& options, const host::ExcludedUsers& exclud
 // The threads for this file, from the processors, its size and the
 // environment. A size that cannot be had leaves the single-thread pass to
 // report it.
-ScanPlan PlanFor(host::UserFile& users, std::int64_t* file_size) {
+ScanPlan PlanFor(host::UserFile& users, std::size_t table_size, std::int64_t* file_size) {
   *file_size = 0;
   if (!platform::FileSize(users.file, file_size).ok()) return ScanPlan{};
   return PlanScan(platform::EnvironmentValue(kThreadsVariable),
                   platform::EnvironmentValue(kBlockRecordsVariable),
-                  platform::AvailableProcessors(), *file_size);
+                  platform::AvailableProcessors(), *file_size, table_size);
 }
 
 void WriteLines(platform::StandardStream stream, std::span<const char* const> lines) {
@@ -124,7 +124,7 @@ int RunSequence(const CommandLine& line) {
 
   std::vector<ranking::RankEntry> rows;
   std::int64_t file_size = 0;
-  ScanPlan plan = PlanFor(users, &file_size);
+  ScanPlan plan = PlanFor(users, options.TableSize, &file_size);
   if (plan.threads < 2 ||
       !ParallelReadPass(options, excluded, users, file_size, plan, totals, rows)) {
     ranking::RankedList list;

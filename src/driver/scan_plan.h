@@ -29,11 +29,25 @@ inline constexpr int kDefaultMostThreads = 8;
 // costs about what reading 200 records does.
 inline constexpr std::int64_t kRecordsPerThread = 4096;
 
+// The most records a block may hold.
+inline constexpr std::size_t kMostBlockRecords = 8192;
+// Slots of the ring of blocks per thread: a thread that is slow with one
+// block, or a summing step slow to wake, holds the others up only later.
+inline constexpr std::size_t kSlotsPerThread = 16;
+// What the threads may take together for their blocks, slots and best
+// entries, so that the peak stays well under 40 MiB with the table's
+// read-back on top.
+inline constexpr std::size_t kScanMemory = 24u << 20;
+
+// The memory of one scanning thread.
+std::size_t ScanThreadBytes(std::size_t block_records, std::size_t table_size);
+
 // `threads_text` and `block_text` are the variables' values, empty when
 // they are not set; values that are not positive numbers are ignored. The
-// threads are never more than the processors, nor the blocks.
+// threads are never more than the processors, nor the blocks, nor what
+// kScanMemory holds.
 ScanPlan PlanScan(std::string_view threads_text, std::string_view block_text, int processors,
-                  std::int64_t file_size);
+                  std::int64_t file_size, std::size_t table_size);
 
 }  // namespace driver
 

@@ -36,10 +36,24 @@ TEST(ScanPlan, ThreadsFollowTheProcessorsTheBoardAndTheVariable) {
       {" 2", "1e3", 15, kMillionUsers, kDefaultMostThreads, kDefaultBlockRecords},
   };
   for (const Case& c : cases) {
-    ScanPlan plan = PlanScan(c.threads, c.block, c.processors, c.file_size);
+    ScanPlan plan = PlanScan(c.threads, c.block, c.processors, c.file_size, 10);
     EXPECT_EQ(plan.threads, c.expected_threads)
         << "'" << c.threads << "' '" << c.block << "' " << c.processors << " " << c.file_size;
     EXPECT_EQ(plan.block_records, c.expected_block) << "'" << c.block << "'";
+  }
+}
+
+TEST(ScanPlan, ThreadsStayWithinTheirMemory) {
+  for (std::size_t table : {0u, 10u, 65535u}) {
+    for (const char* block : {"", "128", "8192", "100000"}) {
+      ScanPlan plan = PlanScan("64", block, 64, kMillionUsers * 4, table);
+      EXPECT_LE(plan.block_records, kMostBlockRecords);
+      EXPECT_LE(static_cast<std::size_t>(plan.threads) * ScanThreadBytes(plan.block_records, table),
+                kScanMemory)
+          << table << " " << block;
+      // The default blocks leave room for several threads even so.
+      if (*block == '\0') EXPECT_GE(plan.threads, 8) << table;
+    }
   }
 }
 

@@ -7,7 +7,8 @@ namespace host {
 platform::Status OpenUserFile(const std::string& path, UserFile& users) {
   platform::Status status = platform::OpenForReading(path, users.file);
   if (!status.ok()) return status;
-  users.buffer.assign(kReadAheadRecords * kUserRecordSize, 0);
+  users.buffer_size = kReadAheadRecords * kUserRecordSize;
+  users.buffer.reset(new unsigned char[users.buffer_size]);
   users.buffer_begin = users.buffer_end = 0;
   users.position = 0;
   users.known_size = 0;
@@ -31,11 +32,11 @@ std::optional<UserRecordBytes> ReadNextUserRecordFromFile(UserFile& users, UserR
     }
     // Up to the known size only; bytes missing below it make a short read.
     std::int64_t left = users.known_size - users.position;
-    std::size_t want = left < static_cast<std::int64_t>(users.buffer.size())
+    std::size_t want = left < static_cast<std::int64_t>(users.buffer_size)
                            ? static_cast<std::size_t>(left)
-                           : users.buffer.size();
+                           : users.buffer_size;
     std::size_t got = 0;
-    *status = platform::ReadAt(users.file, users.buffer.data(), want, users.position, &got);
+    *status = platform::ReadAt(users.file, users.buffer.get(), want, users.position, &got);
     if (!status->ok()) return std::nullopt;
     users.buffer_begin = 0;
     users.buffer_end = got;
@@ -44,7 +45,7 @@ std::optional<UserRecordBytes> ReadNextUserRecordFromFile(UserFile& users, UserR
   // The start of the record is at the end of the buffer; the rest is read
   // straight from the file.
   std::size_t have = users.buffer_end - users.buffer_begin;
-  std::memcpy(scratch.bytes.data(), users.buffer.data() + users.buffer_begin, have);
+  std::memcpy(scratch.bytes.data(), users.buffer.get() + users.buffer_begin, have);
   users.buffer_begin = users.buffer_end = 0;
   *status = platform::ReadExactlyAt(users.file, scratch.bytes.data() + have, kUserRecordSize - have,
                                     users.position + static_cast<std::int64_t>(have));

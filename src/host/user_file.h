@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,7 +29,10 @@ inline constexpr std::size_t kReadAheadRecords = 128;
 // or a FIFO (size 0) holds no record and a file that grows is read on.
 struct UserFile {
   platform::File file;
-  std::vector<unsigned char> buffer;  // holds the bytes from `position` on
+  // Holds the bytes from `position` on. Not cleared when made: a small
+  // file's run touches only the pages it reads into.
+  std::unique_ptr<unsigned char[]> buffer;
+  std::size_t buffer_size = 0;
   std::size_t buffer_begin = 0;
   std::size_t buffer_end = 0;
   std::int64_t position = 0;    // in bytes
@@ -62,7 +66,7 @@ inline std::optional<UserRecordBytes> ReadNextUserRecord(UserFile& users, UserRe
   if (users.buffer_end - users.buffer_begin < kUserRecordSize) {
     return ReadNextUserRecordFromFile(users, scratch, status);
   }
-  UserRecordBytes record(users.buffer.data() + users.buffer_begin, kUserRecordSize);
+  UserRecordBytes record(users.buffer.get() + users.buffer_begin, kUserRecordSize);
   users.buffer_begin += kUserRecordSize;
   users.position += static_cast<std::int64_t>(kUserRecordSize);
   return record;

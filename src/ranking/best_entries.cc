@@ -27,9 +27,11 @@ void Trim(BestEntries& best) {
 
 }  // namespace
 
+std::size_t BestRoom(std::size_t limit) { return limit + std::max(limit, kMinimumSpare); }
+
 void BestInit(BestEntries& best, std::size_t limit) {
   best.kept.clear();
-  best.kept.reserve(limit + std::max(limit, kMinimumSpare));
+  best.kept.reserve(BestRoom(limit));
   best.limit = limit;
   best.floor = -std::numeric_limits<double>::infinity();
 }

@@ -31,6 +31,9 @@ inline bool ComesBefore(const RankEntry& a, const RankEntry& b) {
   return a.RecordNumber > b.RecordNumber;
 }
 
+// The entries a BestEntries of `limit` holds at most.
+std::size_t BestRoom(std::size_t limit);
+
 // Empties `best` and reserves its room; throws std::bad_alloc.
 void BestInit(BestEntries& best, std::size_t limit);
 
