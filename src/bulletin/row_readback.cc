@@ -97,10 +97,10 @@ void ReadPartOnThread(host::UserFile& users, host::RankMode mode,
   }
 }
 
-}  // namespace
-
-RowLines ReadBackRows(host::UserFile& users, host::RankMode mode,
-                      std::span<const ranking::RankEntry> rows, int threads) {
+// The rows in `part_count` parts, all but one on threads of their own.
+// Throws std::bad_alloc once every thread is joined.
+RowLines ReadInParts(host::UserFile& users, host::RankMode mode,
+                     std::span<const ranking::RankEntry> rows, std::size_t part_count) {
   RowLines lines;
   lines.begin.assign(rows.size(), 0);
   lines.end.assign(rows.size(), 0);
@@ -113,9 +113,6 @@ RowLines ReadBackRows(host::UserFile& users, host::RankMode mode,
     return rows[a].RecordNumber < rows[b].RecordNumber;
   });
 
-  std::size_t part_count =
-      std::clamp<std::size_t>(rows.size() / kRowsPerThread, 1,
-                              static_cast<std::size_t>(std::clamp(threads, 1, kMostParts)));
   std::vector<Part> parts(part_count);
   lines.texts.resize(part_count);
   for (std::size_t p = 0; p < part_count; ++p) {
@@ -153,6 +150,24 @@ RowLines ReadBackRows(host::UserFile& users, host::RankMode mode,
     }
   }
   return lines;
+}
+
+}  // namespace
+
+RowLines ReadBackRows(host::UserFile& users, host::RankMode mode,
+                      std::span<const ranking::RankEntry> rows, int threads) {
+  std::size_t parts =
+      std::clamp<std::size_t>(rows.size() / kRowsPerThread, 1,
+                              static_cast<std::size_t>(std::clamp(threads, 1, kMostParts)));
+  if (parts > 1) {
+    try {
+      return ReadInParts(users, mode, rows, parts);
+    } catch (const std::bad_alloc&) {
+      // The threads' stacks may have taken the room: once they are gone,
+      // this thread alone may still fit. Reading again changes nothing.
+    }
+  }
+  return ReadInParts(users, mode, rows, 1);
 }
 
 }  // namespace bulletin

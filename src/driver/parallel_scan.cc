@@ -273,7 +273,13 @@ bool ParallelReadPass(const host::RunOptions& options, const host::ExcludedUsers
     }
     return true;
   }
-  for (std::size_t i = 1; i < scanners.size(); ++i) ranking::BestMerge(best, scanners[i].best);
+  // Each thread's memory goes as soon as it is merged: the rows' read-back
+  // comes next.
+  shared.slots.reset();
+  for (std::size_t i = 1; i < scanners.size(); ++i) {
+    ranking::BestMerge(best, scanners[i].best);
+    scanners[i] = ScanThread{};
+  }
   rows = ranking::BestRows(best);
   return true;
 }

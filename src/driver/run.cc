@@ -125,6 +125,10 @@ int RunSequence(const CommandLine& line) {
   std::vector<ranking::RankEntry> rows;
   std::int64_t file_size = 0;
   ScanPlan plan = PlanFor(users, options.TableSize, &file_size);
+  // The threads' work needs little stack, and their stacks stay mapped for
+  // reuse after they end: small ones leave room when memory is tight.
+  // Without them the threads only take more room.
+  if (plan.threads > 1) platform::SetThreadStackSize(kThreadStackBytes);
   if (plan.threads < 2 ||
       !ParallelReadPass(options, excluded, users, file_size, plan, totals, rows)) {
     ranking::RankedList list;

@@ -39,6 +39,9 @@ inline constexpr std::size_t kSlotsPerThread = 16;
 // read-back on top.
 inline constexpr std::size_t kScanMemory = 24u << 20;
 
+// The stack of each thread of the scan and of the rows' read-back.
+inline constexpr std::size_t kThreadStackBytes = 512u << 10;
+
 // The memory of one scanning thread.
 std::size_t ScanThreadBytes(std::size_t block_records, std::size_t table_size);
 

@@ -52,7 +52,9 @@ TEST(ScanPlan, ThreadsStayWithinTheirMemory) {
                 kScanMemory)
           << table << " " << block;
       // The default blocks leave room for several threads even so.
-      if (*block == '\0') EXPECT_GE(plan.threads, 8) << table;
+      if (*block == '\0') {
+        EXPECT_GE(plan.threads, 8) << table;
+      }
     }
   }
 }

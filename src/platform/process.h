@@ -1,6 +1,7 @@
 #ifndef MOLTNRAY_PLATFORM_PROCESS_H_
 #define MOLTNRAY_PLATFORM_PROCESS_H_
 
+#include <cstddef>
 #include <string>
 
 #include "platform/status.h"
@@ -30,6 +31,10 @@ inline Status SystemFailure(int os_error, Operation operation) {
 // The number of processors this process may run on (its affinity mask
 // where the system has one); at least 1.
 int AvailableProcessors();
+
+// The stack size of threads started from now on (std::thread's as well),
+// where the system lets a process choose it.
+Status SetThreadStackSize(std::size_t bytes);
 
 }  // namespace platform
 

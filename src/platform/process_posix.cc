@@ -1,3 +1,4 @@
+#include <pthread.h>
 #include <sched.h>
 #include <signal.h>
 #include <unistd.h>
@@ -82,6 +83,20 @@ int AvailableProcessors() {
 #endif
   long online = ::sysconf(_SC_NPROCESSORS_ONLN);
   return online > 0 ? static_cast<int>(online) : 1;
+}
+
+Status SetThreadStackSize(std::size_t bytes) {
+#ifdef __GLIBC__
+  pthread_attr_t attributes;
+  int error = ::pthread_attr_init(&attributes);
+  if (error == 0) error = ::pthread_attr_setstacksize(&attributes, bytes);
+  if (error == 0) error = ::pthread_setattr_default_np(&attributes);
+  ::pthread_attr_destroy(&attributes);
+  if (error != 0) return SystemFailure(error, Operation::kNone);
+#else
+  (void)bytes;
+#endif
+  return Status{};
 }
 
 }  // namespace platform

@@ -60,4 +60,8 @@ int AvailableProcessors() {
   return count > 0 ? static_cast<int>(count) : 1;
 }
 
+// A thread's stack is only reserved address space until used, and a 64-bit
+// process has plenty of that.
+Status SetThreadStackSize(std::size_t) { return Status{}; }
+
 }  // namespace platform

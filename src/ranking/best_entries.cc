@@ -58,8 +58,10 @@ void BestMerge(BestEntries& into, BestEntries& from) {
 
 std::vector<RankEntry> BestRows(BestEntries& best) {
   Trim(best);
-  std::vector<RankEntry> rows(best.kept.begin(), best.kept.end());
-  std::sort(rows.begin(), rows.end(), Before);
+  // In place: memory may be short after a large scan.
+  std::sort(best.kept.begin(), best.kept.end(), Before);
+  std::vector<RankEntry> rows = std::move(best.kept);
+  best.kept.clear();
   return rows;
 }
 

@@ -50,7 +50,8 @@ inline void BestOffer(BestEntries& best, std::int32_t record_number, double key)
 // at most its limit.
 void BestMerge(BestEntries& into, BestEntries& from);
 
-// The kept entries in table order, at most the limit.
+// The kept entries in table order, at most the limit; `best` is left
+// empty, with no room.
 std::vector<RankEntry> BestRows(BestEntries& best);
 
 }  // namespace ranking
