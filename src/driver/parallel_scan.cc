@@ -105,7 +105,9 @@ bool WaitForTurn(const ScanShared& shared, std::atomic<std::int64_t>& turn, std:
   return true;
 }
 
-// A scanning thread: never throws, and reports everything through the slots.
+// A scanning thread. It reports everything through the slots, and it
+// allocates nothing (its memory is made before it starts), so nothing
+// thrown can leave it.
 void ScanBlocks(ScanShared& shared, ScanThread& self) {
   const bool uploads = shared.options->Mode == host::RankMode::kUploads;
   const bool none_excluded = host::NoUsersExcluded(*shared.excluded);
