@@ -1,13 +1,15 @@
 // The ranked list under each arrival order of keys: n inserts, then k pops,
 // without a limit and with one (-1 is none). Descending keys were the worst
 // case of a sorted linked list; ascending keys replace the worst kept entry
-// of a limited list on every insert.
+// of a limited list on every insert. Beside it, the threaded scan's best
+// entries with the same keys and limits.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <random>
 #include <vector>
 
+#include "ranking/best_entries.h"
 #include "ranking/ranked_list.h"
 
 namespace {
@@ -62,6 +64,33 @@ void RankThenTakeTop(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
 }
+
+// One scanning thread's part: every key offered, then the table taken.
+void BestEntriesThenRows(benchmark::State& state) {
+  auto order = static_cast<Order>(state.range(0));
+  auto count = static_cast<std::size_t>(state.range(1));
+  auto limit = static_cast<std::size_t>(state.range(2));
+  std::vector<double> keys = Keys(order, count);
+  for (auto _ : state) {
+    ranking::BestEntries best;
+    ranking::BestInit(best, limit);
+    for (std::size_t i = 0; i < count; ++i) {
+      ranking::BestOffer(best, static_cast<std::int32_t>(i), keys[i]);
+    }
+    std::vector<ranking::RankEntry> rows = ranking::BestRows(best);
+    benchmark::DoNotOptimize(rows.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
+}
+
+void BestArguments(benchmark::internal::Benchmark* bench) {
+  for (int order : {kRandom, kAscending, kDescending, kAllEqual}) {
+    for (int limit : {10, 65535}) bench->Args({order, 1000000, limit});
+  }
+  bench->ArgNames({"order", "users", "limit"});
+}
+
+BENCHMARK(BestEntriesThenRows)->Apply(BestArguments)->Unit(benchmark::kMillisecond);
 
 void Arguments(benchmark::internal::Benchmark* bench) {
   for (int order : {kRandom, kAscending, kDescending, kAllEqual}) {

@@ -2,7 +2,8 @@
 // users.dat and, now and then, a damaged configuration. After each run:
 // the exit code is a documented one; a run that succeeded wrote a complete
 // bulletin; a run that stopped left the earlier bulletin as it was and no
-// stray file.
+// stray file. Each input runs twice, on the single-thread read pass and on
+// the threaded scan with small blocks, which must agree byte for byte.
 #include <dirent.h>
 #include <unistd.h>
 
@@ -72,6 +73,13 @@ std::size_t CountRows(const std::string& bulletin, std::size_t begin, std::size_
   return rows;
 }
 
+// The earlier bulletin, and no new one.
+void ResetBulletins() {
+  std::ofstream(board_dir + "/BULL.TXT", std::ios::binary | std::ios::trunc) << kEarlier;
+  ::unlink((board_dir + "/new.txt").c_str());
+  ::unlink((board_dir + "/New.Txt").c_str());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -115,20 +123,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<unsigned char> users(data + used, data + size);
   board::WriteFileBytes(board_dir + "/config.1", config);
   board::WriteFileBytes(board_dir + "/users.dat", users);
-  std::ofstream(board_dir + "/BULL.TXT", std::ios::binary | std::ios::trunc) << kEarlier;
-  ::unlink((board_dir + "/new.txt").c_str());
-  ::unlink((board_dir + "/New.Txt").c_str());
-  std::vector<std::string> before = Listing();
-
   std::string bulletin_path = board_dir + "/" + bulletin_name;
   const char* arguments[] = {"1", table_size.c_str(), mode.c_str(), bulletin_path.c_str()};
+  // An existing bulletin is matched ignoring case; a new one keeps its name.
+  std::string written_name = bulletin_name == "bull.txt" ? "BULL.TXT" : bulletin_name;
+
+  // The threaded scan first, with blocks small enough for a few records.
+  static const char* const kThreads[] = {"2", "3", "4", "8"};
+  static const char* const kBlocks[] = {"1", "2", "3", "5"};
+  ::setenv("MOLTNRAY_THREADS", kThreads[(flags >> 6) & 3], 1);
+  ::setenv("MOLTNRAY_BLOCK_RECORDS", kBlocks[(size >> 1) & 3], 1);
+  ResetBulletins();
+  int threaded_code = driver::RunProgram(arguments);
+  std::vector<std::string> threaded_listing = Listing();
+  std::string threaded_bulletin = Read(board_dir + "/" + written_name);
+
+  ::setenv("MOLTNRAY_THREADS", "1", 1);
+  ResetBulletins();
+  std::vector<std::string> before = Listing();
   int code = driver::RunProgram(arguments);
+  Check(threaded_code == code);
+  Check(threaded_listing == Listing());
+  Check(threaded_bulletin == Read(board_dir + "/" + written_name));
 
   static const std::set<int> kDocumented = {0,   1,   2,   3,   4,   5,   32,  64,  100,
                                             101, 150, 160, 161, 162, 203, 205, 207, 255};
   Check(kDocumented.count(code) == 1);
-  // An existing bulletin is matched ignoring case; a new one keeps its name.
-  std::string written_name = bulletin_name == "bull.txt" ? "BULL.TXT" : bulletin_name;
   if (code != 0) {
     Check(Read(board_dir + "/BULL.TXT") == kEarlier);
     Check(Listing() == before);

@@ -7,7 +7,7 @@
 #include "host/user_file.h"
 #include "platform/files.h"
 #include "platform/status.h"
-#include "ranking/ranked_list.h"
+#include "ranking/rank_entry.h"
 
 namespace bulletin {
 
@@ -18,15 +18,16 @@ struct BulletinResult {
 };
 
 // Writes the bulletin named by options.OutputName: the header, one row per
-// ranked user up to the table size (each record read back by number) and
-// the footer with the totals. What the name leads to, and how it is
-// written, is platform::DecideBulletinTarget's decision; `host_files`
-// (config.NODE and users.dat) are never written. The bulletin is complete
-// in memory before it is written; an earlier one is replaced only then, and
-// a failure before leaves it as it was. The list is empty afterwards.
+// entry of `rows` (the table, first first; each record read back by number
+// once the bulletin's target is decided) and the footer with the totals.
+// What the name leads to, and how it is written, is
+// platform::DecideBulletinTarget's decision; `host_files` (config.NODE and
+// users.dat) are never written. The bulletin is complete in memory before it
+// is written; an earlier one is replaced only then, and a failure before
+// leaves it as it was. A large table is read back on up to `threads` threads.
 BulletinResult WriteBulletin(const host::RunOptions& options, const host::RunTotals& totals,
-                             host::UserFile& users, ranking::RankedList& list,
-                             std::span<const platform::FileId> host_files);
+                             host::UserFile& users, std::span<const ranking::RankEntry> rows,
+                             int threads, std::span<const platform::FileId> host_files);
 
 }  // namespace bulletin
 

@@ -9,9 +9,11 @@
 #include "driver/console.h"
 #include "driver/console_texts.h"
 #include "driver/memory_reserve.h"
+#include "driver/parallel_scan.h"
 #include "driver/run_options.h"
 #include "driver/run_stop.h"
 #include "driver/run_totals.h"
+#include "driver/scan_plan.h"
 #include "driver/setup_check.h"
 #include "driver/usage_text.h"
 #include "host/dos_text.h"
@@ -21,6 +23,7 @@
 #include "host/user_file.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "ranking/ranked_list.h"
 
 #ifndef MOLTNRAY_VERSION
@@ -61,6 +64,17 @@ void ReadPass(const host::RunOptions& options, const host::ExcludedUsers& exclud
     StopOnRankingFailure(ranking::ListInsert(list, ranking::RankEntry{record_number, key}));
   }
   StopOnFailure(status, Subsystem::kUserFile);
+}
+
+// The threads for this file, from the processors, its size and the
+// environment. A size that cannot be had leaves the single-thread pass to
+// report it.
+ScanPlan PlanFor(host::UserFile& users, std::size_t table_size, std::int64_t* file_size) {
+  *file_size = 0;
+  if (!platform::FileSize(users.file, file_size).ok()) return ScanPlan{};
+  return PlanScan(platform::EnvironmentValue(kThreadsVariable),
+                  platform::EnvironmentValue(kBlockRecordsVariable),
+                  platform::AvailableProcessors(), *file_size, table_size);
 }
 
 void WriteLines(platform::StandardStream stream, std::span<const char* const> lines) {
@@ -109,14 +123,25 @@ int RunSequence(const CommandLine& line) {
     return kExitNoUserFile;
   }
 
-  ranking::RankedList list;
-  // Only the rows of the table are ever taken off.
-  ranking::ListInit(list, options.TableSize);
-  ReadPass(options, excluded, users, totals, list);
+  std::vector<ranking::RankEntry> rows;
+  std::int64_t file_size = 0;
+  ScanPlan plan = PlanFor(users, options.TableSize, &file_size);
+  // The threads' work needs little stack, and their stacks stay mapped for
+  // reuse after they end: small ones leave room when memory is tight.
+  // Without them the threads only take more room.
+  if (plan.threads > 1) platform::SetThreadStackSize(kThreadStackBytes);
+  if (plan.threads < 2 ||
+      !ParallelReadPass(options, excluded, users, file_size, plan, totals, rows)) {
+    ranking::RankedList list;
+    // Only the rows of the table are ever taken off.
+    ranking::ListInit(list, options.TableSize);
+    ReadPass(options, excluded, users, totals, list);
+    rows = ranking::ListTakeRows(list, options.TableSize);
+  }
 
   const platform::FileId host_files[] = {location.config_id, users.id};
   bulletin::BulletinResult written =
-      bulletin::WriteBulletin(options, totals, users, list, host_files);
+      bulletin::WriteBulletin(options, totals, users, rows, plan.threads, host_files);
   StopOnFailure(written.status,
                 written.reading_users ? Subsystem::kUserFile : Subsystem::kBulletin);
   StopOnFailure(host::CloseUserFile(users), Subsystem::kUserFile);

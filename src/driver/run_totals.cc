@@ -6,12 +6,15 @@
 
 namespace driver {
 
+int NonFiniteSumStop(double total, double value, double sum) {
+  if (std::isinf(sum) && std::isfinite(total) && std::isfinite(value)) return kFloatOverflow;
+  if (std::isnan(sum) && !std::isnan(total) && !std::isnan(value)) return kFloatInvalid;
+  return 0;
+}
+
 double CheckNonFiniteSum(double total, double value, double sum) {
-  if (std::isinf(sum) && std::isfinite(total) && std::isfinite(value)) {
-    Stop(kFloatOverflow, Subsystem::kDriver, Operation::kAdd);
-  }
-  if (std::isnan(sum) && !std::isnan(total) && !std::isnan(value)) {
-    Stop(kFloatInvalid, Subsystem::kDriver, Operation::kAdd);
+  if (int stop = NonFiniteSumStop(total, value, sum); stop != 0) {
+    Stop(stop, Subsystem::kDriver, Operation::kAdd);
   }
   return sum;
 }
@@ -21,6 +24,43 @@ void AddToTotals(host::RunTotals& totals, host::UserRecordBytes record) {
   totals.DownloadBytes = CheckedSum(totals.DownloadBytes, host::RecordDownloadBytes(record));
   totals.Messages = CheckedSum(totals.Messages, host::RecordMessages(record));
   totals.Calls = CheckedSum(totals.Calls, host::RecordCalls(record));
+}
+
+namespace {
+
+// CheckedSum without the stop: false when the sum stops the run.
+inline bool AddChecked(double& total, double value, int* stop) {
+  double sum = total + value;
+  if (!std::isfinite(sum)) [[unlikely]] {
+    *stop = NonFiniteSumStop(total, value, sum);
+    if (*stop != 0) return false;
+  }
+  total = sum;
+  return true;
+}
+
+}  // namespace
+
+std::size_t AddBlockToTotals(host::RunTotals& totals, const host::BlockNumbers& numbers,
+                             std::size_t count, int* stop) {
+  // Local copies keep the four sums in registers.
+  double upload = totals.UploadBytes;
+  double download = totals.DownloadBytes;
+  double messages = totals.Messages;
+  double calls = totals.Calls;
+  std::size_t i = 0;
+  for (; i < count; ++i) {
+    if (!AddChecked(upload, numbers.upload_bytes[i], stop)) break;
+    if (!AddChecked(download, numbers.download_bytes[i], stop)) break;
+    // 32-bit counts never make a sum that is not finite.
+    messages += numbers.messages[i];
+    calls += numbers.calls[i];
+  }
+  totals.UploadBytes = upload;
+  totals.DownloadBytes = download;
+  totals.Messages = messages;
+  totals.Calls = calls;
+  return i;
 }
 
 }  // namespace driver

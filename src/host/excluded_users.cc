@@ -39,4 +39,22 @@ int MatchExcludedUser(const ExcludedUsers& excluded, UserRecordBytes record) {
   return -1;
 }
 
+bool IsExcludedUser(const ExcludedUsers& excluded, UserRecordBytes record) {
+  std::size_t length = record[kNameOffset];
+  const unsigned char* name = record.data() + kNameOffset + 1;
+  while (length > 0 && name[length - 1] == ' ') --length;
+  for (const std::string& key : excluded.keys) {
+    if (key.size() != length) continue;
+    std::size_t i = 0;
+    while (i < length) {
+      unsigned char c = name[i];
+      if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+      if (c != static_cast<unsigned char>(key[i])) break;
+      ++i;
+    }
+    if (i == length) return true;
+  }
+  return false;
+}
+
 }  // namespace host

@@ -30,6 +30,10 @@ inline bool NoUsersExcluded(const ExcludedUsers& excluded) { return excluded.key
 // or -1.
 int MatchExcludedUser(const ExcludedUsers& excluded, UserRecordBytes record);
 
+// Whether MatchExcludedUser would find a name, without building strings:
+// the scan asks it for every record.
+bool IsExcludedUser(const ExcludedUsers& excluded, UserRecordBytes record);
+
 }  // namespace host
 
 #endif  // MOLTNRAY_HOST_EXCLUDED_USERS_H_

@@ -4,24 +4,24 @@
 
 namespace host {
 
-namespace {
-
-// Whole records, 64 KB: few system calls, and the chunk still sits in the
-// processor's cache while its records are read (larger ones measured slower).
-constexpr std::size_t kReadAheadRecords = 64;
-
-}  // namespace
-
 platform::Status OpenUserFile(const std::string& path, UserFile& users) {
   platform::Status status = platform::OpenForReading(path, users.file);
   if (!status.ok()) return status;
   status = platform::FileIdentity(users.file, &users.id);
   if (!status.ok()) return status;
-  users.buffer.assign(kReadAheadRecords * kUserRecordSize, 0);
+  users.buffer_size = kReadAheadRecords * kUserRecordSize;
+  users.buffer.reset(new unsigned char[users.buffer_size]);
   users.buffer_begin = users.buffer_end = 0;
   users.position = 0;
   users.known_size = 0;
   return status;
+}
+
+void ResumeUserFileAt(UserFile& users, std::int32_t record_number, std::int64_t known_size) {
+  users.buffer_begin = users.buffer_end = 0;
+  users.position =
+      static_cast<std::int64_t>(record_number) * static_cast<std::int64_t>(kUserRecordSize);
+  users.known_size = known_size;
 }
 
 std::optional<UserRecordBytes> ReadNextUserRecordFromFile(UserFile& users, UserRecord& scratch,
@@ -34,11 +34,11 @@ std::optional<UserRecordBytes> ReadNextUserRecordFromFile(UserFile& users, UserR
     }
     // Up to the known size only; bytes missing below it make a short read.
     std::int64_t left = users.known_size - users.position;
-    std::size_t want = left < static_cast<std::int64_t>(users.buffer.size())
+    std::size_t want = left < static_cast<std::int64_t>(users.buffer_size)
                            ? static_cast<std::size_t>(left)
-                           : users.buffer.size();
+                           : users.buffer_size;
     std::size_t got = 0;
-    *status = platform::ReadAt(users.file, users.buffer.data(), want, users.position, &got);
+    *status = platform::ReadAt(users.file, users.buffer.get(), want, users.position, &got);
     if (!status->ok()) return std::nullopt;
     users.buffer_begin = 0;
     users.buffer_end = got;
@@ -47,7 +47,7 @@ std::optional<UserRecordBytes> ReadNextUserRecordFromFile(UserFile& users, UserR
   // The start of the record is at the end of the buffer; the rest is read
   // straight from the file.
   std::size_t have = users.buffer_end - users.buffer_begin;
-  std::memcpy(scratch.bytes.data(), users.buffer.data() + users.buffer_begin, have);
+  std::memcpy(scratch.bytes.data(), users.buffer.get() + users.buffer_begin, have);
   users.buffer_begin = users.buffer_end = 0;
   *status = platform::ReadExactlyAt(users.file, scratch.bytes.data() + have, kUserRecordSize - have,
                                     users.position + static_cast<std::int64_t>(have));
@@ -60,6 +60,13 @@ platform::Status ReadUserRecordAt(UserFile& users, std::int32_t record_number, U
   return platform::ReadExactlyAt(
       users.file, into.bytes.data(), kUserRecordSize,
       static_cast<std::int64_t>(record_number) * static_cast<std::int64_t>(kUserRecordSize));
+}
+
+platform::Status ReadUserRecordsAt(UserFile& users, std::int32_t first_record, std::size_t count,
+                                   unsigned char* into) {
+  return platform::ReadExactlyAt(
+      users.file, into, count * kUserRecordSize,
+      static_cast<std::int64_t>(first_record) * static_cast<std::int64_t>(kUserRecordSize));
 }
 
 platform::Status CloseUserFile(UserFile& users) { return platform::CloseFile(users.file); }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,11 @@
 #include "platform/status.h"
 
 namespace host {
+
+// Whole records, 128 KB: few system calls, and the chunk still sits in the
+// processor's cache while its records are read (64 KB and 512 KB measured
+// slower). A read error drops the records of its unit.
+inline constexpr std::size_t kReadAheadRecords = 128;
 
 // users.dat, opened read-only. The read pass goes through a read-ahead
 // buffer of whole records; reading back by number reads one record. Every
@@ -23,7 +29,10 @@ namespace host {
 // or a FIFO (size 0) holds no record and a file that grows is read on.
 struct UserFile {
   platform::File file;
-  std::vector<unsigned char> buffer;  // holds the bytes from `position` on
+  // Holds the bytes from `position` on. Not cleared when made: a small
+  // file's run touches only the pages it reads into.
+  std::unique_ptr<unsigned char[]> buffer;
+  std::size_t buffer_size = 0;
   std::size_t buffer_begin = 0;
   std::size_t buffer_end = 0;
   std::int64_t position = 0;    // in bytes
@@ -39,6 +48,11 @@ inline std::int32_t UserFilePosition(const UserFile& users) {
   return static_cast<std::int32_t>(users.position / static_cast<std::int64_t>(kUserRecordSize));
 }
 
+// The read pass goes on at record `record_number`, as if it had read every
+// record before it with the file's size last known as `known_size`: the
+// parallel scan hands the rest of the file over to it this way.
+void ResumeUserFileAt(UserFile& users, std::int32_t record_number, std::int64_t known_size);
+
 // ReadNextUserRecord when the read-ahead buffer does not hold a whole record.
 std::optional<UserRecordBytes> ReadNextUserRecordFromFile(UserFile& users, UserRecord& scratch,
                                                           platform::Status* status);
@@ -53,7 +67,7 @@ inline std::optional<UserRecordBytes> ReadNextUserRecord(UserFile& users, UserRe
   if (users.buffer_end - users.buffer_begin < kUserRecordSize) {
     return ReadNextUserRecordFromFile(users, scratch, status);
   }
-  UserRecordBytes record(users.buffer.data() + users.buffer_begin, kUserRecordSize);
+  UserRecordBytes record(users.buffer.get() + users.buffer_begin, kUserRecordSize);
   users.buffer_begin += kUserRecordSize;
   users.position += static_cast<std::int64_t>(kUserRecordSize);
   return record;
@@ -62,6 +76,11 @@ inline std::optional<UserRecordBytes> ReadNextUserRecord(UserFile& users, UserRe
 // Reads record `record_number` again into `into`, apart from the read pass;
 // fewer than 1000 bytes is kShortRead.
 platform::Status ReadUserRecordAt(UserFile& users, std::int32_t record_number, UserRecord& into);
+
+// Reads records [first_record, first_record + count) again into `into`
+// (room for count records), in one read; fewer bytes is kShortRead.
+platform::Status ReadUserRecordsAt(UserFile& users, std::int32_t first_record, std::size_t count,
+                                   unsigned char* into);
 
 platform::Status CloseUserFile(UserFile& users);
 

@@ -52,15 +52,16 @@ TEST(UserFileEnd, AFileThatShrinksBelowItsKnownSizeIsAShortRead) {
   TempDir dir;
   std::string path = dir / "users.dat";
   // More than one read-ahead, so the rest is read after the file shrank.
-  board::WriteFileBytes(path, Records(0, 100));
+  const int kept = static_cast<int>(kReadAheadRecords) + 42;
+  board::WriteFileBytes(path, Records(0, 3 * static_cast<int>(kReadAheadRecords)));
   UserFile users;
   ASSERT_TRUE(OpenUserFile(path, users).ok());
   platform::Status status;
   EXPECT_EQ(NextCalls(users, status), 0);
-  board::WriteFileBytes(path, Records(0, 70));
+  board::WriteFileBytes(path, Records(0, kept));
   int last = 0;
   while (NextCalls(users, status) >= 0) ++last;
-  EXPECT_EQ(last, 69);
+  EXPECT_EQ(last, kept - 1);
   EXPECT_EQ(status.error_number, platform::kShortRead);
   EXPECT_EQ(status.operation, platform::Operation::kRead);
 }

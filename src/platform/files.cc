@@ -11,6 +11,32 @@ Status ReadExactlyAt(File& file, void* buffer, std::size_t size, std::int64_t of
   return status;
 }
 
+Status WritePieces(File& file, std::span<const std::string_view> pieces) {
+  constexpr std::size_t kGather = 64 * 1024;
+  std::string gathered;
+  gathered.reserve(kGather);
+  for (std::string_view piece : pieces) {
+    if (gathered.size() + piece.size() > kGather && !gathered.empty()) {
+      if (Status status = WriteFully(file, gathered.data(), gathered.size()); !status.ok()) {
+        return status;
+      }
+      gathered.clear();
+    }
+    if (piece.size() >= kGather) {
+      if (Status status = WriteFully(file, piece.data(), piece.size()); !status.ok()) return status;
+    } else {
+      gathered += piece;
+    }
+  }
+  return WriteFully(file, gathered.data(), gathered.size());
+}
+
+std::size_t PiecesSize(std::span<const std::string_view> pieces) {
+  std::size_t size = 0;
+  for (std::string_view piece : pieces) size += piece.size();
+  return size;
+}
+
 Status ReadWholeFile(const std::string& path, std::string* bytes) {
   File file;
   Status status = OpenForReading(path, file);

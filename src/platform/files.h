@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -65,6 +66,12 @@ Status FileSize(File& file, std::int64_t* size);
 
 // Writes every byte.
 Status WriteFully(File& file, const void* data, std::size_t size);
+
+// Writes the pieces one after another, as one text, gathered into large
+// writes: a big text need not be copied into one string first.
+Status WritePieces(File& file, std::span<const std::string_view> pieces);
+
+std::size_t PiecesSize(std::span<const std::string_view> pieces);
 
 Status CloseFile(File& file);
 

@@ -1,6 +1,7 @@
 #ifndef MOLTNRAY_PLATFORM_PROCESS_H_
 #define MOLTNRAY_PLATFORM_PROCESS_H_
 
+#include <cstddef>
 #include <string>
 
 #include "platform/files.h"
@@ -42,6 +43,14 @@ int ErrorNumber(int os_error, Operation operation);
 inline Status SystemFailure(int os_error, Operation operation) {
   return Status{ErrorNumber(os_error, operation), operation};
 }
+
+// The number of processors this process may run on (its affinity mask
+// where the system has one); at least 1.
+int AvailableProcessors();
+
+// The stack size of threads started from now on (std::thread's as well),
+// where the system lets a process choose it.
+Status SetThreadStackSize(std::size_t bytes);
 
 }  // namespace platform
 

@@ -1,4 +1,6 @@
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -169,6 +171,32 @@ int ErrorNumber(int os_error, Operation operation) {
     default:
       return 162;
   }
+}
+
+int AvailableProcessors() {
+#ifdef __linux__
+  cpu_set_t set;
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+    int count = CPU_COUNT(&set);
+    if (count > 0) return count;
+  }
+#endif
+  long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<int>(online) : 1;
+}
+
+Status SetThreadStackSize(std::size_t bytes) {
+#ifdef __GLIBC__
+  pthread_attr_t attributes;
+  int error = ::pthread_attr_init(&attributes);
+  if (error == 0) error = ::pthread_attr_setstacksize(&attributes, bytes);
+  if (error == 0) error = ::pthread_setattr_default_np(&attributes);
+  ::pthread_attr_destroy(&attributes);
+  if (error != 0) return SystemFailure(error, Operation::kNone);
+#else
+  (void)bytes;
+#endif
+  return Status{};
 }
 
 }  // namespace platform

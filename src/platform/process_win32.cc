@@ -62,4 +62,13 @@ int ErrorNumber(int os_error, Operation) {
   return os_error;
 }
 
+int AvailableProcessors() {
+  DWORD count = ::GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
+  return count > 0 ? static_cast<int>(count) : 1;
+}
+
+// A thread's stack is only reserved address space until used, and a 64-bit
+// process has plenty of that.
+Status SetThreadStackSize(std::size_t) { return Status{}; }
+
 }  // namespace platform

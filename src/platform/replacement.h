@@ -2,6 +2,7 @@
 #define MOLTNRAY_PLATFORM_REPLACEMENT_H_
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -45,11 +46,11 @@ struct ReplacementFile {
 // (and its owner, where this user may keep it).
 Status BeginReplacement(const BulletinTarget& target, ReplacementFile& out);
 
-// Writes the whole bulletin and puts it in place: an atomic one is flushed
+// Writes the whole bulletin, given in pieces, and puts it in place: an atomic one is flushed
 // to disk and named (renamed over the earlier one); one in place is written
 // from its start, cut to its new size and flushed; a device or a stream
 // gets the bytes.
-Status CommitReplacement(ReplacementFile& out, std::string_view bytes);
+Status CommitReplacement(ReplacementFile& out, std::span<const std::string_view> pieces);
 
 }  // namespace platform
 

@@ -179,8 +179,8 @@ Status NameUnnamed(ReplacementFile& out, bool* linked) {
   return RenameTemp(out);
 }
 
-Status CommitAtomic(ReplacementFile& out, std::string_view bytes) {
-  if (Status written = WriteFully(out.file, bytes.data(), bytes.size()); !written.ok()) {
+Status CommitAtomic(ReplacementFile& out, std::span<const std::string_view> pieces) {
+  if (Status written = WritePieces(out.file, pieces); !written.ok()) {
     return written;
   }
   if (Status flushed = Flush(out.file); !flushed.ok()) return flushed;
@@ -200,7 +200,7 @@ Status CommitAtomic(ReplacementFile& out, std::string_view bytes) {
       HeldSignals held;
       if (Status created = CreateNamedTemp(out); !created.ok()) return created;
     }
-    if (Status written = WriteFully(out.file, bytes.data(), bytes.size()); !written.ok()) {
+    if (Status written = WritePieces(out.file, pieces); !written.ok()) {
       return written;
     }
     if (Status flushed = Flush(out.file); !flushed.ok()) return flushed;
@@ -213,12 +213,12 @@ Status CommitAtomic(ReplacementFile& out, std::string_view bytes) {
 
 // Every name of the file shows the new bulletin; a signal that would end
 // the process waits until the file is whole again.
-Status CommitInPlace(ReplacementFile& out, std::string_view bytes) {
+Status CommitInPlace(ReplacementFile& out, std::span<const std::string_view> pieces) {
   HeldSignals held;
-  if (Status written = WriteFully(out.file, bytes.data(), bytes.size()); !written.ok()) {
+  if (Status written = WritePieces(out.file, pieces); !written.ok()) {
     return written;
   }
-  if (::ftruncate(out.file.handle, static_cast<off_t>(bytes.size())) != 0) {
+  if (::ftruncate(out.file.handle, static_cast<off_t>(PiecesSize(pieces))) != 0) {
     return SystemFailure(errno, Operation::kWrite);
   }
   if (Status flushed = Flush(out.file); !flushed.ok()) return flushed;
@@ -286,27 +286,27 @@ Status BeginReplacement(const BulletinTarget& target, ReplacementFile& out) {
   return status;
 }
 
-Status CommitReplacement(ReplacementFile& out, std::string_view bytes) {
+Status CommitReplacement(ReplacementFile& out, std::span<const std::string_view> pieces) {
   switch (out.write) {
     case BulletinWrite::kRefused:
       break;
     case BulletinWrite::kStream: {
       File stream;
       stream.handle = out.descriptor;
-      Status status = WriteFully(stream, bytes.data(), bytes.size());
+      Status status = WritePieces(stream, pieces);
       stream.handle = kNoHandle;  // the program's own: stays open
       return status;
     }
     case BulletinWrite::kDevice: {
-      Status status = WriteFully(out.file, bytes.data(), bytes.size());
+      Status status = WritePieces(out.file, pieces);
       if (!status.ok()) return status;
       return CloseFile(out.file);
     }
     case BulletinWrite::kInPlace:
-      return CommitInPlace(out, bytes);
+      return CommitInPlace(out, pieces);
     case BulletinWrite::kCreate:
     case BulletinWrite::kReplace:
-      return CommitAtomic(out, bytes);
+      return CommitAtomic(out, pieces);
   }
   return Failure(5, Operation::kOpen);
 }

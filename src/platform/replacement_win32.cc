@@ -52,8 +52,8 @@ Status BeginReplacement(const BulletinTarget& target, ReplacementFile& out) {
   return Status{};
 }
 
-Status CommitReplacement(ReplacementFile& out, std::string_view bytes) {
-  if (Status written = WriteFully(out.file, bytes.data(), bytes.size()); !written.ok()) {
+Status CommitReplacement(ReplacementFile& out, std::span<const std::string_view> pieces) {
+  if (Status written = WritePieces(out.file, pieces); !written.ok()) {
     return written;
   }
   if (out.temp_name.empty()) return CloseFile(out.file);

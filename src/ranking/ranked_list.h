@@ -14,15 +14,15 @@ namespace ranking {
 // inserted later first, for any mix of inserts and pops.
 //
 // A list may be told how many pops it will have to answer. It then keeps
-// only the entries that can still come off within that many pops: once it
-// holds that many, a new entry costs one comparison with the worst kept one
-// and takes its place only if it comes off before it.
-//
-// The kept entries are appended unordered until the list is full or a pop
-// comes; a full list keeps them as a heap with the worst on top, a list
-// being taken off as a heap with the first on top. Each change between the
-// two rebuilds the heap in O(kept), so n inserts then k pops cost
-// O(n + k log n), and O(n + limit log limit) under a limit.
+// only the entries that can still come off within that many pops. Until
+// the first pop it appends them unordered, up to twice the limit (at least
+// 64 more), and then keeps the limit's best with std::nth_element; a new
+// entry whose key is below the worst of those costs one comparison. From
+// the first pop on it keeps them as a heap: with the first on top while
+// entries are taken off, with the worst on top (a new entry replacing it)
+// once it is full again. Each change between the layouts costs O(kept), so
+// n inserts then k pops cost O(n + k log n), and O(n + limit log limit)
+// under a limit, whatever the order of the keys.
 struct RankedNode {
   double key;
   std::int32_t record_number;
@@ -43,6 +43,9 @@ struct RankedList {
   // matters only while that entry is the sole one.
   bool first_is_nan = false;
   std::uint32_t next_sequence = 0;
+  // Under a limit and before the first pop: entries with a smaller key
+  // cannot come off within the limit.
+  double floor = -std::numeric_limits<double>::infinity();
 };
 
 enum class InsertResult {
@@ -74,6 +77,9 @@ bool ListPopFront(RankedList& list, RankEntry& entry);
 
 // Takes every entry off and gives back their memory; the pops left stay.
 void ListClear(RankedList& list);
+
+// Takes up to `count` entries off, first first, then clears the list.
+std::vector<RankEntry> ListTakeRows(RankedList& list, std::size_t count);
 
 }  // namespace ranking
 

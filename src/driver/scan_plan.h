@@ -1,0 +1,57 @@
+#ifndef MOLTNRAY_DRIVER_SCAN_PLAN_H_
+#define MOLTNRAY_DRIVER_SCAN_PLAN_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace driver {
+
+// How many threads read users.dat, and in blocks of how many records.
+struct ScanPlan {
+  int threads = 1;  // 1: the single-thread read pass
+  std::size_t block_records = 0;
+};
+
+// The thread count, 1 for the single-thread read pass; by default it
+// follows the processors and the file's size.
+inline constexpr const char* kThreadsVariable = "MOLTNRAY_THREADS";
+// Records per block; for tests that put blocks' edges where they like.
+inline constexpr const char* kBlockRecordsVariable = "MOLTNRAY_BLOCK_RECORDS";
+
+// 128 records (128,000 bytes, a multiple of the read-ahead of the read pass):
+// the block and its numbers stay in the processor's cache (512 measured slower).
+inline constexpr std::size_t kDefaultBlockRecords = 128;
+// Past this the threads wait on the memory's bandwidth (measured, see
+// docs/performance.md).
+inline constexpr int kDefaultMostThreads = 8;
+// A thread starts only for this many records of its own: a thread start
+// costs about what reading 200 records does.
+inline constexpr std::int64_t kRecordsPerThread = 4096;
+
+// The most records a block may hold.
+inline constexpr std::size_t kMostBlockRecords = 8192;
+// Slots of the ring of blocks per thread: a thread that is slow with one
+// block, or a summing step slow to wake, holds the others up only later.
+inline constexpr std::size_t kSlotsPerThread = 16;
+// What the threads may take together for their blocks, slots and best
+// entries, so that the peak stays well under 40 MiB with the table's
+// read-back on top.
+inline constexpr std::size_t kScanMemory = 24u << 20;
+
+// The stack of each thread of the scan and of the rows' read-back.
+inline constexpr std::size_t kThreadStackBytes = 512u << 10;
+
+// The memory of one scanning thread.
+std::size_t ScanThreadBytes(std::size_t block_records, std::size_t table_size);
+
+// `threads_text` and `block_text` are the variables' values, empty when
+// they are not set; values that are not positive numbers are ignored. The
+// threads are never more than the processors, nor the blocks, nor what
+// kScanMemory holds.
+ScanPlan PlanScan(std::string_view threads_text, std::string_view block_text, int processors,
+                  std::int64_t file_size, std::size_t table_size);
+
+}  // namespace driver
+
+#endif  // MOLTNRAY_DRIVER_SCAN_PLAN_H_

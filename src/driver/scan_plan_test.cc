@@ -1,0 +1,63 @@
+#include "driver/scan_plan.h"
+
+#include <gtest/gtest.h>
+
+namespace driver {
+namespace {
+
+constexpr std::int64_t kMillionUsers = 1000000LL * 1000;
+
+TEST(ScanPlan, ThreadsFollowTheProcessorsTheBoardAndTheVariable) {
+  struct Case {
+    const char* threads;
+    const char* block;
+    int processors;
+    std::int64_t file_size;
+    int expected_threads;
+    std::size_t expected_block;
+  };
+  const Case cases[] = {
+      {"", "", 15, kMillionUsers, kDefaultMostThreads, kDefaultBlockRecords},
+      {"", "", 4, kMillionUsers, 4, kDefaultBlockRecords},
+      {"", "", 1, kMillionUsers, 1, kDefaultBlockRecords},
+      // A small board is read by one thread.
+      {"", "", 15, 10 * 1000, 1, kDefaultBlockRecords},
+      {"", "", 15, 3 * kRecordsPerThread * 1000, 3, kDefaultBlockRecords},
+      {"", "", 15, 0, 1, kDefaultBlockRecords},
+      // The variable, but never past the processors nor the blocks.
+      {"1", "", 15, kMillionUsers, 1, kDefaultBlockRecords},
+      {"12", "", 15, kMillionUsers, 12, kDefaultBlockRecords},
+      {"64", "", 6, kMillionUsers, 6, kDefaultBlockRecords},
+      {"4", "3", 15, 10 * 1000, 4, 3},
+      {"8", "5", 15, 10 * 1000, 2, 5},
+      // Values that are not positive numbers are ignored.
+      {"0", "0", 15, kMillionUsers, kDefaultMostThreads, kDefaultBlockRecords},
+      {"two", "-4", 15, kMillionUsers, kDefaultMostThreads, kDefaultBlockRecords},
+      {" 2", "1e3", 15, kMillionUsers, kDefaultMostThreads, kDefaultBlockRecords},
+  };
+  for (const Case& c : cases) {
+    ScanPlan plan = PlanScan(c.threads, c.block, c.processors, c.file_size, 10);
+    EXPECT_EQ(plan.threads, c.expected_threads)
+        << "'" << c.threads << "' '" << c.block << "' " << c.processors << " " << c.file_size;
+    EXPECT_EQ(plan.block_records, c.expected_block) << "'" << c.block << "'";
+  }
+}
+
+TEST(ScanPlan, ThreadsStayWithinTheirMemory) {
+  for (std::size_t table : {0u, 10u, 65535u}) {
+    for (const char* block : {"", "128", "8192", "100000"}) {
+      ScanPlan plan = PlanScan("64", block, 64, kMillionUsers * 4, table);
+      EXPECT_LE(plan.block_records, kMostBlockRecords);
+      EXPECT_LE(static_cast<std::size_t>(plan.threads) * ScanThreadBytes(plan.block_records, table),
+                kScanMemory)
+          << table << " " << block;
+      // The default blocks leave room for several threads even so.
+      if (*block == '\0') {
+        EXPECT_GE(plan.threads, 8) << table;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace driver

@@ -1,0 +1,49 @@
+#ifndef MOLTNRAY_HOST_USER_BLOCKS_H_
+#define MOLTNRAY_HOST_USER_BLOCKS_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "host/excluded_users.h"
+#include "host/user_file.h"
+#include "platform/status.h"
+
+// users.dat read as blocks of whole records by positional reads, so that
+// several threads can scan it at once.
+namespace host {
+
+// What a block read gave: the records that the read pass may use, and a
+// failure that comes after them.
+struct RecordBlock {
+  std::size_t records = 0;
+  platform::Status status;  // kShortRead when the file ended inside the block
+};
+
+// Reads records [first_record, first_record + count) into `bytes` (room for
+// count records). The records are those the read pass would have taken
+// before stopping: on a short read every whole record read; on a read error
+// only those before the read-ahead unit of the read pass that failed, whose
+// bytes it throws away.
+RecordBlock ReadRecordBlock(platform::File& file, std::int64_t first_record, std::size_t count,
+                            unsigned char* bytes);
+
+// The four numbers of each record of a block, each in an array of its own
+// for the summing step.
+struct BlockNumbers {
+  double* upload_bytes;
+  double* download_bytes;
+  std::int32_t* messages;
+  std::int32_t* calls;
+};
+
+void DecodeBlockNumbers(const unsigned char* bytes, std::size_t records, const BlockNumbers& out);
+
+// The indexes, in increasing order, of the block's records whose users are
+// excluded; `out` has room for every record. Returns how many. Allocates
+// nothing.
+std::size_t FindExcludedUsers(const ExcludedUsers& excluded, const unsigned char* bytes,
+                              std::size_t records, std::uint32_t* out);
+
+}  // namespace host
+
+#endif  // MOLTNRAY_HOST_USER_BLOCKS_H_
