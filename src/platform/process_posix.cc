@@ -103,23 +103,24 @@ void InstallSignalHandlers() {
   sigaction(SIGPIPE, &ignore, nullptr);
   sigaction(SIGXFSZ, &ignore, nullptr);
 
-  sigemptyset(&ending_signals);
+  // One at a time: the first one ends the process. (Blocking one that
+  // stays ignored while the handler runs changes nothing.)
   SignalList all = EndingSignals();
-  SignalList caught;
+  struct sigaction ending {};
+  ending.sa_handler = OnEndingSignal;
+  sigemptyset(&ending.sa_mask);
+  for (int i = 0; i < all.count; ++i) sigaddset(&ending.sa_mask, all.numbers[i]);
+  sigemptyset(&ending_signals);
   for (int i = 0; i < all.count; ++i) {
-    struct sigaction current {};
+    struct sigaction before {};
+    if (sigaction(all.numbers[i], &ending, &before) != 0) continue;
     // Ignored by whoever started the program (nohup): it stays ignored.
-    if (sigaction(all.numbers[i], nullptr, &current) != 0 || current.sa_handler == SIG_IGN) {
+    if (before.sa_handler == SIG_IGN) {
+      sigaction(all.numbers[i], &before, nullptr);
       continue;
     }
     sigaddset(&ending_signals, all.numbers[i]);
-    caught.Add(all.numbers[i]);
   }
-  struct sigaction ending {};
-  ending.sa_handler = OnEndingSignal;
-  // One at a time: the first one ends the process.
-  ending.sa_mask = ending_signals;
-  for (int i = 0; i < caught.count; ++i) sigaction(caught.numbers[i], &ending, nullptr);
 }
 
 bool BreakRequested() { return break_requested != 0; }
