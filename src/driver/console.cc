@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "driver/run.h"
 #include "driver/run_stop.h"
 #include "platform/console.h"
 #include "platform/process.h"
@@ -25,6 +26,22 @@ void ConsoleLine(std::string_view text) {
     WriteLine("^C");
     throw RunStop{kUserBreakExit, Subsystem::kDriver, Operation::kWrite, true};
   }
+}
+
+void WriteLines(platform::StandardStream stream, std::span<const char* const> lines) {
+  std::string text;
+  for (const char* line : lines) {
+    text += line;
+    text += platform::kLineEnd;
+  }
+  StopOnFailure(platform::WriteStandardStream(stream, text), Subsystem::kDriver);
+}
+
+int ReportWrongUsage(const std::string& message) {
+  std::string first = "moltnray: " + message;
+  const char* lines[] = {first.c_str(), "Try 'moltnray --help' for more information."};
+  WriteLines(platform::StandardStream::kError, lines);
+  return kExitUsage;
 }
 
 }  // namespace driver

@@ -1,7 +1,11 @@
 #ifndef MOLTNRAY_DRIVER_CONSOLE_H_
 #define MOLTNRAY_DRIVER_CONSOLE_H_
 
+#include <span>
+#include <string>
 #include <string_view>
+
+#include "platform/console.h"
 
 namespace driver {
 
@@ -9,6 +13,14 @@ namespace driver {
 // write stops the run; a break noticed by then shows "^C" after the line
 // and ends the run with 255.
 void ConsoleLine(std::string_view text);
+
+// Writes the lines, each with this system's line end, in one write; a
+// failed write stops the run.
+void WriteLines(platform::StandardStream stream, std::span<const char* const> lines);
+
+// "moltnray: MESSAGE" and a hint to --help on standard error, as GNU tools
+// do; returns the exit code of a usage error.
+int ReportWrongUsage(const std::string& message);
 
 }  // namespace driver
 

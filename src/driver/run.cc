@@ -77,22 +77,11 @@ ScanPlan PlanFor(host::UserFile& users, std::size_t table_size, std::int64_t* fi
                   platform::AvailableProcessors(), *file_size, table_size);
 }
 
-void WriteLines(platform::StandardStream stream, std::span<const char* const> lines) {
-  std::string text;
-  for (const char* line : lines) {
-    text += line;
-    text += platform::kLineEnd;
-  }
-  StopOnFailure(platform::WriteStandardStream(stream, text), Subsystem::kDriver);
-}
-
 host::ExcludedUsers LoadExcludedUsers(const CommandLine& line) {
   host::ExcludedUsers excluded;
   for (const std::string& name : line.exclude_names) host::AddExcludedName(excluded, name);
   for (const std::string& file : line.exclude_files) {
-    std::string text;
-    StopOnFailure(platform::ReadWholeFile(file, &text), Subsystem::kExcludedUsers);
-    host::AddExcludedNamesFromText(excluded, text);
+    StopOnFailure(host::AddExcludedNamesFromFile(excluded, file), Subsystem::kExcludedUsers);
   }
   return excluded;
 }
@@ -178,12 +167,8 @@ int RunProgram(std::span<const char* const> arguments) {
         WriteLines(platform::StandardStream::kOutput, version);
         return 0;
       }
-      case CommandLine::Action::kWrongOption: {
-        std::string message = "moltnray: " + line.wrong_option;
-        const char* lines[] = {message.c_str(), "Try 'moltnray --help' for more information."};
-        WriteLines(platform::StandardStream::kError, lines);
-        return kExitUsage;
-      }
+      case CommandLine::Action::kWrongOption:
+        return ReportWrongUsage(line.wrong_option);
       case CommandLine::Action::kCheck:
         return RunSetupCheck(line);
       case CommandLine::Action::kRun:

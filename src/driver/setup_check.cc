@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/console.h"
 #include "driver/console_texts.h"
 #include "driver/run.h"
 #include "driver/run_stop.h"
@@ -170,22 +171,14 @@ void CheckUserFile(Report& report, const std::string& path, const host::Excluded
 int RunSetupCheck(const CommandLine& line) {
   Report report;
   if (line.operands.empty() || line.operands.size() > 2) {
-    const char* lines[] = {"moltnray: --check takes NODE and an optional OUTFILE",
-                           "Try 'moltnray --help' for more information."};
-    std::string text;
-    for (const char* l : lines) text += std::string(l) + std::string(platform::kLineEnd);
-    StopOnFailure(platform::WriteStandardStream(platform::StandardStream::kError, text),
-                  Subsystem::kDriver);
-    return kExitUsage;
+    return ReportWrongUsage("--check takes NODE and an optional OUTFILE");
   }
   host::ExcludedUsers excluded;
   for (const std::string& name : line.exclude_names) host::AddExcludedName(excluded, name);
   for (const std::string& file : line.exclude_files) {
-    std::string text;
-    platform::Status read = platform::ReadWholeFile(file, &text);
+    platform::Status read = host::AddExcludedNamesFromFile(excluded, file);
     Fact(report, "exclude file", file + (read.ok() ? "" : " cannot be read"));
     WouldStop(report, read, Subsystem::kExcludedUsers);
-    host::AddExcludedNamesFromText(excluded, text);
   }
 
   host::UserFileLocation location = host::LocateUserFile(line.operands[0]);

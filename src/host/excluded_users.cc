@@ -1,5 +1,7 @@
 #include "host/excluded_users.h"
 
+#include "platform/files.h"
+
 namespace host {
 
 namespace {
@@ -29,6 +31,13 @@ void AddExcludedNamesFromText(ExcludedUsers& excluded, std::string_view text) {
     if (line.find_first_not_of(" \t") == std::string_view::npos || line.front() == ';') continue;
     AddExcludedName(excluded, line);
   }
+}
+
+platform::Status AddExcludedNamesFromFile(ExcludedUsers& excluded, const std::string& path) {
+  std::string text;
+  platform::Status status = platform::ReadWholeFile(path, &text);
+  if (status.ok()) AddExcludedNamesFromText(excluded, text);
+  return status;
 }
 
 int MatchExcludedUser(const ExcludedUsers& excluded, UserRecordBytes record) {

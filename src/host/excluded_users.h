@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/user_record.h"
+#include "platform/status.h"
 
 namespace host {
 
@@ -23,6 +24,10 @@ void AddExcludedName(ExcludedUsers& excluded, std::string_view name);
 // One name a line (LF or CR LF); blank lines and lines that start with ';'
 // are left out.
 void AddExcludedNamesFromText(ExcludedUsers& excluded, std::string_view text);
+
+// The same for the lines of the file `path`; a file that cannot be read is
+// its open's or read's status, and adds nothing.
+platform::Status AddExcludedNamesFromFile(ExcludedUsers& excluded, const std::string& path);
 
 inline bool NoUsersExcluded(const ExcludedUsers& excluded) { return excluded.keys.empty(); }
 
