@@ -143,6 +143,7 @@ int RunSequence(const CommandLine& line) {
 }  // namespace
 
 int RunProgram(std::span<const char* const> arguments) {
+  platform::ShareOneHeapAmongThreads();
   MemoryForTheStop memory;
   if (!memory.kept) {
     WriteStopMessage(RunStop{kOutOfMemory, Subsystem::kDriver, Operation::kAllocate});

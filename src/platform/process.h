@@ -52,6 +52,13 @@ int AvailableProcessors();
 // where the system lets a process choose it.
 Status SetThreadStackSize(std::size_t bytes);
 
+// Every thread allocates from the one heap of the process. A C library that
+// reserves a heap per thread (glibc: 64 MB of address space each) cannot do
+// so under an address-space limit, and then maps every allocation on its
+// own: a threaded run became a hundred times slower. Called before any
+// thread starts.
+void ShareOneHeapAmongThreads();
+
 }  // namespace platform
 
 #endif  // MOLTNRAY_PLATFORM_PROCESS_H_

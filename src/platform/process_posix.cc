@@ -1,4 +1,7 @@
 #include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
@@ -198,6 +201,12 @@ Status SetThreadStackSize(std::size_t bytes) {
   (void)bytes;
 #endif
   return Status{};
+}
+
+void ShareOneHeapAmongThreads() {
+#ifdef __GLIBC__
+  ::mallopt(M_ARENA_MAX, 1);
+#endif
 }
 
 }  // namespace platform

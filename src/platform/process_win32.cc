@@ -71,4 +71,7 @@ int AvailableProcessors() {
 // process has plenty of that.
 Status SetThreadStackSize(std::size_t) { return Status{}; }
 
+// The process heap is shared by every thread already.
+void ShareOneHeapAmongThreads() {}
+
 }  // namespace platform
