@@ -232,7 +232,8 @@ struct BrokenBulletin {
   std::function<std::string(const std::string& board)> make;
   std::string line;  // as the ordinary user's --check shows it
   int exit_code;
-  bool run_too;  // false: a run would wait
+  bool run_too;            // false: a run would wait
+  bool binds_root = true;  // false: root may, and the line and code are the ordinary user's
 };
 
 TEST_F(SetupCheckAccessTest, TheBulletinIsCheckedAsTheRunWritesIt) {
@@ -275,6 +276,13 @@ TEST_F(SetupCheckAccessTest, TheBulletinIsCheckedAsTheRunWritesIt) {
        0, true},
       {"control bytes in the name", [](const std::string& b) { return b + "/\x1b[2J\x07.TXT"; },
        "bulletin: $BOARD/\\x1B[2J\\x07.TXT\n", 0, true},
+      {"an unsearchable directory",
+       [](const std::string& b) {
+         ::mkdir((b + "/locked").c_str(), 0700);
+         return b + "/locked/BULL.TXT";
+       },
+       "bulletin write: refused: error 5; this user may not search the directory $BOARD/locked", 5,
+       true, false},
       {"a missing directory", [](const std::string& b) { return b + "/nowhere/BULL.TXT"; },
        "bulletin write: refused: the name leads nowhere ($BOARD exists, nowhere/BULL.TXT does "
        "not)",
@@ -293,10 +301,13 @@ TEST_F(SetupCheckAccessTest, TheBulletinIsCheckedAsTheRunWritesIt) {
       }
       Outcome checked = RunProcess(check);
       std::string output = WithoutBoard(checked.output, board);
-      EXPECT_NE(output.find(c.line), std::string::npos) << output;
-      EXPECT_EQ(checked.exit_code, c.exit_code) << output;
+      EXPECT_EQ(checked.signal, 0);
+      if (c.binds_root || ordinary || ::geteuid() != 0) {
+        EXPECT_NE(output.find(c.line), std::string::npos) << output;
+        EXPECT_EQ(checked.exit_code, c.exit_code) << output;
+      }
       if (c.run_too) {
-        EXPECT_EQ(RunProcess(run).exit_code, c.exit_code);
+        EXPECT_EQ(RunProcess(run).exit_code, checked.exit_code) << output;
       }
     }
   }

@@ -115,7 +115,7 @@ void CheckExcludeFiles(Report& report, const CommandLine& line, host::ExcludedUs
   }
 }
 
-std::string WriteText(const platform::BulletinTarget& target) {
+std::string WriteText(const platform::BulletinTarget& target, const std::string& path) {
   using platform::TargetReason;
   switch (target.reason) {
     case TargetReason::kNewFile:
@@ -155,14 +155,14 @@ std::string WriteText(const platform::BulletinTarget& target) {
     case TargetReason::kLookupFailed:
       break;
   }
-  return "refused: the system would not tell (error " + std::to_string(target.status.error_number) +
-         ")";
+  return "refused: " + WhyNot(path, target.status);
 }
 
 // What the decision leaves to the moment of writing: a socket refuses to
 // be opened, a FIFO waits for its reader, and in a sticky directory only
 // the owners may replace another user's file.
-void CheckBulletinWrite(Report& report, const platform::BulletinTarget& target) {
+void CheckBulletinWrite(Report& report, const platform::BulletinTarget& target,
+                        const std::string& path) {
   if (target.write == platform::BulletinWrite::kDevice) {
     platform::PathFacts facts = platform::LookAtPath(target.path);
     if (facts.kind == platform::PathKind::kSocket) {
@@ -193,7 +193,7 @@ void CheckBulletinWrite(Report& report, const platform::BulletinTarget& target) 
       return;
     }
   }
-  Fact(report, "bulletin write", WriteText(target));
+  Fact(report, "bulletin write", WriteText(target, path));
   if (target.write == platform::BulletinWrite::kRefused) {
     WouldStop(report, target.status, Subsystem::kBulletin);
   }
@@ -219,7 +219,7 @@ void CheckBulletin(Report& report, const CommandLine& line, const std::string& n
     bool exists = !path.empty() && platform::ExistingPart(path) == path;
     Fact(report, "bulletin exists", exists ? "yes" : "no");
   }
-  CheckBulletinWrite(report, target);
+  CheckBulletinWrite(report, target, path);
 }
 
 // Reads users.dat as the read pass does; counts the records and the
