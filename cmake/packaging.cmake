@@ -83,7 +83,9 @@ else()
   # The README as it stands in the sources, with the pages it links to.
   install(FILES README.md DESTINATION ${MOLTNRAY_DOC_DIR})
   install(FILES docs/performance.md docs/performance.png docs/sample-bulletin.png
+          docs/architecture.md docs/architecture.svg docs/architecture.dot
           DESTINATION ${MOLTNRAY_DOC_DIR}/docs)
+  install(FILES docs/host-files.md DESTINATION ${MOLTNRAY_DOC_DIR}/docs OPTIONAL)
   install(FILES packaging/copyright DESTINATION ${MOLTNRAY_DOC_DIR})
 
   # A stripped install (`--strip`, and every package) also drops the

@@ -153,10 +153,12 @@ TEST(BulletinView, HelpVersionAndWrongCommandLines) {
   EXPECT_EQ(help.output.rfind("Usage: bulletin-view", 0), 0u);
   EXPECT_NE(help.output.find("--color[=WHEN]"), std::string::npos);
 
-  Outcome version = RunProcess(View({"--version"}));
-  EXPECT_EQ(version.exit_code, 0);
-  EXPECT_EQ(version.output.rfind("bulletin-view (moltnray) ", 0), 0u);
-  EXPECT_NE(version.output.find("the moltnray developers"), std::string::npos);
+  for (const char* option : {"--version", "-V"}) {
+    Outcome version = RunProcess(View({option}));
+    EXPECT_EQ(version.exit_code, 0) << option;
+    EXPECT_EQ(version.output.rfind("bulletin-view (moltnray) ", 0), 0u) << option;
+    EXPECT_NE(version.output.find("the moltnray developers"), std::string::npos) << option;
+  }
 
   const struct {
     std::vector<std::string> arguments;

@@ -90,6 +90,50 @@ TEST_F(OptionsTest, AMissingExcludeFileStopsWithItsErrorNumber) {
   EXPECT_EQ(outcome.output, "Runtime error 002 at 0006:0001.\n");
   EXPECT_EQ(outcome.console, BannerText());
   EXPECT_EQ(ReadFile(Bulletin()), "earlier");
+
+  Outcome checked = RunProcess(Run({"--exclude-file", dir / "none.txt", "--check", "1"}));
+  EXPECT_EQ(checked.exit_code, 2);
+  EXPECT_NE(checked.output.find("exclude file: " + dir / "none.txt" + " cannot be read (error 2; " +
+                                dir.path + " exists, none.txt does not)\n"),
+            std::string::npos)
+      << checked.output;
+}
+
+// A quiet run says nothing when it works, and only what tells of a
+// failure when it does not, so that cron mails failures alone.
+TEST_F(OptionsTest, AQuietRunShowsOnlyFailures) {
+  WriteBoard(SmallBoard());
+  const struct {
+    std::vector<std::string> arguments;
+    std::string console;
+    std::string output;
+    int exit_code;
+  } cases[] = {
+      {{"--quiet", "1", "10", "U", Bulletin()}, "", "", 0},
+      {{"-q", "--exclude", "x", "1", "10", "U", Bulletin()}, "", "", 0},
+      {{"-q", "1", "10", "U", dir / "nowhere/BULL.TXT"},
+       "",
+       "Runtime error 003 at 0004:0001.\n",
+       3},
+      {{"-q", "9", "10", "U", Bulletin()}, "", "Runtime error 002 at 0002:0001.\n", 2},
+      {{"-q", "1", "10", "U"},
+       " -.  .-.\n  `--' `-> Syntax - MoltnRay.Exe <Node> <Num_On_Bull> <U|D> <Outfile>\n",
+       "",
+       64},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    Outcome outcome = RunProcess(Run(c.arguments));
+    EXPECT_EQ(outcome.console, c.console);
+    EXPECT_EQ(outcome.output, c.output);
+    EXPECT_EQ(outcome.exit_code, c.exit_code);
+  }
+  EXPECT_TRUE(MatchesGolden(ReadFile(Bulletin()), "small_uploads.txt"));
+
+  board::WriteFileBytes(dir / "config.1", board::EncodeConfig(dir / "elsewhere"));
+  Outcome outcome = RunProcess(Run({"--quiet", "1", "10", "U", Bulletin()}));
+  EXPECT_EQ(outcome.console, "Error! Users.Dat doesn't seem to be available!\n");
+  EXPECT_EQ(outcome.exit_code, 1);
 }
 
 }  // namespace

@@ -73,13 +73,38 @@ TEST_F(SetupCheckTest, WhatARunWouldDoWithTheBulletin) {
   ExpectCheck(Run({"--check", "1", dir / "nowhere/BULL.TXT"}), "bulletin_nowhere.txt", 3);
 }
 
+// Where a run would meet two faults, --check names the one it meets first:
+// users.dat is read before the bulletin is made.
+TEST_F(SetupCheckTest, TwoFaultsAtOnceNameTheStopTheRunMeetsFirst) {
+  std::vector<unsigned char> bytes = board::EncodeUsers(SmallBoard());
+  bytes.resize(2500);
+  WriteUsersBytes(bytes);
+  ExpectCheck(Run({"--check", "1", dir / "nowhere/BULL.TXT"}), "two_faults.txt", 100);
+  Outcome ran = RunProcess(Run({"1", "10", "U", dir / "nowhere/BULL.TXT"}));
+  EXPECT_EQ(ran.output, "Runtime error 100 at 0003:0002.\n");
+  EXPECT_EQ(ran.exit_code, 100);
+}
+
 TEST_F(SetupCheckTest, WrongOperandsAreAUsageError) {
-  Outcome outcome = RunProcess(Run({"--check"}));
-  EXPECT_EQ(outcome.exit_code, 64);
-  EXPECT_EQ(outcome.output, "");
-  EXPECT_EQ(outcome.console,
-            "moltnray: --check takes NODE and an optional OUTFILE\n"
-            "Try 'moltnray --help' for more information.\n");
+  WriteBoard(SmallBoard());
+  const std::vector<std::string> cases[] = {
+      {"--check"},
+      // The operands of a run, less one: the run itself shows its syntax
+      // and ends with the same code.
+      {"--check", "1", "10", "U"},
+      {"--check", "1", "10", "U", Bulletin(), "extra", "words"},
+  };
+  for (const std::vector<std::string>& words : cases) {
+    SCOPED_TRACE(testing::PrintToString(words));
+    Outcome outcome = RunProcess(Run(words));
+    EXPECT_EQ(outcome.exit_code, 64);
+    EXPECT_EQ(outcome.output, "");
+    EXPECT_EQ(outcome.console,
+              "moltnray: --check takes NODE and an optional OUTFILE\n"
+              "Try 'moltnray --help' for more information.\n");
+  }
+  EXPECT_EQ(RunProcess(Run({"1", "10", "U"})).exit_code, 64);
+  EXPECT_FALSE(FileExists(Bulletin()));
 }
 
 }  // namespace

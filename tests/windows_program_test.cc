@@ -3,6 +3,7 @@
 // names the .exe (the ctest entries labelled wine set it); Wine's drive Z:
 // is the Linux root.
 #include <cstdlib>
+#include <filesystem>
 
 #include "board_fixture.h"
 
@@ -112,6 +113,27 @@ TEST_F(WindowsProgramTest, MissingUserFileAndWrongArgumentCount) {
   Outcome usage = RunProcess(Wine({"1", "10"}));
   EXPECT_EQ(usage.exit_code, 64);
   EXPECT_NE(usage.console.find("Syntax - MoltnRay.Exe"), std::string::npos);
+}
+
+// A host whose names are all on drive C: of a DOS emulator, which is a
+// directory here: --drive maps it as on Linux.
+TEST_F(WindowsProgramTest, DriveMappings) {
+  std::filesystem::create_directories(dir / "dosdisk/BBS/DATA");
+  board::WriteFileBytes(dir / "dosdisk/BBS/config.1", board::EncodeConfig("C:\\BBS\\DATA"));
+  board::WriteFileBytes(dir / "dosdisk/BBS/DATA/users.dat", board::EncodeUsers(SmallBoard()));
+  std::string drive = "--drive=c=" + WindowsPath(dir / "dosdisk");
+  Invocation mapped = Wine({drive, "--quiet", "1", "10", "U", "C:\\BBS\\BULL.TXT"});
+  mapped.environment["SYSTEM"] = "C:\\BBS";
+  Outcome outcome = RunProcess(mapped);
+  EXPECT_EQ(outcome.exit_code, 0) << outcome.output;
+  EXPECT_EQ(outcome.console, "");
+  EXPECT_TRUE(MatchesGolden(ReadFile(dir / "dosdisk/BBS/BULL.TXT"), "small_uploads.txt"));
+
+  Invocation unmapped = Wine({drive, "1", "10", "U", "E:\\BULL.TXT"});
+  unmapped.environment["SYSTEM"] = "C:\\BBS";
+  outcome = RunProcess(unmapped);
+  EXPECT_EQ(outcome.exit_code, 3);
+  EXPECT_EQ(outcome.output, "Runtime error 003 at 0004:0001.\r\n");
 }
 
 }  // namespace

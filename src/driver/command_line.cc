@@ -34,6 +34,30 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
       ++at;
       continue;
     }
+    if (word == "--quiet" || word == "-q") {
+      line.quiet = true;
+      ++at;
+      continue;
+    }
+    if (word == "--drive" || StartsWith(word, "--drive=")) {
+      std::string value;
+      if (word.size() > 7) {
+        value = word.substr(8);
+      } else if (at + 1 < words.size()) {
+        value = words[++at];
+      } else {
+        line.action = CommandLine::Action::kWrongOption;
+        line.wrong_option = "option '--drive' requires an argument";
+        return line;
+      }
+      if (!host::AddDriveMapping(line.drives, value)) {
+        line.action = CommandLine::Action::kWrongOption;
+        line.wrong_option = "invalid drive mapping '" + value + "' (expected LETTER=DIRECTORY)";
+        return line;
+      }
+      ++at;
+      continue;
+    }
     bool takes_name = word == "--exclude" || StartsWith(word, "--exclude=");
     bool takes_file = word == "--exclude-file" || StartsWith(word, "--exclude-file=");
     if (takes_name || takes_file) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "host/dos_drives.h"
+
 namespace driver {
 
 // What the words of the command line ask for. Options come before the
@@ -17,6 +19,8 @@ struct CommandLine {
   std::vector<std::string> exclude_names;  // --exclude NAME
   std::vector<std::string> exclude_files;  // --exclude-file FILE
   std::string wrong_option;                // the message for kWrongOption
+  host::DriveMap drives;                   // --drive LETTER=DIRECTORY
+  bool quiet = false;                      // --quiet, -q: no console lines unless it fails
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& words);

@@ -52,5 +52,23 @@ TEST(ParseCommandLine, OptionsComeBeforeTheOperands) {
             "option '--exclude-file' requires an argument");
 }
 
+TEST(ParseCommandLine, DrivesAndQuiet) {
+  CommandLine line = ParseCommandLine(
+      {"--drive", "C=/srv/dosdisk", "-q", "--drive=d:=/srv/d", "1", "10", "U", "x"});
+  EXPECT_EQ(line.action, Action::kRun);
+  EXPECT_TRUE(line.quiet);
+  EXPECT_EQ(line.drives.directories['C' - 'A'], "/srv/dosdisk");
+  EXPECT_EQ(line.drives.directories['D' - 'A'], "/srv/d");
+  EXPECT_EQ(line.operands, (std::vector<std::string>{"1", "10", "U", "x"}));
+
+  CommandLine plain = ParseCommandLine({"1", "-q", "U", "x"});
+  EXPECT_FALSE(plain.quiet);
+  EXPECT_FALSE(plain.drives.any);
+
+  EXPECT_EQ(ParseCommandLine({"--drive", "C"}).wrong_option,
+            "invalid drive mapping 'C' (expected LETTER=DIRECTORY)");
+  EXPECT_EQ(ParseCommandLine({"--drive"}).wrong_option, "option '--drive' requires an argument");
+}
+
 }  // namespace
 }  // namespace driver

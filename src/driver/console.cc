@@ -20,8 +20,8 @@ void WriteLine(std::string_view text) {
 
 }  // namespace
 
-void ConsoleLine(std::string_view text) {
-  WriteLine(text);
+void ConsoleLine(std::string_view text, bool shown) {
+  if (shown) WriteLine(text);
   if (platform::BreakRequested()) {
     WriteLine("^C");
     throw RunStop{kUserBreakExit, Subsystem::kDriver, Operation::kWrite, true};

@@ -11,8 +11,9 @@ namespace driver {
 
 // Shows one line on the console (standard error, unbuffered). A failed
 // write stops the run; a break noticed by then shows "^C" after the line
-// and ends the run with 255.
-void ConsoleLine(std::string_view text);
+// and ends the run with 255. A line not `shown` (a quiet run) is left out,
+// but a break is still acted on there.
+void ConsoleLine(std::string_view text, bool shown = true);
 
 // Writes the lines, each with this system's line end, in one write; a
 // failed write stops the run.

@@ -16,6 +16,7 @@
 #include "driver/scan_plan.h"
 #include "driver/setup_check.h"
 #include "driver/usage_text.h"
+#include "host/dos_drives.h"
 #include "host/dos_text.h"
 #include "host/excluded_users.h"
 #include "host/host_config.h"
@@ -81,13 +82,18 @@ host::ExcludedUsers LoadExcludedUsers(const CommandLine& line) {
   host::ExcludedUsers excluded;
   for (const std::string& name : line.exclude_names) host::AddExcludedName(excluded, name);
   for (const std::string& file : line.exclude_files) {
-    StopOnFailure(host::AddExcludedNamesFromFile(excluded, file), Subsystem::kExcludedUsers);
+    // Named as every other file: a DOS name, in any case.
+    host::MappedName mapped = host::MapHostName(line.drives, file);
+    StopOnFailure(mapped.status, Subsystem::kExcludedUsers);
+    StopOnFailure(host::AddExcludedNamesFromFile(excluded, mapped.path), Subsystem::kExcludedUsers);
   }
   return excluded;
 }
 
 int RunSequence(const CommandLine& line) {
-  for (const char* banner_line : kBanner) ConsoleLine(banner_line);
+  // Quiet: the lines that tell of a failure only.
+  const bool shown = !line.quiet;
+  for (const char* banner_line : kBanner) ConsoleLine(banner_line, shown);
   const std::vector<std::string>& arguments = line.operands;
 
   host::RunTotals totals;
@@ -101,10 +107,14 @@ int RunSequence(const CommandLine& line) {
   }
   options.Node = arguments[0];
   options.Mode = ParseMode(arguments[2]);
-  options.OutputName = arguments[3];
+  // The bulletin's drive is mapped here, the rest of its name where its
+  // target is decided; an unmapped drive stops the run where the bulletin
+  // is made, after the read pass, as any name that leads nowhere does.
+  host::MappedName bulletin_name = host::MapDrive(line.drives, arguments[3]);
+  options.OutputName = bulletin_name.path;
   host::ExcludedUsers excluded = LoadExcludedUsers(line);
 
-  host::UserFileLocation location = host::LocateUserFile(options.Node);
+  host::UserFileLocation location = host::LocateUserFile(options.Node, line.drives);
   StopOnFailure(location.status, Subsystem::kHostConfig);
   host::UserFile users;
   if (!host::OpenUserFile(location.user_file, users).ok()) {
@@ -128,6 +138,7 @@ int RunSequence(const CommandLine& line) {
     rows = ranking::ListTakeRows(list, options.TableSize);
   }
 
+  StopOnFailure(bulletin_name.status, Subsystem::kBulletin);
   const platform::FileId host_files[] = {location.config_id, users.id};
   bulletin::BulletinResult written =
       bulletin::WriteBulletin(options, totals, users, rows, plan.threads, host_files);
@@ -135,8 +146,8 @@ int RunSequence(const CommandLine& line) {
                 written.reading_users ? Subsystem::kUserFile : Subsystem::kBulletin);
   StopOnFailure(host::CloseUserFile(users), Subsystem::kUserFile);
 
-  ConsoleLine(kCreatedPrefix + options.OutputName + kCreatedSuffix);
-  ConsoleLine(kClosing);
+  ConsoleLine(kCreatedPrefix + arguments[3] + kCreatedSuffix, shown);
+  ConsoleLine(kClosing, shown);
   return 0;
 }
 
@@ -156,7 +167,8 @@ int RunProgram(std::span<const char* const> arguments) {
     std::vector<std::string> words;
     for (const char* argument : arguments) words.push_back(argument);
     CommandLine line = ParseCommandLine(words);
-    for (std::size_t i = 1; i < line.operands.size() && i < 3; ++i) {
+    for (std::size_t i = 1;
+         line.action == CommandLine::Action::kRun && i < line.operands.size() && i < 3; ++i) {
       line.operands[i] = host::CutText(line.operands[i]);
     }
     switch (line.action) {

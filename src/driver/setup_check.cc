@@ -5,18 +5,24 @@
 
 #include "driver/console.h"
 #include "driver/console_texts.h"
+#include "driver/path_report.h"
 #include "driver/run.h"
 #include "driver/run_stop.h"
+#include "host/dos_drives.h"
 #include "host/excluded_users.h"
 #include "host/host_config.h"
 #include "host/user_file.h"
 #include "platform/bulletin_target.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/path_facts.h"
 
 namespace driver {
 
 namespace {
+
+// The number of a drive's general failure, as a socket gives when opened.
+constexpr int kGeneralFailure = 162;
 
 struct Report {
   std::string text;
@@ -38,12 +44,35 @@ void WouldStop(Report& report, const platform::Status& status, Subsystem subsyst
   report.stop.assign(message.text, message.length);
 }
 
-// Where a lookup of `path` stopped finding things.
-std::string MissingPart(const std::string& path) {
-  std::string found = platform::ExistingPart(path);
-  if (found.empty()) return "nothing of it exists";
-  return found + " exists, " + (found == "/" ? path.substr(1) : path.substr(found.size() + 1)) +
-         " does not";
+// Why opening `path` failed with `status`, from what is there now.
+std::string WhyNot(const std::string& path, const platform::Status& status) {
+  platform::PathFacts facts = platform::LookAtPath(path);
+  std::vector<std::string> matches;
+  if (facts.kind == platform::PathKind::kMissing) {
+    matches = platform::CaseMatches(facts.existing, FirstMissingPart(path, facts.existing));
+  }
+  return WhyNotOpened(path, status, facts, matches);
+}
+
+std::string Unmapped(char letter) {
+  return std::string("error 3; no --drive maps drive ") + letter + ":";
+}
+
+// A relative name works only where the run starts; cron and systemd start
+// elsewhere than an interactive shell.
+void NoteIfRelative(Report& report, const CommandLine& line, const std::string& what,
+                    const std::string& path) {
+  if (path.empty() || platform::IsAbsolutePath(path)) return;
+  std::string directory = platform::WorkingDirectory();
+  std::string note = what + " " + Shown(path) + " is relative to the working directory " +
+                     (directory.empty() ? "(unknown)" : Shown(directory)) +
+                     ": a run elsewhere looks elsewhere (cron starts in $HOME, a service in /)";
+  char letter = host::DriveLetter(path);
+  if (letter != 0 && !line.drives.any) {
+    note += std::string("; --drive ") + letter + "=DIRECTORY maps drive " + letter +
+            ": wherever a run starts";
+  }
+  Fact(report, "relative name", note);
 }
 
 std::string Count(long long value, const char* one, const char* many) {
@@ -63,11 +92,30 @@ void CheckExcluded(Report& report, const host::ExcludedUsers& excluded,
                    const std::vector<long long>& matches) {
   for (std::size_t i = 0; i < excluded.names.size(); ++i) {
     Fact(report, "excluded",
-         "\"" + excluded.names[i] + "\" matches " + Count(matches[i], "record", "records"));
+         "\"" + Shown(excluded.names[i]) + "\" matches " + Count(matches[i], "record", "records"));
   }
 }
 
-std::string WriteText(const platform::BulletinTarget& target) {
+void CheckExcludeFiles(Report& report, const CommandLine& line, host::ExcludedUsers& excluded) {
+  for (const std::string& file : line.exclude_files) {
+    host::MappedName name = host::MapHostName(line.drives, file);
+    std::string shown = Shown(file);
+    if (name.path != file && name.status.ok()) shown += " (" + Shown(name.path) + ")";
+    platform::Status read = name.status;
+    std::string why;
+    if (!name.status.ok()) {
+      why = Unmapped(name.unmapped_drive);
+    } else {
+      read = host::AddExcludedNamesFromFile(excluded, name.path);
+      if (!read.ok()) why = WhyNot(name.path, read);
+    }
+    Fact(report, "exclude file", shown + (read.ok() ? "" : " cannot be read (" + why + ")"));
+    NoteIfRelative(report, line, "exclude file", name.path);
+    WouldStop(report, read, Subsystem::kExcludedUsers);
+  }
+}
+
+std::string WriteText(const platform::BulletinTarget& target, const std::string& path) {
   using platform::TargetReason;
   switch (target.reason) {
     case TargetReason::kNewFile:
@@ -87,7 +135,8 @@ std::string WriteText(const platform::BulletinTarget& target) {
     case TargetReason::kEmptyName:
       return "refused: the name is empty";
     case TargetReason::kNotFound:
-      return "refused: the name leads nowhere (" + MissingPart(target.path) + ")";
+      return "refused: the name leads nowhere (" +
+             WhatIsThere(target.path, platform::LookAtPath(target.path), {}) + ")";
     case TargetReason::kHostFile:
       return "refused: it is config.NODE or users.dat under another name";
     case TargetReason::kUntrustedLink:
@@ -106,47 +155,103 @@ std::string WriteText(const platform::BulletinTarget& target) {
     case TargetReason::kLookupFailed:
       break;
   }
-  return "refused: the system would not tell (error " + std::to_string(target.status.error_number) +
-         ")";
+  return "refused: " + WhyNot(path, target.status);
 }
 
-// What a run would do with the bulletin's name, decided by the code the
-// run uses, which writes nothing.
-void CheckBulletin(Report& report, const std::string& name,
-                   std::span<const platform::FileId> host_files) {
-  platform::BulletinTarget target = platform::DecideBulletinTarget(name, host_files);
-  std::string path = target.path.empty() ? name : target.path;
-  if (path != name) Fact(report, "bulletin (as given)", name);
-  Fact(report, "bulletin", path);
-  if (target.write != platform::BulletinWrite::kStream) {
-    bool exists = !path.empty() && platform::ExistingPart(path) == path;
-    Fact(report, "bulletin exists", exists ? "yes" : "no");
+// What the decision leaves to the moment of writing: a socket refuses to
+// be opened, a FIFO waits for its reader, and in a sticky directory only
+// the owners may replace another user's file.
+void CheckBulletinWrite(Report& report, const platform::BulletinTarget& target,
+                        const std::string& path) {
+  if (target.write == platform::BulletinWrite::kDevice) {
+    platform::PathFacts facts = platform::LookAtPath(target.path);
+    if (facts.kind == platform::PathKind::kSocket) {
+      Fact(report, "bulletin write",
+           "refused when it is opened: a socket, which cannot be opened as a file (error 162)");
+      WouldStop(report, platform::Failure(kGeneralFailure, platform::Operation::kOpen),
+                Subsystem::kBulletin);
+      return;
+    }
+    if (facts.kind == platform::PathKind::kFifo) {
+      Fact(report, "bulletin write",
+           "written as it stands: a FIFO; a run waits, however long, until a reader has it open");
+      return;
+    }
   }
-  Fact(report, "bulletin write", WriteText(target));
+  if (target.write == platform::BulletinWrite::kReplace && !target.directory.empty()) {
+    platform::PathFacts directory = platform::LookAtPath(target.directory);
+    platform::PathFacts file = platform::LookAtPath(target.path);
+    std::uint32_t me = platform::EffectiveUser();
+    if (directory.sticky && file.owner_known && directory.owner_known &&
+        !platform::PrivilegedUser() && file.owner != me && directory.owner != me) {
+      Fact(report, "bulletin write",
+           "refused when it is put in place: " + Shown(target.directory) +
+               " is a sticky directory and the bulletin belongs to user " +
+               std::to_string(file.owner) +
+               ", so only that user, the directory's owner or root may replace it (error 5)");
+      WouldStop(report, platform::Failure(5, platform::Operation::kRename), Subsystem::kBulletin);
+      return;
+    }
+  }
+  Fact(report, "bulletin write", WriteText(target, path));
   if (target.write == platform::BulletinWrite::kRefused) {
     WouldStop(report, target.status, Subsystem::kBulletin);
   }
 }
 
+// What a run would do with the bulletin's name, decided by the code the
+// run uses, which writes nothing.
+void CheckBulletin(Report& report, const CommandLine& line, const std::string& name,
+                   std::span<const platform::FileId> host_files) {
+  host::MappedName mapped = host::MapDrive(line.drives, name);
+  if (!mapped.status.ok()) {
+    Fact(report, "bulletin", Shown(name));
+    Fact(report, "bulletin write", "refused: " + Unmapped(mapped.unmapped_drive));
+    WouldStop(report, mapped.status, Subsystem::kBulletin);
+    return;
+  }
+  platform::BulletinTarget target = platform::DecideBulletinTarget(mapped.path, host_files);
+  std::string path = target.path.empty() ? mapped.path : target.path;
+  if (path != name) Fact(report, "bulletin (as given)", Shown(name));
+  Fact(report, "bulletin", Shown(path));
+  NoteIfRelative(report, line, "bulletin", platform::SystemSeparators(mapped.path));
+  if (target.write != platform::BulletinWrite::kStream) {
+    bool exists = !path.empty() && platform::ExistingPart(path) == path;
+    Fact(report, "bulletin exists", exists ? "yes" : "no");
+  }
+  CheckBulletinWrite(report, target, path);
+}
+
 // Reads users.dat as the read pass does; counts the records and the
 // records each excluded name matches.
-void CheckUserFile(Report& report, const std::string& path, const host::ExcludedUsers& excluded,
-                   platform::FileId* id) {
+void CheckUserFile(Report& report, const CommandLine& line, const host::UserFileLocation& location,
+                   const host::ExcludedUsers& excluded, platform::FileId* id) {
+  const std::string& path = location.user_file;
   host::UserFile users;
-  platform::Status opened = host::OpenUserFile(path, users);
+  platform::Status opened = path.empty() ? platform::Failure(3, platform::Operation::kOpen)
+                                         : host::OpenUserFile(path, users);
   if (!opened.ok()) {
+    std::string why =
+        location.unmapped_drive != 0 ? Unmapped(location.unmapped_drive) : WhyNot(path, opened);
     Fact(report, "users.dat",
-         path + " cannot be opened (error " + std::to_string(opened.error_number) + "; " +
-             MissingPart(path) + ")");
+         Shown(path.empty() ? location.directory + "\\users.dat" : path) + " cannot be opened (" +
+             why + ")");
+    NoteIfRelative(report, line, "users.dat", path);
     if (report.exit_code == 0) {
       report.exit_code = kExitNoUserFile;
       report.stop = kNoUserFile;
     }
     return;
   }
-  Fact(report, "users.dat", path);
+  Fact(report, "users.dat", Shown(path));
+  NoteIfRelative(report, line, "users.dat", path);
   *id = users.id;
-  Fact(report, "users.dat real path", platform::RealPath(path));
+  Fact(report, "users.dat real path", Shown(platform::RealPath(path)));
+  std::string kind = KindText(platform::LookAtPath(path).kind);
+  if (!kind.empty()) {
+    Fact(report, "users.dat kind",
+         kind + ", not a plain file: a run reads only the whole records its size holds");
+  }
   std::int64_t size = 0;
   platform::Status sized = platform::FileSize(users.file, &size);
   if (sized.ok()) {
@@ -166,6 +271,30 @@ void CheckUserFile(Report& report, const std::string& path, const host::Excluded
   CheckExcluded(report, excluded, matches);
 }
 
+void CheckConfiguration(Report& report, const CommandLine& line,
+                        const host::UserFileLocation& location) {
+  const platform::Status& status = location.status;
+  std::string shown = Shown(location.config_path);
+  if (status.ok()) {
+    Fact(report, "configuration", shown);
+  } else if (location.unmapped_drive != 0) {
+    Fact(report, "configuration",
+         shown + " cannot be opened (" + Unmapped(location.unmapped_drive) + ")");
+  } else if (status.operation == platform::Operation::kOpen) {
+    Fact(report, "configuration",
+         shown + " cannot be opened (" + WhyNot(location.config_path, status) + ")");
+  } else {
+    std::string kind = KindText(platform::LookAtPath(location.config_path).kind);
+    std::string what = kind.empty() ? SizeOf(location.config_path)
+                                    : "it is " + kind + ", which gives " +
+                                          SizeOf(location.config_path) + " at once";
+    Fact(report, "configuration",
+         shown + " cannot be read whole (error " + std::to_string(status.error_number) + "; " +
+             what + ", fewer than the 10000 a run reads)");
+  }
+  NoteIfRelative(report, line, "configuration", location.config_path);
+}
+
 }  // namespace
 
 int RunSetupCheck(const CommandLine& line) {
@@ -173,38 +302,30 @@ int RunSetupCheck(const CommandLine& line) {
   if (line.operands.empty() || line.operands.size() > 2) {
     return ReportWrongUsage("--check takes NODE and an optional OUTFILE");
   }
+  for (std::size_t i = 0; i < line.drives.directories.size(); ++i) {
+    const std::string& directory = line.drives.directories[i];
+    if (directory.empty()) continue;
+    Fact(report, "drive", std::string(1, static_cast<char>('A' + i)) + ": is " + Shown(directory));
+  }
   host::ExcludedUsers excluded;
   for (const std::string& name : line.exclude_names) host::AddExcludedName(excluded, name);
-  for (const std::string& file : line.exclude_files) {
-    platform::Status read = host::AddExcludedNamesFromFile(excluded, file);
-    Fact(report, "exclude file", file + (read.ok() ? "" : " cannot be read"));
-    WouldStop(report, read, Subsystem::kExcludedUsers);
-  }
+  CheckExcludeFiles(report, line, excluded);
 
-  host::UserFileLocation location = host::LocateUserFile(line.operands[0]);
+  host::UserFileLocation location = host::LocateUserFile(line.operands[0], line.drives);
   platform::FileId users_id;
   Fact(report, "SYSTEM",
-       location.system.empty() ? "(not set: config.NODE is looked for in /)" : location.system);
+       location.system.empty() ? "(not set: config.NODE is looked for in /)"
+                               : Shown(location.system));
   WouldStop(report, location.status, Subsystem::kHostConfig);
+  CheckConfiguration(report, line, location);
   if (location.status.ok()) {
-    Fact(report, "configuration", location.config_path);
-    Fact(report, "users.dat directory (as stored)", location.directory);
-    CheckUserFile(report, location.user_file, excluded, &users_id);
-  } else if (location.status.operation == platform::Operation::kOpen) {
-    Fact(report, "configuration",
-         location.config_path + " cannot be opened (error " +
-             std::to_string(location.status.error_number) + "; " +
-             MissingPart(location.config_path) + ")");
-  } else {
-    Fact(report, "configuration",
-         location.config_path + " cannot be read whole (error " +
-             std::to_string(location.status.error_number) + "; " + SizeOf(location.config_path) +
-             ", fewer than the 10000 a run reads)");
+    Fact(report, "users.dat directory (as stored)", Shown(location.directory));
+    CheckUserFile(report, line, location, excluded, &users_id);
   }
 
   if (line.operands.size() == 2) {
     const platform::FileId host_files[] = {location.config_id, users_id};
-    CheckBulletin(report, line.operands[1], host_files);
+    CheckBulletin(report, line, line.operands[1], host_files);
   }
 
   Fact(report, "verdict",

@@ -24,10 +24,14 @@ std::string UserFileNameFromConfig(ConfigBlock block) {
   return UserDirectoryFromConfig(block) + "\\users.dat";
 }
 
-UserFileLocation LocateUserFile(const std::string& node) {
+UserFileLocation LocateUserFile(const std::string& node, const DriveMap& drives) {
   UserFileLocation found;
   found.system = platform::EnvironmentValue("SYSTEM");
-  found.config_path = platform::HostPath(ConfigFileName(found.system, node));
+  MappedName config_name = MapHostName(drives, ConfigFileName(found.system, node));
+  found.config_path = config_name.path;
+  found.status = config_name.status;
+  found.unmapped_drive = config_name.unmapped_drive;
+  if (!found.status.ok()) return found;
 
   platform::File config;
   found.status = platform::OpenForReading(found.config_path, config);
@@ -42,7 +46,9 @@ UserFileLocation LocateUserFile(const std::string& node) {
   std::string user_file = UserFileNameFromConfig(config_block);
   found.status = platform::CloseFile(config);
   if (!found.status.ok()) return found;
-  found.user_file = platform::HostPath(user_file);
+  MappedName user_name = MapHostName(drives, user_file);
+  if (user_name.status.ok()) found.user_file = user_name.path;
+  found.unmapped_drive = user_name.unmapped_drive;
   return found;
 }
 

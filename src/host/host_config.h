@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "host/dos_drives.h"
 #include "platform/files.h"
 #include "platform/status.h"
 
@@ -32,10 +33,14 @@ struct UserFileLocation {
   std::string directory;       // the configuration's directory of users.dat, as stored
   std::string user_file;       // users.dat as this system names it; empty on failure
   platform::Status status;     // a failure to open, read or close the configuration
+  // A drive without a mapping: config.NODE's (then `status` is 3) or, with
+  // `user_file` empty, that of users.dat.
+  char unmapped_drive = 0;
 };
 
-// Reads SYSTEM and the node's configuration.
-UserFileLocation LocateUserFile(const std::string& node);
+// Reads SYSTEM and the node's configuration; DOS drive letters in both
+// names are mapped by `drives`.
+UserFileLocation LocateUserFile(const std::string& node, const DriveMap& drives = {});
 
 }  // namespace host
 

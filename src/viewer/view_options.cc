@@ -20,7 +20,7 @@ const char kViewUsage[] =
     "      --ans           an ANSI art file (.ANS) with a SAUCE record, in code\n"
     "                      page 437, for hosts that show those\n"
     "  -h, --help          this text\n"
-    "      --version       the version and licence\n"
+    "  -V, --version       the version and licence\n"
     "\n"
     "Exit status: 0 shown, 1 the file cannot be read or the output written,\n"
     "64 a wrong command line.\n";
@@ -28,7 +28,7 @@ const char kViewUsage[] =
 namespace {
 
 // Values above any character, so no long option has a short form by chance.
-enum OptionCode { kColor = 256, kPlain, kHtml, kAns, kVersion };
+enum OptionCode { kColor = 256, kPlain, kHtml, kAns };
 
 constexpr option kLongOptions[] = {
     {"color", optional_argument, nullptr, kColor},
@@ -36,7 +36,7 @@ constexpr option kLongOptions[] = {
     {"html", no_argument, nullptr, kHtml},
     {"ans", no_argument, nullptr, kAns},
     {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, kVersion},
+    {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -53,12 +53,12 @@ ViewOptions ParseViewOptions(int argc, char** argv) {
   opterr = 0;  // the messages are ours, the same on every system
   optind = 0;  // start afresh, also when called again
   int code;
-  while ((code = getopt_long(argc, argv, "h", kLongOptions, nullptr)) != -1) {
+  while ((code = getopt_long(argc, argv, "hV", kLongOptions, nullptr)) != -1) {
     switch (code) {
       case 'h':
         options.help = true;
         break;
-      case kVersion:
+      case 'V':
         options.version = true;
         break;
       case kPlain:

@@ -59,6 +59,8 @@ TEST(ViewOptions, HelpAndVersion) {
   EXPECT_TRUE(Parse({"--he"}).help);
   EXPECT_TRUE(Parse({"--version"}).version);
   EXPECT_FALSE(Parse({"--version"}).help);
+  // As moltnray -V.
+  EXPECT_TRUE(Parse({"-V"}).version);
 }
 
 TEST(ViewOptions, WrongCommandLines) {

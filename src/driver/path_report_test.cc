@@ -1,0 +1,65 @@
+#include "driver/path_report.h"
+
+#include <gtest/gtest.h>
+
+namespace driver {
+namespace {
+
+using platform::PathFacts;
+using platform::PathKind;
+
+TEST(PathReport, ControlBytesAreShownEscaped) {
+  const struct {
+    std::string name;
+    const char* shown;
+  } cases[] = {
+      {"C:\\BBS\\DATA", "C:\\BBS\\DATA"},        {std::string("a\0b", 3), "a\\x00b"},
+      {"\x1b[2J\x07\x7f", "\\x1B[2J\\x07\\x7F"}, {"\t\r\n", "\\x09\\x0D\\x0A"},
+      {"caf\xc3\xa9 \x82", "caf\xc3\xa9 \x82"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Shown(c.name), c.shown);
+}
+
+// The lookup's leading part may be the whole name, the root or nothing.
+TEST(PathReport, WhatIsThereWherePartsAreMissing) {
+  const struct {
+    std::string path;
+    PathFacts facts;
+    std::vector<std::string> matches;
+    const char* text;
+  } cases[] = {
+      {"/srv/bbs/config.1",
+       {PathKind::kMissing, "/srv/bbs"},
+       {},
+       "/srv/bbs exists, config.1 does not"},
+      {"/srv/bbs/config.1", {PathKind::kMissing, "/"}, {}, "/ exists, srv/bbs/config.1 does not"},
+      {"C:/BBS/config.1", {PathKind::kMissing, ""}, {}, "nothing of it exists"},
+      {"/srv/bbs/config.3",
+       {PathKind::kMissing, "/srv/bbs"},
+       {"CONFIG.3", "Config.3"},
+       "2 names in /srv/bbs match config.3 ignoring case (CONFIG.3, Config.3): none is used, as "
+       "which one is meant is unclear"},
+      {"/srv/bbs/x",
+       {PathKind::kDanglingLink, "/srv/bbs/x"},
+       {},
+       "it is a symbolic link to a file that does not exist"},
+      {"/srv/f/x", {PathKind::kNotADirectory, "/srv/f"}, {}, "/srv/f is a file, not a directory"},
+      {"/srv/bbs/x",
+       {PathKind::kNotSearchable, "/srv/bbs"},
+       {},
+       "this user may not search the directory /srv/bbs"},
+      {"/srv/bbs/x", {PathKind::kLinkLoop, ""}, {}, "a loop of symbolic links"},
+      {"/srv/bbs/x", {PathKind::kRegularFile, "/srv/bbs/x"}, {}, "this user may not read it"},
+      {"/srv/bbs/x", {PathKind::kFifo, "/srv/bbs/x"}, {}, "it is a FIFO this user may not read"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WhatIsThere(c.path, c.facts, c.matches), c.text) << c.path;
+  }
+  // Found whole after all (it appeared meanwhile): no part is missing.
+  EXPECT_NO_THROW(WhatIsThere("/srv/bbs", {PathKind::kMissing, "/srv/bbs"}, {}));
+  EXPECT_EQ(FirstMissingPart("/srv/bbs/config.1/x", "/srv/bbs"), "config.1");
+  EXPECT_EQ(FirstMissingPart("/srv", "/srv"), "");
+}
+
+}  // namespace
+}  // namespace driver

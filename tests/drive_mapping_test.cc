@@ -1,0 +1,166 @@
+// A host that runs under a DOS emulator with drive C: at a directory and
+// stores C:\ names everywhere: --drive maps every name the program takes,
+// from any working directory; without it --check says what is relative.
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "board_fixture.h"
+
+namespace {
+
+class DriveMappingTest : public BoardTest {
+ protected:
+  // C:\BBS holds CONFIG.1 and EXCLUDE.TXT, C:\BBS\DATA USERS.DAT and
+  // C:\BBS\GEN the bulletins, all in the upper case of a DOS disk; the
+  // configuration stores C:\BBS\DATA. The runs start in an unrelated
+  // directory, as cron's and systemd's do.
+  void SetUp() override {
+    std::filesystem::create_directories(disk() + "/BBS/DATA");
+    std::filesystem::create_directories(disk() + "/BBS/GEN");
+    std::filesystem::create_directories(elsewhere());
+    board::WriteFileBytes(disk() + "/BBS/CONFIG.1", board::EncodeConfig("C:\\BBS\\DATA"));
+    board::WriteFileBytes(disk() + "/BBS/DATA/USERS.DAT", board::EncodeUsers(SmallBoard()));
+    WriteFile(disk() + "/BBS/EXCLUDE.TXT", "Lurker\r\n");
+  }
+  std::string disk() const { return dir / "dosdisk"; }
+  std::string elsewhere() const { return dir / "home"; }
+
+  Invocation DosRun(std::vector<std::string> arguments) const {
+    Invocation invocation = Run(std::move(arguments));
+    invocation.environment["SYSTEM"] = "C:\\BBS";
+    invocation.working_directory = elsewhere();
+    return invocation;
+  }
+};
+
+TEST_F(DriveMappingTest, EveryNameOnAMappedDriveIsFound) {
+  // The same board under plain names gives the bulletin to compare with.
+  board::WriteFileBytes(dir / "config.1", board::EncodeConfig(disk() + "/BBS/DATA"));
+  Outcome plain = RunProcess(Run({"--exclude", "lurker", "1", "10", "U", Bulletin()}));
+  ASSERT_EQ(plain.exit_code, 0) << plain.output;
+
+  for (const char* option : {"--drive=C=", "--drive=c:="}) {
+    SCOPED_TRACE(option);
+    std::filesystem::remove(disk() + "/BBS/GEN/BLT1.TXT");
+    Outcome outcome =
+        RunProcess(DosRun({std::string(option) + disk(), "--exclude-file", "c:\\bbs\\exclude.txt",
+                           "1", "10", "U", "C:\\BBS\\GEN\\BLT1.TXT"}));
+    ASSERT_EQ(outcome.exit_code, 0) << outcome.output;
+    EXPECT_EQ(outcome.console, CreatedText("C:\\BBS\\GEN\\BLT1.TXT"));
+    EXPECT_EQ(ReadFile(disk() + "/BBS/GEN/BLT1.TXT"), ReadFile(Bulletin()));
+  }
+  // A separate word, a trailing slash and a mapping of another drive beside it.
+  Outcome outcome = RunProcess(
+      DosRun({"--drive", "D=/nonexistent", "--drive", "C=" + disk() + "/", "--quiet",
+              "--exclude-file", "C:\\BBS\\EXCLUDE.TXT", "1", "10", "U", "C:\\BBS\\GEN\\BLT1.TXT"}));
+  EXPECT_EQ(outcome.exit_code, 0) << outcome.output;
+  EXPECT_EQ(ReadFile(disk() + "/BBS/GEN/BLT1.TXT"), ReadFile(Bulletin()));
+
+  Outcome checked = RunProcess(DosRun({"--drive", "C=" + disk(), "--check", "1"}));
+  EXPECT_EQ(checked.exit_code, 0) << checked.output;
+  EXPECT_EQ(checked.output.find("relative name"), std::string::npos) << checked.output;
+}
+
+// Once a drive is mapped, a name on another drive leads nowhere: 3 where
+// the run meets it, and --check names the letter and ends the same way.
+TEST_F(DriveMappingTest, ANameOnAnUnmappedDriveIsPathNotFound) {
+  std::string c = "--drive=C=" + disk();
+  // D: is the same disk, but the configuration names C:.
+  std::string d = "--drive=D=" + disk();
+  const struct {
+    const char* what;
+    std::vector<std::string> options;
+    std::string system;
+    std::string bulletin;
+    std::string stop;  // the run's standard output
+    int exit_code;
+    std::string line;  // in --check's output
+  } cases[] = {
+      {"SYSTEM",
+       {c},
+       "E:\\BBS",
+       "BULL.TXT",
+       "Runtime error 003 at 0002:0001.\n",
+       3,
+       "configuration: E:\\BBS\\config.1 cannot be opened (error 3; no --drive maps drive E:)"},
+      {"the stored directory",
+       {d},
+       "D:\\BBS",
+       "BULL.TXT",
+       "",
+       1,
+       "users.dat: C:\\BBS\\DATA\\users.dat cannot be opened (error 3; no --drive maps drive "
+       "C:)"},
+      {"the bulletin",
+       {c},
+       "C:\\BBS",
+       "e:\\BULL.TXT",
+       "Runtime error 003 at 0004:0001.\n",
+       3,
+       "bulletin write: refused: error 3; no --drive maps drive E:"},
+      {"an exclude file",
+       {c, "--exclude-file", "E:\\EXCLUDE.TXT"},
+       "C:\\BBS",
+       "BULL.TXT",
+       "Runtime error 003 at 0006:0001.\n",
+       3,
+       "exclude file: E:\\EXCLUDE.TXT cannot be read (error 3; no --drive maps drive E:)"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::vector<std::string> run = k.options;
+    std::vector<std::string> check = run;
+    for (const char* word : {"1", "10", "U"}) run.push_back(word);
+    run.push_back(k.bulletin);
+    check.push_back("--check");
+    check.push_back("1");
+    check.push_back(k.bulletin);
+    Invocation ran = DosRun(run);
+    Invocation checked = DosRun(check);
+    ran.environment["SYSTEM"] = checked.environment["SYSTEM"] = k.system;
+    Outcome run_outcome = RunProcess(ran);
+    Outcome check_outcome = RunProcess(checked);
+    EXPECT_EQ(run_outcome.output, k.stop);
+    EXPECT_EQ(run_outcome.exit_code, k.exit_code);
+    EXPECT_EQ(check_outcome.exit_code, k.exit_code) << check_outcome.output;
+    EXPECT_NE(check_outcome.output.find(k.line), std::string::npos) << check_outcome.output;
+  }
+  EXPECT_TRUE(ListDirectory(elsewhere()).empty());
+}
+
+TEST_F(DriveMappingTest, WithoutAMappingCheckTellsWhatIsRelative) {
+  // Where the C: link happens to be, a run works; elsewhere it does not.
+  std::filesystem::create_directory_symlink(disk(), elsewhere() + "/C:");
+  Outcome checked = RunProcess(DosRun({"--check", "1", "C:\\BBS\\GEN\\BLT1.TXT"}));
+  EXPECT_EQ(checked.exit_code, 0) << checked.output;
+  for (const char* name : {"configuration C:/BBS/CONFIG.1", "users.dat C:/BBS/DATA/USERS.DAT",
+                           "bulletin C:/BBS/GEN/BLT1.TXT"}) {
+    EXPECT_NE(checked.output.find(std::string("relative name: ") + name +
+                                  " is relative to the working directory " + elsewhere() +
+                                  ": a run elsewhere looks elsewhere (cron starts in $HOME, a "
+                                  "service in /); --drive C=DIRECTORY maps drive C: wherever a "
+                                  "run starts\n"),
+              std::string::npos)
+        << checked.output;
+  }
+  Invocation from_root = DosRun({"1", "10", "U", "C:\\BBS\\GEN\\BLT1.TXT"});
+  from_root.working_directory = "/";
+  EXPECT_EQ(RunProcess(from_root).exit_code, 3);
+}
+
+TEST_F(DriveMappingTest, AWrongMappingIsAUsageError) {
+  for (const char* value : {"C", "C=", "CC=/x", "1=/x", "=/x", "C;=/x"}) {
+    Outcome outcome = RunProcess(DosRun({"--drive", value, "1", "10", "U", "BULL.TXT"}));
+    EXPECT_EQ(outcome.exit_code, 64) << value;
+    EXPECT_EQ(outcome.console, "moltnray: invalid drive mapping '" + std::string(value) +
+                                   "' (expected LETTER=DIRECTORY)\n"
+                                   "Try 'moltnray --help' for more information.\n");
+  }
+  Outcome outcome = RunProcess(DosRun({"--drive"}));
+  EXPECT_EQ(outcome.exit_code, 64);
+  EXPECT_EQ(outcome.console.substr(0, outcome.console.find('\n')),
+            "moltnray: option '--drive' requires an argument");
+}
+
+}  // namespace
