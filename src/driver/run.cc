@@ -6,8 +6,9 @@
 
 #include "bulletin/bulletin_writer.h"
 #include "driver/command_line.h"
-#include "driver/console.h"
+#include "driver/console_lines.h"
 #include "driver/console_texts.h"
+#include "driver/exit_codes.h"
 #include "driver/memory_reserve.h"
 #include "driver/parallel_scan.h"
 #include "driver/run_options.h"
@@ -77,13 +78,18 @@ ScanPlan PlanFor(host::UserFile& users, std::size_t table_size, std::int64_t* fi
                   platform::AvailableProcessors(), *file_size, table_size);
 }
 
-host::ExcludedUsers LoadExcludedUsers(const CommandLine& line) {
-  host::ExcludedUsers excluded;
-  for (const std::string& name : line.exclude_names) host::AddExcludedName(excluded, name);
+// The names to leave out; false, when a file is too long, after saying so.
+bool LoadExcludedUsers(const CommandLine& line, host::ExcludedUsers* excluded) {
+  for (const std::string& name : line.exclude_names) host::AddExcludedName(*excluded, name);
   for (const std::string& file : line.exclude_files) {
-    StopOnFailure(host::AddExcludedNamesFromFile(excluded, file), Subsystem::kExcludedUsers);
+    platform::Status read = host::AddExcludedNamesFromFile(*excluded, file);
+    if (read.error_number == host::kExcludeFileTooLong) {
+      ReportWrongArgument(ExcludeFileTooLongText(file));
+      return false;
+    }
+    StopOnFailure(read, Subsystem::kExcludedUsers);
   }
-  return excluded;
+  return true;
 }
 
 int RunSequence(const CommandLine& line) {
@@ -102,7 +108,9 @@ int RunSequence(const CommandLine& line) {
   options.Node = arguments[0];
   options.Mode = ParseMode(arguments[2]);
   options.OutputName = arguments[3];
-  host::ExcludedUsers excluded = LoadExcludedUsers(line);
+  // Before config.NODE is opened: a wrong exclude file touches nothing.
+  host::ExcludedUsers excluded;
+  if (!LoadExcludedUsers(line, &excluded)) return kExitUsage;
 
   host::UserFileLocation location = host::LocateUserFile(options.Node);
   StopOnFailure(location.status, Subsystem::kHostConfig);

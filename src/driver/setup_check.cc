@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
+#include "driver/console_lines.h"
 #include "driver/console_texts.h"
-#include "driver/run.h"
+#include "driver/exit_codes.h"
 #include "driver/run_stop.h"
 #include "host/excluded_users.h"
 #include "host/host_config.h"
@@ -62,8 +62,14 @@ std::string SizeOf(const std::string& path) {
 void CheckExcluded(Report& report, const host::ExcludedUsers& excluded,
                    const std::vector<long long>& matches) {
   for (std::size_t i = 0; i < excluded.names.size(); ++i) {
-    Fact(report, "excluded",
-         "\"" + excluded.names[i] + "\" matches " + Count(matches[i], "record", "records"));
+    std::string name = "\"" + excluded.names[i] + "\"";
+    if (!excluded.missing[i].empty()) {
+      Fact(report, "excluded",
+           name + " matches nobody: code page 437, which users.dat holds, has no \"" +
+               excluded.missing[i] + "\"");
+      continue;
+    }
+    Fact(report, "excluded", name + " matches " + Count(matches[i], "record", "records"));
   }
 }
 
@@ -177,6 +183,14 @@ int RunSetupCheck(const CommandLine& line) {
   for (const std::string& name : line.exclude_names) host::AddExcludedName(excluded, name);
   for (const std::string& file : line.exclude_files) {
     platform::Status read = host::AddExcludedNamesFromFile(excluded, file);
+    if (read.error_number == host::kExcludeFileTooLong) {
+      Fact(report, "exclude file", ExcludeFileTooLongText(file));
+      if (report.exit_code == 0) {
+        report.exit_code = kExitUsage;
+        report.stop = "moltnray: " + ExcludeFileTooLongText(file);
+      }
+      continue;
+    }
     Fact(report, "exclude file", file + (read.ok() ? "" : " cannot be read"));
     WouldStop(report, read, Subsystem::kExcludedUsers);
   }
