@@ -54,14 +54,22 @@ std::optional<Character> DecodeUtf8(std::string_view text) {
 
 std::optional<unsigned char> Cp437Byte(char32_t code) {
   if (code < 0x80) return static_cast<unsigned char>(code);
-  if (code == kHouseSign) return static_cast<unsigned char>(0x7F);
-  for (std::size_t i = 0; i < 128; ++i) {
-    if (kUpperHalf[i] == code) return static_cast<unsigned char>(0x80 + i);
+  for (unsigned byte = 0x7F; byte <= 0xFF; ++byte) {
+    if (Cp437Character(static_cast<unsigned char>(byte)) == code) {
+      return static_cast<unsigned char>(byte);
+    }
   }
   return std::nullopt;
 }
 
 }  // namespace
+
+char32_t Cp437Character(unsigned char byte) {
+  if (byte < 0x20) return 0;
+  if (byte < 0x7F) return byte;
+  if (byte == 0x7F) return kHouseSign;
+  return kUpperHalf[byte - 0x80];
+}
 
 Cp437Text Cp437FromUtf8(std::string_view text) {
   std::vector<Character> characters;

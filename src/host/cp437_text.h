@@ -6,6 +6,10 @@
 
 namespace host {
 
+// The character of a code page 437 byte from 0x20 up (0x7F is the house
+// sign); 0 for the bytes below, which are the host's controls.
+char32_t Cp437Character(unsigned char byte);
+
 // A text as users.dat would hold it, in code page 437.
 struct Cp437Text {
   std::string bytes;

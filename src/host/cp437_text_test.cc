@@ -50,5 +50,29 @@ TEST(Cp437FromUtf8, ConvertsUtf8AndKeepsEveryOtherText) {
   }
 }
 
+TEST(Cp437Character, EachByteHasItsOwnCharacterAndReadsBackAsThatByte) {
+  const struct {
+    unsigned char byte;
+    char32_t character;
+  } cases[] = {
+      {0x00, 0},      {0x1F, 0},      {0x20, U' '},   {0x41, U'A'},   {0x7E, U'~'},
+      {0x7F, 0x2302}, {0x80, 0x00C7}, {0x82, 0x00E9}, {0x90, 0x00C9}, {0xA9, 0x2310},
+      {0xB7, 0x2556}, {0xDB, 0x2588}, {0xE1, 0x00DF}, {0xFE, 0x25A0}, {0xFF, 0x00A0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Cp437Character(c.byte), c.character) << int{c.byte};
+  for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
+    char32_t code = Cp437Character(static_cast<unsigned char>(byte));
+    std::string utf8;
+    if (code < 0x800) {
+      utf8 = {static_cast<char>(0xC0 | (code >> 6)), static_cast<char>(0x80 | (code & 0x3F))};
+    } else {
+      utf8 = {static_cast<char>(0xE0 | (code >> 12)),
+              static_cast<char>(0x80 | ((code >> 6) & 0x3F)),
+              static_cast<char>(0x80 | (code & 0x3F))};
+    }
+    EXPECT_EQ(Cp437FromUtf8(utf8).bytes, std::string(1, static_cast<char>(byte))) << byte;
+  }
+}
+
 }  // namespace
 }  // namespace host
