@@ -204,24 +204,29 @@ TEST_F(ExclusionTest, AnExcludeFileOverOneMebibyteStopsTheRunBeforeAnythingElse)
       // Before config.NODE is opened: a missing one is not what stops it.
       {"/dev/zero", dir / "nowhere"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.file + " with SYSTEM " + c.system);
-    WriteFile(Bulletin(), "earlier");
-    Invocation invocation =
-        Run({"--exclude", "Ozzy", "--exclude-file", c.file, "1", "10", "U", Bulletin()});
-    invocation.environment["SYSTEM"] = c.system;
+  // As root, and as an ordinary user, who sees the same.
+  for (bool as_nobody : {false, true}) {
+    if (as_nobody && ::geteuid() != 0) continue;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.file + " with SYSTEM " + c.system + (as_nobody ? " as 65534" : ""));
+      WriteFile(Bulletin(), "earlier");
+      Invocation invocation =
+          Run({"--exclude", "Ozzy", "--exclude-file", c.file, "1", "10", "U", Bulletin()});
+      invocation.environment["SYSTEM"] = c.system;
+      if (as_nobody) invocation = AsNobody(invocation);
 #ifndef MOLTNRAY_SANITIZED
-    // A program that reads the device without end then fails soon, and
-    // takes no more memory than that from the machine.
-    invocation.address_space_limit = 1L << 30;
+      // A program that reads the device without end then fails soon, and
+      // takes no more memory than that from the machine.
+      invocation.address_space_limit = 1L << 30;
 #endif
-    Outcome outcome = RunProcess(invocation);
-    EXPECT_EQ(outcome.exit_code, 64);
-    EXPECT_EQ(outcome.console,
-              BannerText() + "moltnray: " + c.file +
-                  ": longer than the 1048576 bytes (1 MiB) an exclude file may hold\n");
-    EXPECT_EQ(outcome.output, "");
-    EXPECT_EQ(ReadFile(Bulletin()), "earlier");
+      Outcome outcome = RunProcess(invocation);
+      EXPECT_EQ(outcome.exit_code, 64);
+      EXPECT_EQ(outcome.console,
+                BannerText() + "moltnray: " + c.file +
+                    ": longer than the 1048576 bytes (1 MiB) an exclude file may hold\n");
+      EXPECT_EQ(outcome.output, "");
+      EXPECT_EQ(ReadFile(Bulletin()), "earlier");
+    }
   }
 }
 
