@@ -6,8 +6,9 @@
 
 #include "bulletin/bulletin_writer.h"
 #include "driver/command_line.h"
-#include "driver/console.h"
+#include "driver/console_lines.h"
 #include "driver/console_texts.h"
+#include "driver/exit_codes.h"
 #include "driver/memory_reserve.h"
 #include "driver/parallel_scan.h"
 #include "driver/run_options.h"
@@ -78,16 +79,21 @@ ScanPlan PlanFor(host::UserFile& users, std::size_t table_size, std::int64_t* fi
                   platform::AvailableProcessors(), *file_size, table_size);
 }
 
-host::ExcludedUsers LoadExcludedUsers(const CommandLine& line) {
-  host::ExcludedUsers excluded;
-  for (const std::string& name : line.exclude_names) host::AddExcludedName(excluded, name);
+// The names to leave out; false, when a file is too long, after saying so.
+bool LoadExcludedUsers(const CommandLine& line, host::ExcludedUsers* excluded) {
+  for (const std::string& name : line.exclude_names) host::AddExcludedName(*excluded, name);
   for (const std::string& file : line.exclude_files) {
     // Named as every other file: a DOS name, in any case.
     host::MappedName mapped = host::MapHostName(line.drives, file);
     StopOnFailure(mapped.status, Subsystem::kExcludedUsers);
-    StopOnFailure(host::AddExcludedNamesFromFile(excluded, mapped.path), Subsystem::kExcludedUsers);
+    platform::Status read = host::AddExcludedNamesFromFile(*excluded, mapped.path);
+    if (read.error_number == host::kExcludeFileTooLong) {
+      ReportWrongArgument(ExcludeFileTooLongText(file));
+      return false;
+    }
+    StopOnFailure(read, Subsystem::kExcludedUsers);
   }
-  return excluded;
+  return true;
 }
 
 int RunSequence(const CommandLine& line) {
@@ -112,7 +118,9 @@ int RunSequence(const CommandLine& line) {
   // is made, after the read pass, as any name that leads nowhere does.
   host::MappedName bulletin_name = host::MapDrive(line.drives, arguments[3]);
   options.OutputName = bulletin_name.path;
-  host::ExcludedUsers excluded = LoadExcludedUsers(line);
+  // Before config.NODE is opened: a wrong exclude file touches nothing.
+  host::ExcludedUsers excluded;
+  if (!LoadExcludedUsers(line, &excluded)) return kExitUsage;
 
   host::UserFileLocation location = host::LocateUserFile(options.Node, line.drives);
   StopOnFailure(location.status, Subsystem::kHostConfig);

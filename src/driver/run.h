@@ -5,9 +5,6 @@
 
 namespace driver {
 
-inline constexpr int kExitUsage = 64;
-inline constexpr int kExitNoUserFile = 1;
-
 // One whole run for the command-line arguments (without the program's own
 // name); returns the exit code. Every stop of the run ends here.
 int RunProgram(std::span<const char* const> arguments);

@@ -14,6 +14,19 @@ int DigitValue(char c, int base) {
 
 }  // namespace
 
+std::optional<std::uint64_t> ParseDigits(std::string_view digits, int base, std::uint64_t most) {
+  if (digits.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : digits) {
+    int digit = DigitValue(c, base);
+    if (digit < 0) return std::nullopt;
+    value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
+    // Checked at every digit, so that the value never wraps.
+    if (value > most) return std::nullopt;
+  }
+  return value;
+}
+
 std::uint16_t ParseTableSize(std::string_view text) {
   std::size_t at = 0;
   while (at < text.size() && text[at] == ' ') ++at;
@@ -27,19 +40,12 @@ std::uint16_t ParseTableSize(std::string_view text) {
     base = 16;
     ++at;
   }
-  if (at == text.size()) return 0;
-
   // A decimal value must fit a signed 32-bit integer, a hexadecimal one 32 bits.
-  const std::int64_t limit = base == 16 ? 0xFFFFFFFFLL : (negative ? 0x80000000LL : 0x7FFFFFFFLL);
-  std::int64_t value = 0;
-  for (; at < text.size(); ++at) {
-    int digit = DigitValue(text[at], base);
-    if (digit < 0) return 0;
-    value = value * base + digit;
-    if (value > limit) return 0;
-  }
-  if (negative) value = -value;
-  return static_cast<std::uint16_t>(static_cast<std::uint64_t>(value) & 0xFFFFu);
+  const std::uint64_t most = base == 16 ? 0xFFFFFFFFu : (negative ? 0x80000000u : 0x7FFFFFFFu);
+  std::optional<std::uint64_t> value = ParseDigits(text.substr(at), base, most);
+  if (!value) return 0;
+  std::uint64_t low = negative ? 0 - *value : *value;
+  return static_cast<std::uint16_t>(low & 0xFFFFu);
 }
 
 host::RankMode ParseMode(std::string_view text) {

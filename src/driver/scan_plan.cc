@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "driver/run_options.h"
 #include "host/user_record.h"
 #include "ranking/best_entries.h"
 #include "ranking/rank_entry.h"
@@ -10,15 +11,10 @@ namespace driver {
 
 namespace {
 
-// A positive decimal number up to `most`, or 0.
+// A decimal number of at most nine digits, up to `most`; else 0.
 std::int64_t PositiveNumber(std::string_view text, std::int64_t most) {
-  if (text.empty() || text.size() > 9) return 0;
-  std::int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return 0;
-    value = value * 10 + (c - '0');
-  }
-  return std::min(value, most);
+  std::optional<std::uint64_t> value = ParseDigits(text, 10, 999'999'999);
+  return value ? std::min(static_cast<std::int64_t>(*value), most) : 0;
 }
 
 }  // namespace

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
+#include "driver/console_lines.h"
 #include "driver/console_texts.h"
+#include "driver/exit_codes.h"
 #include "driver/path_report.h"
-#include "driver/run.h"
 #include "driver/run_stop.h"
 #include "host/dos_drives.h"
 #include "host/excluded_users.h"
@@ -91,8 +91,14 @@ std::string SizeOf(const std::string& path) {
 void CheckExcluded(Report& report, const host::ExcludedUsers& excluded,
                    const std::vector<long long>& matches) {
   for (std::size_t i = 0; i < excluded.names.size(); ++i) {
-    Fact(report, "excluded",
-         "\"" + Shown(excluded.names[i]) + "\" matches " + Count(matches[i], "record", "records"));
+    std::string name = "\"" + Shown(excluded.names[i]) + "\"";
+    if (!excluded.missing[i].empty()) {
+      Fact(report, "excluded",
+           name + " matches nobody: code page 437, which users.dat holds, has no \"" +
+               excluded.missing[i] + "\"");
+      continue;
+    }
+    Fact(report, "excluded", name + " matches " + Count(matches[i], "record", "records"));
   }
 }
 
@@ -107,6 +113,14 @@ void CheckExcludeFiles(Report& report, const CommandLine& line, host::ExcludedUs
       why = Unmapped(name.unmapped_drive);
     } else {
       read = host::AddExcludedNamesFromFile(excluded, name.path);
+      if (read.error_number == host::kExcludeFileTooLong) {
+        Fact(report, "exclude file", ExcludeFileTooLongText(file));
+        if (report.exit_code == 0) {
+          report.exit_code = kExitUsage;
+          report.stop = "moltnray: " + ExcludeFileTooLongText(file);
+        }
+        continue;
+      }
       if (!read.ok()) why = WhyNot(name.path, read);
     }
     Fact(report, "exclude file", shown + (read.ok() ? "" : " cannot be read (" + why + ")"));

@@ -17,7 +17,7 @@ inline constexpr const char* kUsage[] = {
     "  OUTFILE   the bulletin to write; an earlier one is replaced once the new is whole",
     "  SYSTEM    (environment) the host's system directory, as the host names it",
     "",
-    "  --exclude NAME       leave the user NAME out of the table (case ignored)",
+    "  --exclude NAME       leave the user NAME out of the table (A-Z as a-z)",
     "  --exclude-file FILE  leave out every name in FILE, one a line (';' comments)",
     "  --check NODE [OUTFILE]  show what a run would use and whether it would work;",
     "                       writes nothing",

@@ -2,6 +2,8 @@
 // system's own in files_posix.cc or files_win32.cc.
 #include "platform/files.h"
 
+#include <algorithm>
+
 namespace platform {
 
 Status ReadExactlyAt(File& file, void* buffer, std::size_t size, std::int64_t offset) {
@@ -37,20 +39,21 @@ std::size_t PiecesSize(std::span<const std::string_view> pieces) {
   return size;
 }
 
-Status ReadWholeFile(const std::string& path, std::string* bytes) {
+Status ReadFileUpTo(const std::string& path, std::size_t most, std::string* bytes) {
   File file;
-  Status status = OpenForReading(path, file);
+  Status status = OpenToReadToEnd(path, file);
   if (!status.ok()) return status;
   bytes->clear();
   constexpr std::size_t kChunk = 64 * 1024;
-  for (;;) {
+  while (bytes->size() < most) {
     std::size_t have = bytes->size();
-    bytes->resize(have + kChunk);
+    std::size_t want = std::min(kChunk, most - have);
+    bytes->resize(have + want);
     std::size_t got = 0;
-    status = ReadAt(file, bytes->data() + have, kChunk, static_cast<std::int64_t>(have), &got);
+    status = ReadAt(file, bytes->data() + have, want, static_cast<std::int64_t>(have), &got);
     bytes->resize(have + got);
     if (!status.ok()) return status;
-    if (got < kChunk) break;
+    if (got < want) break;
   }
   return CloseFile(file);
 }

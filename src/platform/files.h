@@ -55,8 +55,14 @@ Status ReadAt(File& file, void* buffer, std::size_t size, std::int64_t offset, s
 // Exactly `size` bytes from byte `offset`; fewer is kShortRead.
 Status ReadExactlyAt(File& file, void* buffer, std::size_t size, std::int64_t offset);
 
-// The whole file, read until it ends.
-Status ReadWholeFile(const std::string& path, std::string* bytes);
+// Opens an existing file to read it to its end, as `cat` does: a FIFO
+// waits for its writer, and reads wait for what a pipe or a device has yet
+// to give. A directory is refused (5).
+Status OpenToReadToEnd(const std::string& path, File& file);
+
+// The file's bytes, opened as OpenToReadToEnd does, until it ends or `most`
+// bytes are in: whoever takes it decides how much is too much.
+Status ReadFileUpTo(const std::string& path, std::size_t most, std::string* bytes);
 
 // The identity of an open file.
 Status FileIdentity(const File& file, FileId* id);

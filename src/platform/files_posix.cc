@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "platform/file_identity_posix.h"
 #include "platform/files.h"
 #include "platform/process.h"
 
@@ -22,6 +23,26 @@ std::string DirectoryOf(const std::string& path) {
 bool IsDirectory(const std::string& path) {
   struct stat status;
   return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// Opens `path` read-only with `flags` beside; a directory is refused.
+Status OpenReadOnly(const std::string& path, int flags, File& file) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    // DOS tells a missing file from a missing directory.
+    if (errno == ENOENT && IsDirectory(DirectoryOf(path))) return Failure(2, Operation::kOpen);
+    return SystemFailure(errno, Operation::kOpen);
+  }
+  File opened;
+  opened.handle = fd;
+  struct stat status;
+  if (::fstat(fd, &status) != 0) return SystemFailure(errno, Operation::kOpen);
+  if (S_ISDIR(status.st_mode)) return SystemFailure(EISDIR, Operation::kOpen);
+  file = std::move(opened);
+  return Status{};
 }
 
 }  // namespace
@@ -42,23 +63,10 @@ File::~File() {
 Status OpenForReading(const std::string& path, File& file) {
   // Non-blocking: a FIFO with no writer or a device that waits for its
   // line opens at once, and its reads never wait either (see ReadAt).
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    // DOS tells a missing file from a missing directory.
-    if (errno == ENOENT && IsDirectory(DirectoryOf(path))) return Failure(2, Operation::kOpen);
-    return SystemFailure(errno, Operation::kOpen);
-  }
-  File opened;
-  opened.handle = fd;
-  struct stat status;
-  if (::fstat(fd, &status) != 0) return SystemFailure(errno, Operation::kOpen);
-  if (S_ISDIR(status.st_mode)) return SystemFailure(EISDIR, Operation::kOpen);
-  file = std::move(opened);
-  return Status{};
+  return OpenReadOnly(path, O_NONBLOCK, file);
 }
+
+Status OpenToReadToEnd(const std::string& path, File& file) { return OpenReadOnly(path, 0, file); }
 
 Status ReadAt(File& file, void* buffer, std::size_t size, std::int64_t offset, std::size_t* got) {
   auto* bytes = static_cast<unsigned char*>(buffer);
@@ -90,8 +98,7 @@ Status ReadAt(File& file, void* buffer, std::size_t size, std::int64_t offset, s
 Status FileIdentity(const File& file, FileId* id) {
   struct stat status;
   if (::fstat(file.handle, &status) != 0) return SystemFailure(errno, Operation::kStatus);
-  *id = FileId{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
-               true};
+  *id = FileIdOf(status);
   return Status{};
 }
 

@@ -38,6 +38,10 @@ Status OpenForReading(const std::string& path, File& file) {
   return Status{};
 }
 
+// A handle's reads wait already; a pipe's end is its writer's close (see
+// ReadAt).
+Status OpenToReadToEnd(const std::string& path, File& file) { return OpenForReading(path, file); }
+
 Status ReadAt(File& file, void* buffer, std::size_t size, std::int64_t offset, std::size_t* got) {
   auto* bytes = static_cast<unsigned char*>(buffer);
   std::size_t total = 0;
@@ -50,7 +54,8 @@ Status ReadAt(File& file, void* buffer, std::size_t size, std::int64_t offset, s
     DWORD count = 0;
     if (!::ReadFile(file.handle, bytes + total, want, &count, &where)) {
       DWORD error = ::GetLastError();
-      if (error == ERROR_HANDLE_EOF) break;
+      // The end of a file, or of a pipe whose writer closed it.
+      if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) break;
       *got = total;
       return SystemFailure(static_cast<int>(error), Operation::kRead);
     }

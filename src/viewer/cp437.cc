@@ -1,34 +1,41 @@
 #include "viewer/cp437.h"
 
+#include <array>
+#include <string>
+
+#include "host/cp437_text.h"
+
 namespace viewer {
 
 namespace {
 
-// 0x7F to 0xFF, sixteen a row from 0x80.
-// clang-format off
-constexpr std::string_view kUpperHalf[129] = {
-    "⌂",
-    "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä", "Å",
-    "É", "æ", "Æ", "ô", "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "¢", "£", "¥", "₧", "ƒ",
-    "á", "í", "ó", "ú", "ñ", "Ñ", "ª", "º", "¿", "⌐", "¬", "½", "¼", "¡", "«", "»",
-    "░", "▒", "▓", "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝", "╜", "╛", "┐",
-    "└", "┴", "┬", "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠", "═", "╬", "╧",
-    "╨", "╤", "╥", "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄", "▌", "▐", "▀",
-    "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ", "ε", "∩",
-    "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", "\u00A0",
-};
-// clang-format on
-
-constexpr char kAscii[] =
-    " !\"#$%&'()*+,-./"
-    "0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~";
+std::string EncodeUtf8(char32_t code) {
+  std::string text;
+  if (code < 0x80) {
+    text += static_cast<char>(code);
+  } else if (code < 0x800) {
+    text += static_cast<char>(0xC0 | (code >> 6));
+    text += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    text += static_cast<char>(0xE0 | (code >> 12));
+    text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (code & 0x3F));
+  }
+  return text;
+}
 
 }  // namespace
 
 std::string_view Cp437ToUtf8(unsigned char byte) {
-  if (byte < 0x20) return {};
-  if (byte < 0x7F) return std::string_view(kAscii + (byte - 0x20), 1);
-  return kUpperHalf[byte - 0x7F];
+  // Encoded once from the host's own table, which matches exclusion names.
+  static const std::array<std::string, 256> kTexts = [] {
+    std::array<std::string, 256> texts;
+    for (unsigned b = 0x20; b <= 0xFF; ++b) {
+      texts[b] = EncodeUtf8(host::Cp437Character(static_cast<unsigned char>(b)));
+    }
+    return texts;
+  }();
+  return kTexts[byte];
 }
 
 }  // namespace viewer

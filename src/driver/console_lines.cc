@@ -1,9 +1,10 @@
-#include "driver/console.h"
+#include "driver/console_lines.h"
 
 #include <string>
 
-#include "driver/run.h"
+#include "driver/exit_codes.h"
 #include "driver/run_stop.h"
+#include "host/excluded_users.h"
 #include "platform/console.h"
 #include "platform/process.h"
 
@@ -42,6 +43,18 @@ int ReportWrongUsage(const std::string& message) {
   const char* lines[] = {first.c_str(), "Try 'moltnray --help' for more information."};
   WriteLines(platform::StandardStream::kError, lines);
   return kExitUsage;
+}
+
+int ReportWrongArgument(const std::string& message) {
+  std::string line = "moltnray: " + message;
+  const char* lines[] = {line.c_str()};
+  WriteLines(platform::StandardStream::kError, lines);
+  return kExitUsage;
+}
+
+std::string ExcludeFileTooLongText(const std::string& file) {
+  return file + ": longer than the " + std::to_string(host::kMostExcludeFileBytes) +
+         " bytes (1 MiB) an exclude file may hold";
 }
 
 }  // namespace driver

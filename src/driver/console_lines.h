@@ -1,5 +1,5 @@
-#ifndef MOLTNRAY_DRIVER_CONSOLE_H_
-#define MOLTNRAY_DRIVER_CONSOLE_H_
+#ifndef MOLTNRAY_DRIVER_CONSOLE_LINES_H_
+#define MOLTNRAY_DRIVER_CONSOLE_LINES_H_
 
 #include <span>
 #include <string>
@@ -23,6 +23,13 @@ void WriteLines(platform::StandardStream stream, std::span<const char* const> li
 // do; returns the exit code of a usage error.
 int ReportWrongUsage(const std::string& message);
 
+// "moltnray: MESSAGE" alone on standard error, for a wrong argument that
+// the line names; returns the exit code of a usage error.
+int ReportWrongArgument(const std::string& message);
+
+// What is wrong with an exclude file longer than the most it may hold.
+std::string ExcludeFileTooLongText(const std::string& file);
+
 }  // namespace driver
 
-#endif  // MOLTNRAY_DRIVER_CONSOLE_H_
+#endif  // MOLTNRAY_DRIVER_CONSOLE_LINES_H_
