@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "bulletin/bulletin_target.h"
 #include "bulletin/bulletin_writer.h"
 #include "driver/command_line.h"
 #include "driver/console.h"
@@ -128,9 +129,12 @@ int RunSequence(const CommandLine& line) {
     rows = ranking::ListTakeRows(list, options.TableSize);
   }
 
+  // Decided once the read pass is over, and before anything is written.
   const platform::FileId host_files[] = {location.config_id, users.id};
+  platform::BulletinTarget target = bulletin::DecideBulletinTarget(options.OutputName, host_files);
+  StopOnFailure(target.status, Subsystem::kBulletin);
   bulletin::BulletinResult written =
-      bulletin::WriteBulletin(options, totals, users, rows, plan.threads, host_files);
+      bulletin::WriteBulletin(target, options, totals, users, rows, plan.threads);
   StopOnFailure(written.status,
                 written.reading_users ? Subsystem::kUserFile : Subsystem::kBulletin);
   StopOnFailure(host::CloseUserFile(users), Subsystem::kUserFile);

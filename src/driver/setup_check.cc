@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "bulletin/bulletin_target.h"
 #include "driver/console.h"
 #include "driver/console_texts.h"
 #include "driver/run.h"
@@ -114,7 +115,7 @@ std::string WriteText(const platform::BulletinTarget& target) {
 // run uses, which writes nothing.
 void CheckBulletin(Report& report, const std::string& name,
                    std::span<const platform::FileId> host_files) {
-  platform::BulletinTarget target = platform::DecideBulletinTarget(name, host_files);
+  platform::BulletinTarget target = bulletin::DecideBulletinTarget(name, host_files);
   std::string path = target.path.empty() ? name : target.path;
   if (path != name) Fact(report, "bulletin (as given)", name);
   Fact(report, "bulletin", path);
