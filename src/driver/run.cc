@@ -106,12 +106,16 @@ int RunSequence(const CommandLine& line) {
   host::ExcludedUsers excluded = LoadExcludedUsers(line);
 
   host::UserFileLocation location = host::LocateUserFile(options.Node);
+  const platform::FileId config_file[] = {location.config_id};
+  KeepStreamsOffHostFiles(config_file);
   StopOnFailure(location.status, Subsystem::kHostConfig);
   host::UserFile users;
   if (!host::OpenUserFile(location.user_file, users).ok()) {
     ConsoleLine(kNoUserFile);
     return kExitNoUserFile;
   }
+  const platform::FileId host_files[] = {location.config_id, users.id};
+  KeepStreamsOffHostFiles(host_files);
 
   std::vector<ranking::RankEntry> rows;
   std::int64_t file_size = 0;
@@ -130,7 +134,6 @@ int RunSequence(const CommandLine& line) {
   }
 
   // Decided once the read pass is over, and before anything is written.
-  const platform::FileId host_files[] = {location.config_id, users.id};
   platform::BulletinTarget target = bulletin::DecideBulletinTarget(options.OutputName, host_files);
   StopOnFailure(target.status, Subsystem::kBulletin);
   bulletin::BulletinResult written =
