@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -50,6 +51,134 @@ TEST_F(BulletinFileTest, ReplacedBulletinKeepsItsOwner) {
   ASSERT_EQ(::stat(Bulletin().c_str(), &status), 0);
   EXPECT_EQ(status.st_uid, 65534u);
   EXPECT_EQ(status.st_gid, 65534u);
+}
+
+// Root replaces a bulletin that others own: the new file has the old one's
+// owner, group and every mode bit, setgid and sticky included, so the host
+// (and whoever shares its group) reads it as before.
+TEST_F(BulletinFileTest, ARootRunKeepsTheOwnerGroupAndEveryModeBit) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to own files as other users";
+  WriteBoard(SmallBoard());
+  const struct {
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+  } cases[] = {
+      {65534, 65534, 0644}, {65534, 0, 02664},     {0, 65534, 02640}, {65534, 100, 01644},
+      {0, 100, 03660},      {65534, 65534, 06664}, {0, 0, 0600},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.owner) + ":" + std::to_string(c.group) + " mode " +
+                 std::to_string(c.mode));
+    WriteFile(Bulletin(), "old");
+    ASSERT_EQ(::chown(Bulletin().c_str(), c.owner, c.group), 0);
+    ASSERT_EQ(::chmod(Bulletin().c_str(), c.mode), 0);
+    struct stat before;
+    ASSERT_EQ(::stat(Bulletin().c_str(), &before), 0);
+    Outcome outcome = RunProcess(Run({"1", "10", "U", Bulletin()}));
+    ASSERT_EQ(outcome.exit_code, 0) << outcome.output;
+    struct stat after;
+    ASSERT_EQ(::stat(Bulletin().c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);  // replaced, not written in place
+    EXPECT_EQ(after.st_uid, c.owner);
+    EXPECT_EQ(after.st_gid, c.group);
+    EXPECT_EQ(after.st_mode & 07777, c.mode);
+    EXPECT_TRUE(MatchesGolden(ReadFile(Bulletin()), "small_uploads.txt"));
+    std::filesystem::remove(Bulletin());
+  }
+}
+
+// An ordinary user replacing its own bulletin in its own directory keeps
+// the group (its own) and the setgid bit too.
+TEST_F(BulletinFileTest, AnOrdinaryUserKeepsTheGroupAndTheSetgidBit) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+  WriteBoard(SmallBoard());
+  std::string out = dir / "out";
+  ASSERT_EQ(::mkdir(out.c_str(), 0755), 0);
+  ASSERT_EQ(::chown(out.c_str(), 65534, 65534), 0);
+  std::string bulletin = out + "/BULL.TXT";
+  for (mode_t mode : {0644, 02664, 03664}) {
+    SCOPED_TRACE(std::to_string(mode));
+    WriteFile(bulletin, "old");
+    ASSERT_EQ(::chown(bulletin.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(bulletin.c_str(), mode), 0);
+    Outcome outcome = RunProcess(AsNobody(Run({"1", "10", "U", bulletin})));
+    ASSERT_EQ(outcome.exit_code, 0) << outcome.output;
+    struct stat after;
+    ASSERT_EQ(::stat(bulletin.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, 65534u);
+    EXPECT_EQ(after.st_gid, 65534u);
+    EXPECT_EQ(after.st_mode & 07777, mode);
+    EXPECT_EQ(ListDirectory(out), (std::vector<std::string>{"BULL.TXT"}));
+  }
+}
+
+// A write that fails (here at the file size limit) leaves the earlier
+// bulletin, and no temporary file, whichever way the new file was made.
+TEST_F(BulletinFileTest, AFailingWriteLeavesNoTemporaryFile) {
+  WriteBoard(SmallBoard());
+  const struct {
+    const char* how;
+    const char* variable;  // set for the preload
+    bool existing;
+  } cases[] = {
+      {"unnamed, a new bulletin", nullptr, false},
+      {"unnamed, replacing one", nullptr, true},
+      {"named, a new bulletin", "MOLTNRAY_NO_TMPFILE", false},
+      {"named, replacing one", "MOLTNRAY_NO_TMPFILE", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    std::filesystem::remove(Bulletin());
+    if (c.existing) WriteFile(Bulletin(), "old");
+    std::vector<std::string> before = ListDirectory(dir.path);
+    Invocation invocation = Run({"1", "10", "U", Bulletin()});
+    invocation.file_size_limit = 1000;  // less than the new bulletin
+    invocation.environment["LD_PRELOAD"] = MOLTNRAY_HOLD_PRELOAD;
+    if (c.variable != nullptr) invocation.environment[c.variable] = "1";
+    Outcome outcome = RunProcess(invocation);
+    EXPECT_EQ(outcome.exit_code, 101);
+    EXPECT_EQ(outcome.output, "Runtime error 101 at 0004:0004.\n");
+    EXPECT_EQ(ListDirectory(dir.path), before);
+    if (c.existing) {
+      EXPECT_EQ(ReadFile(Bulletin()), "old");
+    }
+  }
+}
+
+// Where the unnamed new file cannot be given a name (no /proc, no
+// privilege), the bulletin is written again to a named file: that one too
+// is on disk before it is renamed over the bulletin.
+TEST_F(BulletinFileTest, OnTheFallbackPathTheNamedFileIsFlushedBeforeItsRename) {
+  WriteBoard(SmallBoard());
+  for (bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "replacing a bulletin" : "a new bulletin");
+    std::filesystem::remove(Bulletin());
+    if (existing) WriteFile(Bulletin(), "old");
+    std::string log = dir / "calls";
+    std::filesystem::remove(log);
+    Invocation invocation = Run({"1", "10", "U", Bulletin()});
+    invocation.environment["LD_PRELOAD"] = MOLTNRAY_HOLD_PRELOAD;
+    invocation.environment["MOLTNRAY_NO_LINK"] = "1";
+    invocation.environment["MOLTNRAY_CALL_LOG"] = log;
+    Outcome outcome = RunProcess(invocation);
+    ASSERT_EQ(outcome.exit_code, 0) << outcome.output;
+    EXPECT_TRUE(MatchesGolden(ReadFile(Bulletin()), "small_uploads.txt"));
+    EXPECT_EQ(ListDirectory(dir.path),
+              (std::vector<std::string>{"BULL.TXT", "calls", "config.1", "users.dat"}));
+
+    std::vector<std::string> calls;
+    std::istringstream lines(ReadFile(log));
+    for (std::string line; std::getline(lines, line);) calls.push_back(line);
+    auto rename = std::find_if(calls.begin(), calls.end(), [](const std::string& call) {
+      return call.rfind("rename .moltnray-", 0) == 0 && call.ends_with(" BULL.TXT");
+    });
+    ASSERT_TRUE(rename != calls.end()) << ReadFile(log);
+    std::string temp = rename->substr(7, rename->find(' ', 7) - 7);
+    EXPECT_TRUE(std::find(calls.begin(), rename, "fsync " + dir / temp) != rename)
+        << "no flush of " << temp << " before its rename:\n"
+        << ReadFile(log);
+  }
 }
 
 TEST_F(BulletinFileTest, ALinkToTheBulletinStaysALink) {

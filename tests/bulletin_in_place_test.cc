@@ -92,4 +92,38 @@ TEST_F(BulletinInPlaceTest, ASignalWaitsUntilTheBulletinIsWholeAgain) {
   EXPECT_EQ(ReadFile(dir / "ALSO.TXT"), Golden("small_uploads.txt"));
 }
 
+// A bulletin of several writes, rewritten in place: a signal that comes
+// between two of its writes waits until the last is done and the file cut.
+TEST_F(BulletinInPlaceTest, ASignalDuringTheWritesOfALargeBulletinWaitsUntilItIsWhole) {
+  std::vector<board::BoardUser> users;
+  for (int i = 0; i < 2500; ++i) {
+    users.push_back(board::BoardUser{"User " + std::to_string(i), "Here", 1, 1, 1000.0 * i, 5.0});
+  }
+  WriteBoard(users);
+  std::string fresh = dir / "FRESH.TXT";
+  ASSERT_EQ(RunProcess(Run({"1", "2500", "U", fresh})).exit_code, 0);
+  const std::string whole = ReadFile(fresh);
+  ASSERT_GT(whole.size(), 3u * 64 * 1024);  // written in several writes
+  WriteFile(Bulletin(), std::string(whole.size() + 50000, 'x'));
+  ASSERT_EQ(::link(Bulletin().c_str(), (dir / "ALSO.TXT").c_str()), 0);
+
+  TempDir control;
+  std::string hold = control / "hold";
+  ASSERT_EQ(::mkfifo(hold.c_str(), 0600), 0);
+  Invocation invocation = Run({"1", "2500", "U", Bulletin()});
+  // Held after the first write, the old bulletin's first 64 KB written over.
+  invocation.environment["LD_PRELOAD"] = MOLTNRAY_HOLD_PRELOAD;
+  invocation.environment["MOLTNRAY_HOLD_WRITE_FIFO"] = hold;
+  invocation.while_running = [&](pid_t pid) {
+    WaitUntilOpeningAFifo(pid);
+    ::kill(pid, SIGTERM);
+    int reader = ::open(hold.c_str(), O_RDONLY | O_NONBLOCK);
+    if (reader >= 0) ::close(reader);
+  };
+  Outcome outcome = RunProcess(invocation);
+  EXPECT_EQ(outcome.signal, SIGTERM);
+  EXPECT_TRUE(ReadFile(Bulletin()) == whole) << "not the whole new bulletin";
+  EXPECT_TRUE(ReadFile(dir / "ALSO.TXT") == whole) << "not the whole new bulletin";
+}
+
 }  // namespace

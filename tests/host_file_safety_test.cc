@@ -97,4 +97,49 @@ TEST_F(HostFileSafetyTest, NamingAHostFileAsTheBulletinStopsBeforeAnythingIsMade
   }
 }
 
+// Standard output or error that the shell opened on a host file gets
+// nothing: the stop message, which goes to standard output, then goes to
+// standard error.
+TEST_F(HostFileSafetyTest, AStreamOpenOnAHostFileReceivesNothing) {
+  WriteBoard(SmallBoard());
+  const std::string users = ReadFile(dir / "users.dat");
+  const std::string config = ReadFile(dir / "config.1");
+  const std::string stop5 = "Runtime error 005 at 0004:0001.\n";
+  const std::string stop3 = "Runtime error 003 at 0004:0001.\n";
+  const std::string missing = dir / "none/BULL.TXT";
+
+  const struct {
+    const char* how;
+    std::string bulletin;
+    std::string redirection;
+    int exit_code;
+    std::string console;
+  } cases[] = {
+      {"standard output on users.dat, named as the bulletin", "/dev/stdout",
+       "1<>'" + dir / "users.dat" + "'", 5, BannerText() + stop5},
+      {"appending to users.dat", "/dev/stdout", "1>>'" + dir / "users.dat" + "'", 5,
+       BannerText() + stop5},
+      {"on config.1, through /dev/fd", "/dev/fd/1", "1>>'" + dir / "config.1" + "'", 5,
+       BannerText() + stop5},
+      {"on users.dat, another stop", missing, "1>>'" + dir / "users.dat" + "'", 3,
+       BannerText() + stop3},
+      {"on users.dat, a run that works", Bulletin(), "1>>'" + dir / "users.dat" + "'", 0,
+       CreatedText(Bulletin())},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    Invocation invocation = Run({});
+    invocation.program = "/bin/sh";
+    invocation.arguments = {"-c", "exec \"$0\" 1 10 U '" + c.bulletin + "' " + c.redirection,
+                            MOLTNRAY_PROGRAM};
+    Outcome outcome = RunProcess(invocation);
+    EXPECT_EQ(outcome.exit_code, c.exit_code);
+    EXPECT_EQ(outcome.output, "");
+    EXPECT_EQ(outcome.console, c.console);
+    EXPECT_TRUE(ReadFile(dir / "users.dat") == users) << "users.dat changed";
+    EXPECT_TRUE(ReadFile(dir / "config.1") == config) << "config.1 changed";
+    WriteFile(dir / "users.dat", users);
+  }
+}
+
 }  // namespace

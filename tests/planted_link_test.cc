@@ -63,6 +63,11 @@ TEST_F(PlantedLinkTest, ARootRunRefusesLinksAnotherUserPlanted) {
   } cases[] = {
       {"to root's file", pub + "/BULL.TXT", secret + "/target.txt", pub + "/BULL.TXT"},
       {"to a file it would create", pub + "/BULL.TXT", secret + "/new.txt", pub + "/BULL.TXT"},
+      // The link's owner owns the directory, but no file there yet: root
+      // would make the file that user chose.
+      {"to a missing file in its owner's directory", pub + "/BULL.TXT", pub + "/chosen.txt",
+       pub + "/BULL.TXT"},
+      {"to a missing file by a relative name", pub + "/BULL.TXT", "chosen.txt", pub + "/BULL.TXT"},
       {"to root's directory", pub + "/sub", secret, pub + "/sub/target.txt"},
       {"found by the case lookup", pub + "/BULL.TXT", secret + "/target.txt", pub + "/bull.txt"},
       {"by way of a relative link", pub + "/BULL.TXT", "../secret/target.txt", pub + "/BULL.TXT"},

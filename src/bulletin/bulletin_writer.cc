@@ -6,15 +6,14 @@
 
 #include "bulletin/bulletin_layout.h"
 #include "bulletin/row_readback.h"
-#include "platform/bulletin_target.h"
 #include "platform/replacement.h"
 
 namespace bulletin {
 
-BulletinResult WriteBulletin(const host::RunOptions& options, const host::RunTotals& totals,
+BulletinResult WriteBulletin(const platform::BulletinTarget& target,
+                             const host::RunOptions& options, const host::RunTotals& totals,
                              host::UserFile& users, std::span<const ranking::RankEntry> rows,
-                             int threads, std::span<const platform::FileId> host_files) {
-  platform::BulletinTarget target = platform::DecideBulletinTarget(options.OutputName, host_files);
+                             int threads) {
   platform::ReplacementFile out;
   platform::Status status = platform::BeginReplacement(target, out);
   if (!status.ok()) return {status};

@@ -5,7 +5,7 @@
 
 #include "host/run_state.h"
 #include "host/user_file.h"
-#include "platform/files.h"
+#include "platform/bulletin_target.h"
 #include "platform/status.h"
 #include "ranking/rank_entry.h"
 
@@ -17,17 +17,17 @@ struct BulletinResult {
   bool reading_users = false;  // the failure was reading a row back from users.dat
 };
 
-// Writes the bulletin named by options.OutputName: the header, one row per
-// entry of `rows` (the table, first first; each record read back by number
-// once the bulletin's target is decided) and the footer with the totals.
-// What the name leads to, and how it is written, is
-// platform::DecideBulletinTarget's decision; `host_files` (config.NODE and
-// users.dat) are never written. The bulletin is complete in memory before it
-// is written; an earlier one is replaced only then, and a failure before
-// leaves it as it was. A large table is read back on up to `threads` threads.
-BulletinResult WriteBulletin(const host::RunOptions& options, const host::RunTotals& totals,
+// Writes the bulletin to `target` (DecideBulletinTarget's decision for
+// options.OutputName; a refused one stops here with its status): the
+// header, one row per entry of `rows` (the table, first first; each record
+// read back by number once the target is opened) and the footer with the
+// totals. The bulletin is complete in memory before it is written; an
+// earlier one is replaced only then, and a failure before leaves it as it
+// was. A large table is read back on up to `threads` threads.
+BulletinResult WriteBulletin(const platform::BulletinTarget& target,
+                             const host::RunOptions& options, const host::RunTotals& totals,
                              host::UserFile& users, std::span<const ranking::RankEntry> rows,
-                             int threads, std::span<const platform::FileId> host_files);
+                             int threads);
 
 }  // namespace bulletin
 

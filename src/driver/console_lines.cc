@@ -13,6 +13,7 @@ namespace driver {
 namespace {
 
 void WriteLine(std::string_view text) {
+  if (StreamOnHostFile(platform::StandardStream::kError)) return;
   std::string line(text);
   line += platform::kLineEnd;
   StopOnFailure(platform::WriteStandardStream(platform::StandardStream::kError, line),

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "bulletin/bulletin_target.h"
 #include "bulletin/bulletin_writer.h"
 #include "driver/command_line.h"
 #include "driver/console_lines.h"
@@ -123,12 +124,16 @@ int RunSequence(const CommandLine& line) {
   if (!LoadExcludedUsers(line, &excluded)) return kExitUsage;
 
   host::UserFileLocation location = host::LocateUserFile(options.Node, line.drives);
+  const platform::FileId config_file[] = {location.config_id};
+  KeepStreamsOffHostFiles(config_file);
   StopOnFailure(location.status, Subsystem::kHostConfig);
   host::UserFile users;
   if (!host::OpenUserFile(location.user_file, users).ok()) {
     ConsoleLine(kNoUserFile);
     return kExitNoUserFile;
   }
+  const platform::FileId host_files[] = {location.config_id, users.id};
+  KeepStreamsOffHostFiles(host_files);
 
   std::vector<ranking::RankEntry> rows;
   std::int64_t file_size = 0;
@@ -147,9 +152,11 @@ int RunSequence(const CommandLine& line) {
   }
 
   StopOnFailure(bulletin_name.status, Subsystem::kBulletin);
-  const platform::FileId host_files[] = {location.config_id, users.id};
+  // Decided once the read pass is over, and before anything is written.
+  platform::BulletinTarget target = bulletin::DecideBulletinTarget(options.OutputName, host_files);
+  StopOnFailure(target.status, Subsystem::kBulletin);
   bulletin::BulletinResult written =
-      bulletin::WriteBulletin(options, totals, users, rows, plan.threads, host_files);
+      bulletin::WriteBulletin(target, options, totals, users, rows, plan.threads);
   StopOnFailure(written.status,
                 written.reading_users ? Subsystem::kUserFile : Subsystem::kBulletin);
   StopOnFailure(host::CloseUserFile(users), Subsystem::kUserFile);

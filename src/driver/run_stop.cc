@@ -17,6 +17,35 @@ static_assert(static_cast<int>(Operation::kRename) ==
 static_assert(static_cast<int>(Operation::kStatus) ==
               static_cast<int>(platform::Operation::kStatus));
 
+namespace {
+
+// Standard output, standard error: open on a host file.
+bool on_host_file[2] = {false, false};
+
+int Index(platform::StandardStream stream) {
+  return stream == platform::StandardStream::kOutput ? 0 : 1;
+}
+
+bool IsHostFile(const platform::FileId& id, std::span<const platform::FileId> host_files) {
+  for (const platform::FileId& host_file : host_files) {
+    if (id.known && host_file == id) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void KeepStreamsOffHostFiles(std::span<const platform::FileId> host_files) {
+  for (platform::StandardStream stream :
+       {platform::StandardStream::kOutput, platform::StandardStream::kError}) {
+    if (IsHostFile(platform::StandardStreamIdentity(stream), host_files)) {
+      on_host_file[Index(stream)] = true;
+    }
+  }
+}
+
+bool StreamOnHostFile(platform::StandardStream stream) { return on_host_file[Index(stream)]; }
+
 StopMessage FormatStopMessage(const RunStop& stop) {
   StopMessage message{};
   int length = std::snprintf(message.text, sizeof message.text, "Runtime error %03d at %04X:%04X.",
@@ -31,8 +60,11 @@ void WriteStopMessage(const RunStop& stop) {
   char line[sizeof message.text + 2];
   std::memcpy(line, message.text, message.length);
   std::memcpy(line + message.length, platform::kLineEnd.data(), platform::kLineEnd.size());
+  platform::StandardStream stream = platform::StandardStream::kOutput;
+  if (StreamOnHostFile(stream)) stream = platform::StandardStream::kError;
+  if (StreamOnHostFile(stream)) return;
   // Nothing can be done if this fails.
-  platform::WriteStandardStream(platform::StandardStream::kOutput,
+  platform::WriteStandardStream(stream,
                                 std::string_view(line, message.length + platform::kLineEnd.size()));
 }
 

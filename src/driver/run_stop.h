@@ -3,7 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
+#include "platform/console.h"
+#include "platform/files.h"
 #include "platform/status.h"
 
 namespace driver {
@@ -70,8 +73,16 @@ struct StopMessage {
 StopMessage FormatStopMessage(const RunStop& stop);
 
 // The stop message and the line end, on standard output so that it can be
-// redirected.
+// redirected; on standard error when standard output is open on a host
+// file, and nowhere when both are.
 void WriteStopMessage(const RunStop& stop);
+
+// Notes which of standard output and error are open on one of `host_files`
+// (config.NODE, users.dat: never written, whatever the shell opened a
+// stream on). Such a stream receives nothing from then on: no stop
+// message, no console line. Called as soon as the host files are known.
+void KeepStreamsOffHostFiles(std::span<const platform::FileId> host_files);
+bool StreamOnHostFile(platform::StandardStream stream);
 
 }  // namespace driver
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "bulletin/bulletin_target.h"
 #include "driver/console_lines.h"
 #include "driver/console_texts.h"
 #include "driver/exit_codes.h"
@@ -224,7 +225,7 @@ void CheckBulletin(Report& report, const CommandLine& line, const std::string& n
     WouldStop(report, mapped.status, Subsystem::kBulletin);
     return;
   }
-  platform::BulletinTarget target = platform::DecideBulletinTarget(mapped.path, host_files);
+  platform::BulletinTarget target = bulletin::DecideBulletinTarget(mapped.path, host_files);
   std::string path = target.path.empty() ? mapped.path : target.path;
   if (path != name) Fact(report, "bulletin (as given)", Shown(name));
   Fact(report, "bulletin", Shown(path));

@@ -1,7 +1,7 @@
 #ifndef MOLTNRAY_PLATFORM_BULLETIN_TARGET_H_
 #define MOLTNRAY_PLATFORM_BULLETIN_TARGET_H_
 
-#include <span>
+#include <cstdint>
 #include <string>
 
 #include "platform/files.h"
@@ -40,37 +40,22 @@ enum class TargetReason {
   kLookupFailed,       // the system refused to tell: its error
 };
 
-// What a run would do with the bulletin's name.
+// What a run would do with the bulletin's name, decided from its
+// TargetFacts; the replacement carries it out.
 struct BulletinTarget {
   BulletinWrite write = BulletinWrite::kRefused;
   TargetReason reason = TargetReason::kLookupFailed;
-  Status status;          // kRefused: the error number, at Operation::kOpen
-  std::string path;       // the file the name leads to (links followed, case matched)
-  std::string directory;  // its directory, where a new file is made and renamed
-  std::string name;       // its name in `directory`
-  int descriptor = -1;    // kStream: the descriptor written
-  FileId directory_id;    // as seen now: the writer checks that they are still there
-  FileId file_id;         // an existing file
+  Status status;            // kRefused: the error number, at Operation::kOpen
+  std::string path;         // the file the name leads to (links followed, case matched)
+  std::string directory;    // its directory, where a new file is made and renamed
+  std::string name;         // its name in `directory`
+  int descriptor = -1;      // kStream: the descriptor written
+  FileId directory_id;      // as seen now: the writer checks that they are still there
+  FileId file_id;           // an existing file
+  std::uint32_t mode = 0;   // kReplace: the permission bits the new file keeps (07777)
+  std::int64_t owner = -1;  // kReplace: the owner and group it keeps, where this user may
+  std::int64_t group = -1;
 };
-
-// Decides, creating, opening for writing and changing nothing, what writing
-// the bulletin named `name` (as the sysop gives it: DOS backslashes and a
-// drive letter are mapped as the host's paths are, each part matched
-// ignoring case where it does not exist as written) would do:
-//
-// - /dev/stdout, /dev/stderr, /dev/stdin, /dev/fd/N, /proc/self/fd/N (and
-//   names that lead to them) are the descriptor the program has: written
-//   through it, never reopened or truncated.
-// - A symbolic link (or a case match that is one) is followed only when it
-//   is owned by the user running the program, by root, or by the owner of
-//   the file it leads to. A link whose target does not exist yet makes it.
-// - `host_files` (config.NODE, users.dat) are never written, under any name.
-// - A block device is never written; a FIFO or character device is written
-//   as it stands.
-// - An existing regular file with other hard links, or in a directory this
-//   user cannot write, is rewritten in place; any other is replaced whole.
-// - A name that cannot be resolved is refused, never used as written.
-BulletinTarget DecideBulletinTarget(const std::string& name, std::span<const FileId> host_files);
 
 }  // namespace platform
 

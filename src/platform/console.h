@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "platform/files.h"
 #include "platform/status.h"
 
 namespace platform {
@@ -16,6 +17,10 @@ extern const std::string_view kLineEnd;
 // started without on the null device, before any other file is opened, so
 // that no file the run opens later takes its place.
 Status OpenMissingStandardStreams();
+
+// The identity of the file the stream is open on; unknown when it is
+// closed or not a file the system can name (a console, a pipe on Windows).
+FileId StandardStreamIdentity(StandardStream stream);
 
 // Writes every byte, unbuffered.
 Status WriteStandardStream(StandardStream stream, std::string_view bytes);

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +23,15 @@ Status OpenMissingStandardStreams() {
     }
   }
   return Status{};
+}
+
+FileId StandardStreamIdentity(StandardStream stream) {
+  struct stat status;
+  if (::fstat(stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO, &status) != 0) {
+    return FileId{};
+  }
+  return FileId{static_cast<std::uint64_t>(status.st_dev),
+                static_cast<std::uint64_t>(status.st_ino), true};
 }
 
 Status WriteStandardStream(StandardStream stream, std::string_view bytes) {

@@ -11,6 +11,19 @@ const std::string_view kLineEnd = "\r\n";
 // instead (see WriteStandardStream).
 Status OpenMissingStandardStreams() { return Status{}; }
 
+FileId StandardStreamIdentity(StandardStream stream) {
+  File standard;
+  standard.handle =
+      ::GetStdHandle(stream == StandardStream::kOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+  FileId id;
+  if (standard.handle == INVALID_HANDLE_VALUE || standard.handle == nullptr ||
+      ::GetFileType(standard.handle) != FILE_TYPE_DISK || !FileIdentity(standard, &id).ok()) {
+    id = FileId{};
+  }
+  standard.handle = kNoHandle;  // the process's own: stays open
+  return id;
+}
+
 Status WriteStandardStream(StandardStream stream, std::string_view bytes) {
   HANDLE handle =
       ::GetStdHandle(stream == StandardStream::kOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);

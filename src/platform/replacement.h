@@ -13,12 +13,32 @@
 namespace platform {
 
 // The bulletin on its way to where its target says (see BulletinTarget).
-// An atomic write goes to a new file in the target's directory that has no
-// name (O_TMPFILE) or, where the file system cannot make one, a temporary
-// name (".moltnray-XXXXXX"); either gets the bulletin's name only once it
-// is complete and on disk, so readers see the earlier bulletin or the whole
-// new one. Every name is made relative to the directory as it was found,
-// even if it is renamed meanwhile.
+// A write in place, to a device or to a stream goes straight to the file.
+// An atomic one (kCreate, kReplace) goes to a new file in the target's
+// directory, which passes through these states; readers see the earlier
+// bulletin or the whole new one, never a part:
+//
+// - unnamed: made with O_TMPFILE where the file system can. It is written
+//   and flushed to disk there; nothing is left of it whatever ends the
+//   process, SIGKILL included.
+// - named: ".moltnray-XXXXXX" (six random letters), made so where the file
+//   system cannot make unnamed files, or when an unnamed one cannot be
+//   linked (no /proc, no privilege: the unnamed one is then dropped and the
+//   bulletin written again to a named one). It is written, flushed, closed.
+//   From its making until its rename, a signal that ends the process
+//   removes it first (RemoveOnEndingSignal); ~ReplacementFile removes it
+//   after a failure.
+// - linked: a complete unnamed file given a name. A new bulletin takes its
+//   own name at once; any other (or a new one whose name another run took
+//   meanwhile: linkat replaces nothing) gets a ".moltnray-XXXXXX" name,
+//   and is then named as above.
+// - renamed: a named one renamed over the bulletin's name, with the ending
+//   signals held, and no longer removed by them (KeepOnEndingSignal); the
+//   directory is flushed after.
+// - removed: a named one that is not renamed, by a failure or a signal.
+//
+// Every name is made relative to the directory as it was found, even if it
+// is renamed meanwhile.
 struct ReplacementFile {
   BulletinWrite write = BulletinWrite::kRefused;
   File file;                // what the bytes go to; not used for a stream
@@ -41,14 +61,18 @@ struct ReplacementFile {
 // of an earlier bulletin changes), the existing file for a write in place
 // (not cut yet), the device (a FIFO waits here for its reader), nothing for
 // a stream. A refused target stops here with its status; so does one whose
-// directory or file is no longer the one that was decided on (5). A new
-// file gets 0666 less the umask; a replaced one keeps its permission bits
-// (and its owner, where this user may keep it).
+// directory is no longer the one that was decided on, or whose file is not
+// when it is to be written through (in place, a device): 5. A file renamed
+// over is never written through, so whatever has its name by now (another
+// run's bulletin) is replaced. A new file gets 0666 less the umask; a
+// replaced one keeps the permission bits decided on, setgid and sticky
+// included (and its owner and group, where this user may keep them).
 Status BeginReplacement(const BulletinTarget& target, ReplacementFile& out);
 
 // Writes the whole bulletin, given in pieces, and puts it in place: an atomic one is flushed
 // to disk and named (renamed over the earlier one); one in place is written
-// from its start, cut to its new size and flushed; a device or a stream
+// from its start, cut to its new size and flushed, one run at a time (an
+// advisory lock); a device or a stream
 // gets the bytes.
 Status CommitReplacement(ReplacementFile& out, std::span<const std::string_view> pieces);
 

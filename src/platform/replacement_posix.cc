@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -211,9 +212,20 @@ Status CommitAtomic(ReplacementFile& out, std::span<const std::string_view> piec
   return Status{};
 }
 
+// Waits until no other run rewrites the file in place: an advisory lock,
+// which every run of this program takes, so that their lines never mix.
+// Released when the file is closed. A file system that keeps no locks
+// (some network ones) leaves the runs unlocked, as before.
+void LockForRewrite(const File& file) {
+  while (::flock(file.handle, LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
 // Every name of the file shows the new bulletin; a signal that would end
-// the process waits until the file is whole again.
+// the process waits until the file is whole again (but not while this run
+// waits for its turn: nothing is written yet).
 Status CommitInPlace(ReplacementFile& out, std::span<const std::string_view> pieces) {
+  LockForRewrite(out.file);
   HeldSignals held;
   if (Status written = WritePieces(out.file, pieces); !written.ok()) {
     return written;
@@ -252,15 +264,14 @@ Status BeginReplacement(const BulletinTarget& target, ReplacementFile& out) {
   if (seen != target.directory_id) return Failure(5, Operation::kOpen);
   out.name = target.name;
 
-  struct stat existing {};
-  if (target.write != BulletinWrite::kCreate) {
+  if (target.write == BulletinWrite::kInPlace || target.write == BulletinWrite::kDevice) {
+    // Written through: it must be the very file that was decided on, not
+    // one put in its place since (a link planted there is not followed).
+    struct stat existing {};
     if (::fstatat(directory, out.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0 ||
         IdOf(existing) != target.file_id) {
       return Failure(5, Operation::kOpen);
     }
-  }
-
-  if (target.write == BulletinWrite::kInPlace || target.write == BulletinWrite::kDevice) {
     int fd;
     do {
       fd = ::openat(directory, out.name.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
@@ -273,10 +284,13 @@ Status BeginReplacement(const BulletinTarget& target, ReplacementFile& out) {
     return Status{};
   }
 
+  // A new file, renamed over whatever then has the name: nothing that is
+  // there is written through, so a bulletin another run put in place
+  // meanwhile is no threat. It keeps the permissions of the one decided on.
   if (target.write == BulletinWrite::kReplace) {
-    out.mode = existing.st_mode & 07777;
-    out.owner = existing.st_uid;
-    out.group = existing.st_gid;
+    out.mode = target.mode;
+    out.owner = target.owner;
+    out.group = target.group;
   } else {
     out.mode = 0666 & ~CurrentUmask();
   }

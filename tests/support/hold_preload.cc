@@ -3,6 +3,12 @@
 // test opens that FIFO, so that the test can act while the new bulletin exists but is not in place
 // yet (WaitUntilOpeningAFifo tells when). With MOLTNRAY_NO_TMPFILE set, O_TMPFILE is refused as by
 // a file system that cannot make unnamed files.
+//
+// MOLTNRAY_HOLD_WRITE_FIFO: the same wait before the second write of 4096 bytes or more to a file
+// (not a standard stream), so that the test can act while a large bulletin is part written.
+// MOLTNRAY_NO_LINK: every link is refused, as without /proc or the privilege to link an unnamed
+// file. MOLTNRAY_CALL_LOG: each fsync ("fsync PATH" of the descriptor) and rename ("rename OLD
+// NEW") is appended to that file, in the order they happen.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/types.h>
@@ -11,6 +17,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -28,12 +35,61 @@ mode_t ModeOf(int flags, va_list arguments) {
   return has_mode ? static_cast<mode_t>(va_arg(arguments, unsigned)) : 0;
 }
 
+// Waits in the open of the FIFO named by `variable` until the test opens it.
+void HoldAt(const char* variable) {
+  const char* fifo = std::getenv(variable);
+  if (fifo == nullptr) return;
+  int hold = ::open(fifo, O_WRONLY | O_CLOEXEC);
+  if (hold >= 0) ::close(hold);
+}
+
+void Log(const std::string& line) {
+  const char* log = std::getenv("MOLTNRAY_CALL_LOG");
+  if (log == nullptr) return;
+  int fd = ::open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  std::string text = line + "\n";
+  [[maybe_unused]] ssize_t written = ::write(fd, text.data(), text.size());
+  ::close(fd);
+}
+
+std::string PathOf(int fd) {
+  char path[4096];
+  std::string link = "/proc/self/fd/" + std::to_string(fd);
+  ssize_t length = ::readlink(link.c_str(), path, sizeof path - 1);
+  return length < 0 ? "?" : std::string(path, static_cast<std::size_t>(length));
+}
+
 }  // namespace
 
 extern "C" {
 
+ssize_t write(int fd, const void* data, size_t size) {
+  static auto next = Next<ssize_t (*)(int, const void*, size_t)>("write");
+  static int large_writes = 0;
+  if (fd > 2 && size >= 4096 && ++large_writes == 2) HoldAt("MOLTNRAY_HOLD_WRITE_FIFO");
+  return next(fd, data, size);
+}
+
+int linkat(int from_directory, const char* from, int to_directory, const char* to, int flags) {
+  static auto next = Next<int (*)(int, const char*, int, const char*, int)>("linkat");
+  if (std::getenv("MOLTNRAY_NO_LINK") != nullptr) {
+    errno = ENOENT;
+    return -1;
+  }
+  return next(from_directory, from, to_directory, to, flags);
+}
+
+int renameat(int from_directory, const char* from, int to_directory, const char* to) {
+  static auto next = Next<int (*)(int, const char*, int, const char*)>("renameat");
+  int result = next(from_directory, from, to_directory, to);
+  if (result == 0) Log(std::string("rename ") + from + " " + to);
+  return result;
+}
+
 int fsync(int fd) {
   static auto next = Next<int (*)(int)>("fsync");
+  Log("fsync " + PathOf(fd));
   static bool held = false;
   const char* fifo = std::getenv("MOLTNRAY_HOLD_FIFO");
   if (fifo != nullptr && !held) {

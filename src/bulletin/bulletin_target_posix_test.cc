@@ -3,11 +3,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/bulletin_target.h"
+#include "bulletin/bulletin_target.h"
 #include "support/temp_dir.h"
 
-namespace platform {
+namespace bulletin {
 namespace {
+
+using platform::BulletinTarget;
+using platform::BulletinWrite;
+using platform::FileId;
+using platform::Operation;
+using platform::TargetReason;
 
 FileId IdOfPath(const std::string& path) {
   struct stat status;
@@ -84,4 +90,4 @@ TEST(DecideBulletinTarget, DecidingChangesNothing) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace bulletin

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "platform/bulletin_target.h"
+#include "bulletin/bulletin_target.h"
 #include "support/temp_dir.h"
 
-namespace platform {
+namespace bulletin {
 namespace {
+
+using platform::BulletinTarget;
+using platform::BulletinWrite;
+using platform::TargetReason;
 
 TEST(DecideBulletinTarget, TellsANewFileAnExistingOneAndRefusals) {
   TempDir dir;
@@ -18,4 +22,4 @@ TEST(DecideBulletinTarget, TellsANewFileAnExistingOneAndRefusals) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace bulletin

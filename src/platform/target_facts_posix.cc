@@ -6,8 +6,8 @@
 #include <deque>
 #include <vector>
 
-#include "platform/bulletin_target.h"
 #include "platform/process.h"
+#include "platform/target_facts.h"
 
 namespace platform {
 
@@ -91,24 +91,25 @@ bool IsOwnDescriptorDirectory(const Place& place) {
 
 struct Walk {
   int links_followed = 0;
-  Status failure;  // set when the walk stops
-  TargetReason reason = TargetReason::kLookupFailed;
+  Status failure;                // set when the walk stops
+  std::vector<LinkFacts> links;  // as their targets are reached
 };
 
-bool Stop(Walk& walk, int error_number, TargetReason reason) {
+bool Stop(Walk& walk, int error_number) {
   walk.failure = Failure(error_number, Operation::kOpen);
-  walk.reason = reason;
   return false;
 }
 
 bool StopOnError(Walk& walk, int os_error) {
-  int number = ErrorNumber(os_error, Operation::kOpen);
-  return Stop(walk, number, number == 3 ? TargetReason::kNotFound : TargetReason::kLookupFailed);
+  return Stop(walk, ErrorNumber(os_error, Operation::kOpen));
 }
 
-bool TrustedLink(const struct stat& link, const Place& leads_to) {
-  uid_t owner = link.st_uid;
-  return owner == ::geteuid() || owner == 0 || (leads_to.exists && leads_to.status.st_uid == owner);
+LinkFacts FactsOfLink(const struct stat& link, const Place& leads_to) {
+  LinkFacts facts;
+  facts.owner = link.st_uid;
+  facts.leads_to_existing = leads_to.exists;
+  if (leads_to.exists) facts.leads_to_owner = leads_to.status.st_uid;
+  return facts;
 }
 
 // The path of `part` in the directory `place`.
@@ -143,7 +144,7 @@ bool WalkOn(Walk& walk, Place& place, std::deque<std::string> parts, bool final)
       // as that entry stands, so a link found this way is a link like any.
       std::string match = UniqueCaseMatch(PathOf(place), part);
       if (match.empty()) {
-        if (!last) return Stop(walk, 3, TargetReason::kNotFound);
+        if (!last) return Stop(walk, 3);
         place.parts.push_back(part);
         place.exists = false;
         return true;
@@ -156,7 +157,7 @@ bool WalkOn(Walk& walk, Place& place, std::deque<std::string> parts, bool final)
     if (!S_ISLNK(status.st_mode)) {
       place.parts.push_back(part);
       place.status = status;
-      if (!last && !S_ISDIR(status.st_mode)) return Stop(walk, 3, TargetReason::kNotFound);
+      if (!last && !S_ISDIR(status.st_mode)) return Stop(walk, 3);
       continue;
     }
 
@@ -169,7 +170,7 @@ bool WalkOn(Walk& walk, Place& place, std::deque<std::string> parts, bool final)
       return true;
     }
 
-    if (++walk.links_followed > kMaxLinks) return Stop(walk, 3, TargetReason::kNotFound);
+    if (++walk.links_followed > kMaxLinks) return Stop(walk, 3);
     // /proc gives its links no size.
     std::vector<char> text(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 4096) +
                            1);
@@ -178,7 +179,7 @@ bool WalkOn(Walk& walk, Place& place, std::deque<std::string> parts, bool final)
     std::string target(text.data(), static_cast<std::size_t>(length));
     // Changed under the walk, or empty: no name to go on with.
     if (target.empty() || target.size() >= text.size()) {
-      return Stop(walk, 3, TargetReason::kNotFound);
+      return Stop(walk, 3);
     }
 
     Place leads_to = place;
@@ -187,15 +188,15 @@ bool WalkOn(Walk& walk, Place& place, std::deque<std::string> parts, bool final)
       leads_to.parts.clear();
     }
     if (!WalkOn(walk, leads_to, Split(target), last)) return false;
-    if (!TrustedLink(status, leads_to)) return Stop(walk, 5, TargetReason::kUntrustedLink);
+    walk.links.push_back(FactsOfLink(status, leads_to));
     place = std::move(leads_to);
     if (last) return true;
-    if (!S_ISDIR(place.status.st_mode)) return Stop(walk, 3, TargetReason::kNotFound);
+    if (!S_ISDIR(place.status.st_mode)) return Stop(walk, 3);
   }
   // What the place is now, after parts such as ".." that moved it.
   if (::lstat(PathOf(place).c_str(), &place.status) != 0) return StopOnError(walk, errno);
   // A link put there since it was looked at.
-  if (S_ISLNK(place.status.st_mode)) return Stop(walk, 3, TargetReason::kNotFound);
+  if (S_ISLNK(place.status.st_mode)) return Stop(walk, 3);
   return true;
 }
 
@@ -204,18 +205,20 @@ FileId IdOf(const struct stat& status) {
                 static_cast<std::uint64_t>(status.st_ino), true};
 }
 
-bool IsHostFile(const struct stat& status, std::span<const FileId> host_files) {
-  for (const FileId& host_file : host_files) {
-    if (host_file.known && host_file == IdOf(status)) return true;
-  }
-  return false;
+FileKind KindOf(const struct stat& status) {
+  if (S_ISREG(status.st_mode)) return FileKind::kRegular;
+  if (S_ISDIR(status.st_mode)) return FileKind::kDirectory;
+  if (S_ISBLK(status.st_mode)) return FileKind::kBlockDevice;
+  return FileKind::kOtherDevice;
 }
 
-BulletinTarget Refused(BulletinTarget target, int error_number, TargetReason reason) {
-  target.write = BulletinWrite::kRefused;
-  target.reason = reason;
-  target.status = Failure(error_number, Operation::kOpen);
-  return target;
+void NoteFile(TargetFacts& facts, const struct stat& status) {
+  facts.kind = KindOf(status);
+  facts.file_id = IdOf(status);
+  facts.link_count = static_cast<std::uint64_t>(status.st_nlink);
+  facts.mode = static_cast<std::uint32_t>(status.st_mode & 07777);
+  facts.owner = status.st_uid;
+  facts.group = status.st_gid;
 }
 
 // 0 when this user (by its effective ids, as the writes will be) may write
@@ -224,98 +227,68 @@ int WriteAccessError(const std::string& path) {
   return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
-BulletinTarget StreamTarget(BulletinTarget target, int descriptor,
-                            std::span<const FileId> host_files) {
-  target.descriptor = descriptor;
+void NoteDescriptor(TargetFacts& facts, int descriptor) {
+  facts.descriptor = descriptor;
   int flags = ::fcntl(descriptor, F_GETFL);
-  if (flags < 0) return Refused(std::move(target), 3, TargetReason::kStreamNotOpen);
-  if ((flags & O_ACCMODE) == O_RDONLY) {
-    return Refused(std::move(target), 5, TargetReason::kStreamNotWritable);
-  }
+  facts.descriptor_open = flags >= 0;
+  if (!facts.descriptor_open) return;
+  facts.descriptor_writable = (flags & O_ACCMODE) != O_RDONLY;
   struct stat status;
   if (::fstat(descriptor, &status) != 0) {
-    return Refused(std::move(target), ErrorNumber(errno, Operation::kOpen),
-                   TargetReason::kLookupFailed);
+    facts.file_lookup = SystemFailure(errno, Operation::kOpen);
+    return;
   }
-  target.file_id = IdOf(status);
-  // Whatever the shell opened it on, the host's files stay untouched.
-  if (IsHostFile(status, host_files)) return Refused(std::move(target), 5, TargetReason::kHostFile);
-  if (S_ISBLK(status.st_mode)) return Refused(std::move(target), 5, TargetReason::kBlockDevice);
-  target.write = BulletinWrite::kStream;
-  target.reason = TargetReason::kOpenStream;
-  return target;
+  NoteFile(facts, status);
 }
 
 }  // namespace
 
-BulletinTarget DecideBulletinTarget(const std::string& name, std::span<const FileId> host_files) {
-  BulletinTarget target;
-  target.path = SystemSeparators(name);
-  if (target.path.empty()) return Refused(std::move(target), 3, TargetReason::kEmptyName);
-  if (int descriptor = StreamName(target.path); descriptor >= 0) {
-    return StreamTarget(std::move(target), descriptor, host_files);
+TargetFacts GatherTargetFacts(const std::string& name) {
+  TargetFacts facts;
+  facts.user = ::geteuid();
+  facts.given = SystemSeparators(name);
+  if (facts.given.empty()) return facts;
+  if (int descriptor = StreamName(facts.given); descriptor >= 0) {
+    NoteDescriptor(facts, descriptor);
+    return facts;
   }
 
   Walk walk;
   Place place;
-  place.absolute = target.path[0] == '/';
-  if (!WalkOn(walk, place, Split(target.path), true)) {
-    return Refused(std::move(target), walk.failure.error_number, walk.reason);
+  place.absolute = facts.given[0] == '/';
+  bool walked = WalkOn(walk, place, Split(facts.given), true);
+  facts.links = std::move(walk.links);
+  if (!walked) {
+    facts.lookup = walk.failure;
+    return facts;
   }
-  if (place.descriptor >= 0) return StreamTarget(std::move(target), place.descriptor, host_files);
-
-  // The name ends in the root, the working directory or "..".
+  if (place.descriptor >= 0) {
+    NoteDescriptor(facts, place.descriptor);
+    return facts;
+  }
   if (place.parts.empty() || place.parts.back() == "..") {
-    return Refused(std::move(target), 5, TargetReason::kDirectory);
+    facts.ends_in_directory_name = true;
+    return facts;
   }
-  target.path = PathOf(place);
-  target.directory = DirectoryOf(place);
-  target.name = place.parts.back();
+  facts.path = PathOf(place);
+  facts.directory = DirectoryOf(place);
+  facts.name = place.parts.back();
   struct stat directory_status;
-  if (::stat(target.directory.c_str(), &directory_status) != 0) {
-    return Refused(std::move(target), ErrorNumber(errno, Operation::kOpen),
-                   TargetReason::kLookupFailed);
+  if (::stat(facts.directory.c_str(), &directory_status) != 0) {
+    facts.directory_lookup = SystemFailure(errno, Operation::kOpen);
+    return facts;
   }
-  target.directory_id = IdOf(directory_status);
-
-  if (!place.exists) {
-    if (int error = WriteAccessError(target.directory); error != 0) {
-      return Refused(std::move(target), ErrorNumber(error, Operation::kOpen),
-                     TargetReason::kNotWritable);
-    }
-    target.write = BulletinWrite::kCreate;
-    target.reason = TargetReason::kNewFile;
-    return target;
+  facts.directory_id = IdOf(directory_status);
+  if (int error = WriteAccessError(facts.directory); error != 0) {
+    facts.directory_write_error = ErrorNumber(error, Operation::kOpen);
+    facts.directory_write_denied = error == EACCES || error == EPERM;
   }
-
-  const struct stat& status = place.status;
-  target.file_id = IdOf(status);
-  if (IsHostFile(status, host_files)) return Refused(std::move(target), 5, TargetReason::kHostFile);
-  if (S_ISDIR(status.st_mode)) return Refused(std::move(target), 5, TargetReason::kDirectory);
-  if (S_ISBLK(status.st_mode)) return Refused(std::move(target), 5, TargetReason::kBlockDevice);
-  // A bulletin that this user may not write stays protected, although a
-  // rename alone would be allowed to replace it.
-  if (int error = WriteAccessError(target.path); error != 0) {
-    return Refused(std::move(target), ErrorNumber(error, Operation::kOpen),
-                   TargetReason::kNotWritable);
+  if (!place.exists) return facts;
+  NoteFile(facts, place.status);
+  if (int error = WriteAccessError(facts.path); error != 0) {
+    facts.file_write_error = ErrorNumber(error, Operation::kOpen);
   }
-  if (!S_ISREG(status.st_mode)) {
-    target.write = BulletinWrite::kDevice;
-    target.reason = TargetReason::kNotARegularFile;
-    return target;
-  }
-  target.write = BulletinWrite::kInPlace;
-  if (status.st_nlink > 1) {
-    target.reason = TargetReason::kOtherHardLinks;
-    return target;
-  }
-  if (int error = WriteAccessError(target.directory); error == EACCES || error == EPERM) {
-    target.reason = TargetReason::kDirectoryNotWritable;
-    return target;
-  }
-  target.write = BulletinWrite::kReplace;
-  target.reason = TargetReason::kExistingFile;
-  return target;
+  return facts;
 }
 
 }  // namespace platform

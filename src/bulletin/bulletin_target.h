@@ -1,0 +1,45 @@
+#ifndef MOLTNRAY_BULLETIN_BULLETIN_TARGET_H_
+#define MOLTNRAY_BULLETIN_BULLETIN_TARGET_H_
+
+#include <span>
+#include <string>
+
+#include "platform/bulletin_target.h"
+#include "platform/files.h"
+#include "platform/target_facts.h"
+
+namespace bulletin {
+
+// What writing the bulletin named `name` would do, creating, opening for
+// writing and changing nothing: the rules of DecideFromFacts applied to
+// what the system tells of the name (platform::GatherTargetFacts). A run
+// decides every target before it writes any bulletin.
+platform::BulletinTarget DecideBulletinTarget(const std::string& name,
+                                              std::span<const platform::FileId> host_files);
+
+// The rules, the same on every system; a fact a system does not give (see
+// platform::TargetFacts) leaves its rule out:
+//
+// - /dev/stdout, /dev/stderr, /dev/stdin, /dev/fd/N, /proc/self/fd/N (and
+//   names that lead to them) are the descriptor the program has: written
+//   through it, never reopened or truncated; one not open is refused (3),
+//   one open for reading only too (5).
+// - A symbolic link (or a case match that is one) is followed only when it
+//   is owned by the user running the program, by root, or by the owner of
+//   the existing file it leads to (5). A link of such an owner whose target
+//   does not exist yet makes it.
+// - `host_files` (config.NODE, users.dat) are never written, under any name
+//   or descriptor (5).
+// - A block device or a directory is never written (5); a FIFO or character
+//   device is written as it stands.
+// - A file this user may not write is refused, although a rename alone
+//   might replace it; so is a new file in a directory it may not write.
+// - An existing regular file with other hard links, or in a directory this
+//   user cannot write, is rewritten in place; any other is replaced whole.
+// - A name that cannot be resolved is refused, never used as written.
+platform::BulletinTarget DecideFromFacts(const platform::TargetFacts& facts,
+                                         std::span<const platform::FileId> host_files);
+
+}  // namespace bulletin
+
+#endif  // MOLTNRAY_BULLETIN_BULLETIN_TARGET_H_
