@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/file_identity_posix.h"
 #include "platform/process.h"
 #include "platform/replacement.h"
 
@@ -26,11 +27,6 @@ mode_t CurrentUmask() {
   mode_t mask = ::umask(0);
   ::umask(mask);
   return mask;
-}
-
-FileId IdOf(const struct stat& status) {
-  return FileId{static_cast<std::uint64_t>(status.st_dev),
-                static_cast<std::uint64_t>(status.st_ino), true};
 }
 
 std::string TempName() {
@@ -269,7 +265,7 @@ Status BeginReplacement(const BulletinTarget& target, ReplacementFile& out) {
     // one put in its place since (a link planted there is not followed).
     struct stat existing {};
     if (::fstatat(directory, out.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0 ||
-        IdOf(existing) != target.file_id) {
+        FileIdOf(existing) != target.file_id) {
       return Failure(5, Operation::kOpen);
     }
     int fd;

@@ -6,6 +6,7 @@
 #include <deque>
 #include <vector>
 
+#include "platform/file_identity_posix.h"
 #include "platform/process.h"
 #include "platform/target_facts.h"
 
@@ -200,11 +201,6 @@ bool WalkOn(Walk& walk, Place& place, std::deque<std::string> parts, bool final)
   return true;
 }
 
-FileId IdOf(const struct stat& status) {
-  return FileId{static_cast<std::uint64_t>(status.st_dev),
-                static_cast<std::uint64_t>(status.st_ino), true};
-}
-
 FileKind KindOf(const struct stat& status) {
   if (S_ISREG(status.st_mode)) return FileKind::kRegular;
   if (S_ISDIR(status.st_mode)) return FileKind::kDirectory;
@@ -214,7 +210,7 @@ FileKind KindOf(const struct stat& status) {
 
 void NoteFile(TargetFacts& facts, const struct stat& status) {
   facts.kind = KindOf(status);
-  facts.file_id = IdOf(status);
+  facts.file_id = FileIdOf(status);
   facts.link_count = static_cast<std::uint64_t>(status.st_nlink);
   facts.mode = static_cast<std::uint32_t>(status.st_mode & 07777);
   facts.owner = status.st_uid;
@@ -278,7 +274,7 @@ TargetFacts GatherTargetFacts(const std::string& name) {
     facts.directory_lookup = SystemFailure(errno, Operation::kOpen);
     return facts;
   }
-  facts.directory_id = IdOf(directory_status);
+  facts.directory_id = FileIdOf(directory_status);
   if (int error = WriteAccessError(facts.directory); error != 0) {
     facts.directory_write_error = ErrorNumber(error, Operation::kOpen);
     facts.directory_write_denied = error == EACCES || error == EPERM;
