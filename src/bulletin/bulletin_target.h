@@ -4,9 +4,9 @@
 #include <span>
 #include <string>
 
-#include "platform/bulletin_target.h"
 #include "platform/files.h"
 #include "platform/target_facts.h"
+#include "platform/write_target.h"
 
 namespace bulletin {
 

@@ -5,8 +5,8 @@
 
 #include "host/run_state.h"
 #include "host/user_file.h"
-#include "platform/bulletin_target.h"
 #include "platform/status.h"
+#include "platform/write_target.h"
 #include "ranking/rank_entry.h"
 
 namespace bulletin {

@@ -13,10 +13,10 @@
 #include "host/excluded_users.h"
 #include "host/host_config.h"
 #include "host/user_file.h"
-#include "platform/bulletin_target.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/path_facts.h"
+#include "platform/write_target.h"
 
 namespace driver {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/bulletin_target.h"
 #include "platform/files.h"
 #include "platform/status.h"
+#include "platform/write_target.h"
 
 namespace platform {
 

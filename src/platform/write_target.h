@@ -1,5 +1,5 @@
-#ifndef MOLTNRAY_PLATFORM_BULLETIN_TARGET_H_
-#define MOLTNRAY_PLATFORM_BULLETIN_TARGET_H_
+#ifndef MOLTNRAY_PLATFORM_WRITE_TARGET_H_
+#define MOLTNRAY_PLATFORM_WRITE_TARGET_H_
 
 #include <cstdint>
 #include <string>
@@ -59,4 +59,4 @@ struct BulletinTarget {
 
 }  // namespace platform
 
-#endif  // MOLTNRAY_PLATFORM_BULLETIN_TARGET_H_
+#endif  // MOLTNRAY_PLATFORM_WRITE_TARGET_H_
