@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <regex>
 #include <sstream>
 #include <vector>
@@ -13,6 +15,8 @@ namespace bulletin {
 namespace {
 
 using host::RankMode;
+
+const RankMode kEveryMode[] = {RankMode::kUploads, RankMode::kDownloads};
 
 host::UserRecord Record(const board::BoardUser& user) {
   std::vector<unsigned char> bytes = board::EncodeUserRecord(user);
@@ -93,6 +97,38 @@ TEST(BulletinLayout, FooterCarriesTheTotalsAndEndsWithTheControlByte) {
             " _|____  Total Calls: [             42]   Total Messages: [             -7]!|");
   EXPECT_EQ(lines[4], "  `-\\__/" + std::string(54, '-') + " MoltnRay \xA9 --'");
   EXPECT_EQ(footer.substr(footer.size() - 3), "\x01\r\n");
+}
+
+// Terabytes and beyond in every number column: the rows and the footer keep
+// their frame, whatever the numbers.
+TEST(BulletinLayout, FrameHoldsForAnyAmount) {
+  std::vector<double> amounts;
+  for (int power = 12; power <= 300; ++power) amounts.push_back(std::pow(10.0, power));
+  for (int power = 11; power <= 300; ++power) amounts.push_back(-std::pow(10.0, power));
+  for (double more :
+       {999999999999.5, -99999999999.5, 1234567890123456.0, 9.999999e35,
+        std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+        std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+        std::numeric_limits<double>::quiet_NaN()}) {
+    amounts.push_back(more);
+  }
+  const std::int32_t counts[] = {std::numeric_limits<std::int32_t>::max(),
+                                 std::numeric_limits<std::int32_t>::min()};
+  for (RankMode mode : kEveryMode) {
+    for (std::size_t i = 0; i < amounts.size(); ++i) {
+      double amount = amounts[i];
+      double other = amounts[amounts.size() - 1 - i];
+      std::int32_t count = counts[i % 2];
+      host::UserRecord record = Record({"Big", "Mover", count, count, amount, other});
+      EXPECT_EQ(PlainLines(RowLine(mode, 1, record.bytes))[0].size(), 77u)
+          << RowLine(mode, 1, record.bytes);
+      EXPECT_EQ(PlainLines(RowLine(mode, 99, record.bytes))[0].size(), 77u);
+      host::RunTotals totals{amount, other, -amount, other};
+      EXPECT_EQ(Widths(PlainLines(FooterLines(totals))),
+                (std::vector<std::size_t>{78, 77, 77, 78, 77, 1}))
+          << FooterLines(totals);
+    }
+  }
 }
 
 }  // namespace
