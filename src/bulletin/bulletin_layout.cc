@@ -1,6 +1,7 @@
 #include "bulletin/bulletin_layout.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "bulletin/column_format.h"
 
@@ -15,15 +16,24 @@ constexpr const char* kHeaderTitleArt =
     "@X0F  @X07.  __@X03_@X07_@X03____________ __ _@X02\xB7@X65T@X56h@X65e";
 constexpr const char* kHeaderUploadersArt =
     " Be@X56st Uploader@X65s@X56!@X02\xB7@X03_ __ _______________  @X07.";
-// Two characters shorter than the uploaders' art, so the line keeps its width.
+// Each word's art takes or gives the rule's underscores, so the line keeps
+// its width.
 constexpr const char* kHeaderDownloadersArt =
     " Be@X56st Downloader@X65s@X56!@X02\xB7@X03_ __ _____________  @X07.";
+constexpr const char* kHeaderCallersArt =
+    " Be@X56st Caller@X65s@X56!@X02\xB7@X03_ __ _________________  @X07.";
+constexpr const char* kHeaderPostersArt =
+    " Be@X56st Poster@X65s@X56!@X02\xB7@X03_ __ _________________  @X07.";
 constexpr const char* kHeaderColumnsStart =
     "@X03  |     @X07U@X06s@X05ername@X06.....   @X07L@X06o@X05cation@X06...........";
 constexpr const char* kHeaderUploadColumns =
     "   @X07U@X06L @X05Bytes@X06.....   @X07D@X06L @X05Bytes@X06..... @X01|";
 constexpr const char* kHeaderDownloadColumns =
     "   @X07D@X06L @X05Bytes@X06.....   @X07U@X06L @X05Bytes@X06..... @X01|";
+constexpr const char* kHeaderCallColumns =
+    "   @X07C@X06a@X05lls@X06........   @X07M@X06e@X05ssages@X06..... @X01|";
+constexpr const char* kHeaderMessageColumns =
+    "   @X07M@X06e@X05ssages@X06.....   @X07C@X06a@X05lls@X06........ @X01|";
 constexpr const char* kHeaderRule =
     "@X07 -@X03|--------------------------------------------------------------------"
     "-----@X01|@X03-";
@@ -50,19 +60,30 @@ std::string Spaces(std::size_t count) { return std::string(count, ' '); }
 }  // namespace
 
 std::string HeaderLines(host::RankMode mode, std::uint16_t table_size) {
-  bool uploads = mode == host::RankMode::kUploads;
+  const char* art = kHeaderDownloadersArt;
+  const char* columns = kHeaderDownloadColumns;
+  if (mode == host::RankMode::kUploads) {
+    art = kHeaderUploadersArt;
+    columns = kHeaderUploadColumns;
+  } else if (mode == host::RankMode::kCalls) {
+    art = kHeaderCallersArt;
+    columns = kHeaderCallColumns;
+  } else if (mode == host::RankMode::kMessages) {
+    art = kHeaderPostersArt;
+    columns = kHeaderMessageColumns;
+  }
   std::string text;
   text += "@X07";
   text += kLineEnd;
   text += kHeaderTitleArt;
   text += " TOP ";
   text += Counter(table_size);
-  text += uploads ? kHeaderUploadersArt : kHeaderDownloadersArt;
+  text += art;
   text += kLineEnd;
   text += "@X07 _@X03|__\\" + Spaces(52) + Spaces(15) + "@X01/@X03__@X01|@X03_";
   text += kLineEnd;
   text += kHeaderColumnsStart;
-  text += uploads ? kHeaderUploadColumns : kHeaderDownloadColumns;
+  text += columns;
   text += kLineEnd;
   text += kHeaderRule;
   text += kLineEnd;
@@ -70,17 +91,25 @@ std::string HeaderLines(host::RankMode mode, std::uint16_t table_size) {
 }
 
 std::string RowLine(host::RankMode mode, std::uint16_t row_number, host::UserRecordBytes record) {
-  double uploaded = host::RecordUploadBytes(record);
-  double downloaded = host::RecordDownloadBytes(record);
-  bool uploads = mode == host::RankMode::kUploads;
+  double first = host::RecordDownloadBytes(record);
+  double second = host::RecordUploadBytes(record);
+  if (mode == host::RankMode::kUploads) {
+    std::swap(first, second);
+  } else if (mode == host::RankMode::kCalls) {
+    first = host::RecordCalls(record);
+    second = host::RecordMessages(record);
+  } else if (mode == host::RankMode::kMessages) {
+    first = host::RecordMessages(record);
+    second = host::RecordCalls(record);
+  }
   std::string text = "@X03  |@X07 ";
   text += Counter(row_number);
   text += "@X05. @X07";
   text += FitText(host::RecordName(record), 14);
   text += "  ";
   text += FitText(host::RecordLocation(record), 19);
-  text += FormatBytes(uploads ? uploaded : downloaded, 15);
-  text += FormatBytes(uploads ? downloaded : uploaded, 15);
+  text += FormatBytes(first, 15);
+  text += FormatBytes(second, 15);
   text += " @X01|";
   text += kLineEnd;
   return text;

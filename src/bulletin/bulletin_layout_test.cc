@@ -16,7 +16,8 @@ namespace {
 
 using host::RankMode;
 
-const RankMode kEveryMode[] = {RankMode::kUploads, RankMode::kDownloads};
+const RankMode kEveryMode[] = {RankMode::kUploads, RankMode::kDownloads, RankMode::kCalls,
+                               RankMode::kMessages};
 
 host::UserRecord Record(const board::BoardUser& user) {
   std::vector<unsigned char> bytes = board::EncodeUserRecord(user);
@@ -46,8 +47,8 @@ std::vector<std::size_t> Widths(const std::vector<std::string>& lines) {
   return widths;
 }
 
-TEST(BulletinLayout, HeaderReadsTheSameWidthInBothModes) {
-  for (RankMode mode : {RankMode::kUploads, RankMode::kDownloads}) {
+TEST(BulletinLayout, HeaderReadsTheSameWidthInEveryMode) {
+  for (RankMode mode : kEveryMode) {
     std::vector<std::string> lines = PlainLines(HeaderLines(mode, 10));
     EXPECT_EQ(Widths(lines), (std::vector<std::size_t>{0, 77, 78, 77, 78}));
   }
@@ -58,6 +59,12 @@ TEST(BulletinLayout, HeaderReadsTheSameWidthInBothModes) {
   EXPECT_NE(downloads[1].find("The TOP 65535 Best Downloaders!"), std::string::npos)
       << downloads[1];
   EXPECT_NE(downloads[3].find("DL Bytes.....   UL Bytes"), std::string::npos);
+  std::vector<std::string> callers = PlainLines(HeaderLines(RankMode::kCalls, 7));
+  EXPECT_NE(callers[1].find("The TOP  7 Best Callers!"), std::string::npos) << callers[1];
+  EXPECT_NE(callers[3].find("Calls........   Messages..... |"), std::string::npos);
+  std::vector<std::string> posters = PlainLines(HeaderLines(RankMode::kMessages, 20));
+  EXPECT_NE(posters[1].find("The TOP 20 Best Posters!"), std::string::npos) << posters[1];
+  EXPECT_NE(posters[3].find("Messages.....   Calls........ |"), std::string::npos);
 }
 
 TEST(BulletinLayout, RowShowsTheRankedValueFirst) {
@@ -71,6 +78,13 @@ TEST(BulletinLayout, RowShowsTheRankedValueFirst) {
             "@X03  |@X07 12@X05. @X07Mallory         Reno               "
             "             700               5 @X01|\r\n");
   EXPECT_EQ(PlainLines(RowLine(RankMode::kUploads, 100, record.bytes))[0].substr(0, 8), "  | 100.");
+  host::UserRecord counts = Record({"Chatty", "Hull", 31, -4, 5, 700});
+  EXPECT_EQ(RowLine(RankMode::kCalls, 2, counts.bytes),
+            "@X03  |@X07  2@X05. @X07Chatty          Hull               "
+            "              31              -4 @X01|\r\n");
+  EXPECT_EQ(RowLine(RankMode::kMessages, 3, counts.bytes),
+            "@X03  |@X07  3@X05. @X07Chatty          Hull               "
+            "              -4              31 @X01|\r\n");
 }
 
 TEST(BulletinLayout, RowCutsAndPadsTheTextColumns) {

@@ -59,8 +59,10 @@ void ReadPass(const host::RunOptions& options, const host::ExcludedUsers& exclud
     if (!host::NoUsersExcluded(excluded) && host::MatchExcludedUser(excluded, *record) >= 0) {
       continue;
     }
-    double key = options.Mode == host::RankMode::kUploads ? host::RecordUploadBytes(*record)
-                                                          : host::RecordDownloadBytes(*record);
+    double key = options.Mode == host::RankMode::kUploads    ? host::RecordUploadBytes(*record)
+                 : options.Mode == host::RankMode::kCalls    ? host::RecordCalls(*record)
+                 : options.Mode == host::RankMode::kMessages ? host::RecordMessages(*record)
+                                                             : host::RecordDownloadBytes(*record);
     StopOnRankingFailure(ranking::ListInsert(list, ranking::RankEntry{record_number, key}));
   }
   StopOnFailure(status, Subsystem::kUserFile);

@@ -12,7 +12,7 @@ inline constexpr const char* kUsage[] = {
     "",
     "  NODE      the node whose configuration $SYSTEM/config.NODE names users.dat",
     "  COUNT     rows in the table: decimal, or hexadecimal after '$'; -1 every user",
-    "  MODE      U or u ranks by uploaded bytes, anything else by downloaded bytes",
+    "  MODE      U/u by uploaded bytes, C/c calls, M/m messages, else downloaded bytes",
     "  OUTFILE   the bulletin to write; an earlier one is replaced once the new is whole",
     "  SYSTEM    (environment) the host's system directory, as the host names it",
     "",
