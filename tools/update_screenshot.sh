@@ -1,6 +1,7 @@
 #!/bin/sh
-# Remakes docs/sample-bulletin.png: the sample board's bulletin drawn by
-# bulletin-view --html in headless Chromium.
+# Remakes docs/sample-bulletin.png, docs/sample-callers.png and
+# docs/sample-posters.png: the sample board's bulletins (modes U, C and M)
+# drawn by bulletin-view --html in headless Chromium.
 #
 #   tools/update_screenshot.sh [BUILD_DIR]
 set -eu
@@ -9,6 +10,14 @@ build=${1:-$root/build}
 cmake --build "$build" --target demo >/dev/null
 page=$(mktemp --suffix=.html)
 trap 'rm -f "$page"' EXIT
-"$build/bulletin-view" --html "$build/sample/BULL.TXT" >"$page"
-sh "$root/tools/html_screenshot.sh" "$page" "$root/docs/sample-bulletin.png" 800,440
-echo "wrote $root/docs/sample-bulletin.png"
+shot() {
+  "$build/bulletin-view" --html "$1" >"$page"
+  sh "$root/tools/html_screenshot.sh" "$page" "$root/docs/$2" 800,440
+  echo "wrote $root/docs/$2"
+}
+shot "$build/sample/BULL.TXT" sample-bulletin.png
+for mode in C M; do
+  SYSTEM="$build/sample" "$build/moltnray" 1 10 "$mode" "$build/sample/BULL-$mode.TXT" 2>/dev/null
+done
+shot "$build/sample/BULL-C.TXT" sample-callers.png
+shot "$build/sample/BULL-M.TXT" sample-posters.png
