@@ -16,6 +16,26 @@ namespace {
 
 using host::RankMode;
 
+// The built-in bulletin's pieces.
+BulletinFacts Facts(RankMode mode, std::uint16_t table_size, host::RunTotals totals = {}) {
+  return {mode, table_size, totals, 0, {}};
+}
+
+std::string HeaderLines(RankMode mode, std::uint16_t table_size) {
+  return bulletin::HeaderLines(BuiltInTemplate(), Facts(mode, table_size));
+}
+
+std::string RowLine(RankMode mode, std::uint16_t row_number, host::UserRecordBytes record) {
+  std::string text;
+  AppendRowLines(text, *SectionFor(BuiltInTemplate(), SectionKind::kRow, mode), Facts(mode, 10),
+                 row_number, record);
+  return text;
+}
+
+std::string FooterLines(const host::RunTotals& totals) {
+  return bulletin::FooterLines(BuiltInTemplate(), Facts(RankMode::kUploads, 10, totals));
+}
+
 const RankMode kEveryMode[] = {RankMode::kUploads, RankMode::kDownloads, RankMode::kCalls,
                                RankMode::kMessages};
 

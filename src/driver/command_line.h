@@ -1,6 +1,7 @@
 #ifndef MOLTNRAY_DRIVER_COMMAND_LINE_H_
 #define MOLTNRAY_DRIVER_COMMAND_LINE_H_
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,12 +12,13 @@ namespace driver {
 // not -h or -V) is the first operand, so every four-operand run of old is
 // read as it always was.
 struct CommandLine {
-  enum class Action { kRun, kHelp, kVersion, kCheck, kWrongOption };
+  enum class Action { kRun, kHelp, kVersion, kCheck, kWrongOption, kPrintTemplate };
   Action action = Action::kRun;
-  std::vector<std::string> operands;       // NODE COUNT MODE OUTFILE, or NODE [OUTFILE]
-  std::vector<std::string> exclude_names;  // --exclude NAME
-  std::vector<std::string> exclude_files;  // --exclude-file FILE
-  std::string wrong_option;                // the message for kWrongOption
+  std::vector<std::string> operands;         // NODE COUNT MODE OUTFILE, or NODE [OUTFILE]
+  std::vector<std::string> exclude_names;    // --exclude NAME
+  std::vector<std::string> exclude_files;    // --exclude-file FILE
+  std::string wrong_option;                  // the message for kWrongOption
+  std::optional<std::string> template_file;  // --template FILE; none: the built-in one
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& words);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "bulletin/bulletin_template.h"
 #include "bulletin/bulletin_writer.h"
 #include "driver/command_line.h"
 #include "driver/console.h"
@@ -12,6 +13,7 @@
 #include "driver/parallel_scan.h"
 #include "driver/run_options.h"
 #include "driver/run_stop.h"
+#include "driver/run_template.h"
 #include "driver/run_totals.h"
 #include "driver/scan_plan.h"
 #include "driver/setup_check.h"
@@ -79,6 +81,15 @@ ScanPlan PlanFor(host::UserFile& users, std::size_t table_size, std::int64_t* fi
                   platform::AvailableProcessors(), *file_size, table_size);
 }
 
+// One line, and the exit code of a wrong command line: the sysop mends the
+// file and runs again.
+int ReportWrongTemplate(const std::string& what) {
+  std::string text = "moltnray: " + what;
+  const char* lines[] = {text.c_str()};
+  WriteLines(platform::StandardStream::kError, lines);
+  return kExitUsage;
+}
+
 host::ExcludedUsers LoadExcludedUsers(const CommandLine& line) {
   host::ExcludedUsers excluded;
   for (const std::string& name : line.exclude_names) host::AddExcludedName(excluded, name);
@@ -104,6 +115,11 @@ int RunSequence(const CommandLine& line) {
   options.Node = arguments[0];
   options.Mode = ParseMode(arguments[2]);
   options.OutputName = arguments[3];
+  // The template first: a wrong one stops the run before any other file
+  // is read.
+  RunTemplate chosen = LoadRunTemplate(line.template_file, options.Mode);
+  if (!chosen.wrong.empty()) return ReportWrongTemplate(chosen.wrong);
+  StopOnFailure(chosen.status, Subsystem::kTemplate);
   host::ExcludedUsers excluded = LoadExcludedUsers(line);
 
   host::UserFileLocation location = host::LocateUserFile(options.Node);
@@ -131,8 +147,10 @@ int RunSequence(const CommandLine& line) {
   }
 
   const platform::FileId host_files[] = {location.config_id, users.id};
-  bulletin::BulletinResult written =
-      bulletin::WriteBulletin(options, totals, users, rows, plan.threads, host_files);
+  bulletin::BulletinFacts facts{options.Mode, options.TableSize, totals,
+                                host::UserFilePosition(users), RunLocalTime()};
+  bulletin::BulletinResult written = bulletin::WriteBulletin(
+      LayoutOf(chosen), facts, options.OutputName, users, rows, plan.threads, host_files);
   StopOnFailure(written.status,
                 written.reading_users ? Subsystem::kUserFile : Subsystem::kBulletin);
   StopOnFailure(host::CloseUserFile(users), Subsystem::kUserFile);
@@ -173,6 +191,11 @@ int RunProgram(std::span<const char* const> arguments) {
         return ReportWrongUsage(line.wrong_option);
       case CommandLine::Action::kCheck:
         return RunSetupCheck(line);
+      case CommandLine::Action::kPrintTemplate:
+        StopOnFailure(platform::WriteStandardStream(platform::StandardStream::kOutput,
+                                                    bulletin::BuiltInTemplateText()),
+                      Subsystem::kDriver);
+        return 0;
       case CommandLine::Action::kRun:
         break;
     }

@@ -7,6 +7,7 @@
 #include "driver/console_texts.h"
 #include "driver/run.h"
 #include "driver/run_stop.h"
+#include "driver/run_template.h"
 #include "host/excluded_users.h"
 #include "host/host_config.h"
 #include "host/user_file.h"
@@ -166,6 +167,19 @@ void CheckUserFile(Report& report, const std::string& path, const host::Excluded
   CheckExcluded(report, excluded, matches);
 }
 
+// The template, read first as the run reads it.
+void CheckTemplate(Report& report, const CommandLine& line) {
+  if (!line.template_file) return;
+  RunTemplate chosen = LoadRunTemplate(line.template_file, std::nullopt);
+  Fact(report, "template", *line.template_file + (chosen.status.ok() ? "" : " cannot be read"));
+  WouldStop(report, chosen.status, Subsystem::kTemplate);
+  if (chosen.wrong.empty()) return;
+  Fact(report, "template", chosen.wrong);
+  if (report.exit_code != 0) return;
+  report.exit_code = kExitUsage;
+  report.stop = chosen.wrong;
+}
+
 }  // namespace
 
 int RunSetupCheck(const CommandLine& line) {
@@ -173,6 +187,7 @@ int RunSetupCheck(const CommandLine& line) {
   if (line.operands.empty() || line.operands.size() > 2) {
     return ReportWrongUsage("--check takes NODE and an optional OUTFILE");
   }
+  CheckTemplate(report, line);
   host::ExcludedUsers excluded;
   for (const std::string& name : line.exclude_names) host::AddExcludedName(excluded, name);
   for (const std::string& file : line.exclude_files) {

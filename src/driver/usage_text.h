@@ -7,6 +7,7 @@ namespace driver {
 inline constexpr const char* kUsage[] = {
     "Usage: moltnray [--exclude NAME]... [--exclude-file FILE] NODE COUNT MODE OUTFILE",
     "       moltnray --check NODE [OUTFILE]",
+    "       moltnray --print-template",
     "       moltnray --help | --version",
     "Writes a bulletin of the host's top users by uploaded or downloaded bytes.",
     "",
@@ -18,6 +19,8 @@ inline constexpr const char* kUsage[] = {
     "",
     "  --exclude NAME       leave the user NAME out of the table (case ignored)",
     "  --exclude-file FILE  leave out every name in FILE, one a line (';' comments)",
+    "  --template FILE      draw the bulletin with the template FILE",
+    "  --print-template     write the built-in template, to start one from",
     "  --check NODE [OUTFILE]  show what a run would use and whether it would work;",
     "                       writes nothing",
     "  -h, --help           show this text",
