@@ -1,7 +1,8 @@
 #!/bin/sh
-# Remakes docs/sample-bulletin.png, docs/sample-callers.png and
-# docs/sample-posters.png: the sample board's bulletins (modes U, C and M)
-# drawn by bulletin-view --html in headless Chromium.
+# Remakes docs/sample-bulletin.png, docs/sample-callers.png,
+# docs/sample-posters.png and docs/example-template.png: the sample board's
+# bulletins (modes U, C and M, and the README's example template) drawn by
+# bulletin-view --html in headless Chromium.
 #
 #   tools/update_screenshot.sh [BUILD_DIR]
 set -eu
@@ -21,3 +22,6 @@ for mode in C M; do
 done
 shot "$build/sample/BULL-C.TXT" sample-callers.png
 shot "$build/sample/BULL-M.TXT" sample-posters.png
+SOURCE_DATE_EPOCH=1798153509 TZ=UTC SYSTEM="$build/sample" "$build/moltnray" \
+  --template "$root/tests/golden/template/dragons_lair.tpl" 1 10 U "$build/sample/BULL-T.TXT" 2>/dev/null
+shot "$build/sample/BULL-T.TXT" example-template.png
