@@ -202,9 +202,9 @@ bool ReadFormat(Reader& reader, std::string_view format, std::size_t at, Templat
 bool ReadWidth(Reader& reader, std::string_view digits, std::size_t at, TemplatePiece& piece) {
   int width = 0;
   bool fits = !digits.empty() && digits.size() <= 3;
-  for (char c : digits) {
-    if (c < '0' || c > '9') fits = false;
-    width = width * 10 + (c - '0');
+  for (std::size_t i = 0; fits && i < digits.size(); ++i) {
+    fits = digits[i] >= '0' && digits[i] <= '9';
+    width = width * 10 + (digits[i] - '0');
   }
   if (!fits || width > kMostWidth) {
     return reader.Fail(at, "a width is a number from 0 to " + std::to_string(kMostWidth) +

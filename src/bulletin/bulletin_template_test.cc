@@ -167,6 +167,7 @@ TEST(BulletinTemplate, WrongTemplatesNameTheirLineAndColumn) {
       {"%%row\n{name:}", 2, 7, "not ''"},
       {"%%row\n{rank:256}", 2, 7, "not '256'"},
       {"%%row\n{first:-3}", 2, 8, "not '-3'"},
+      {"%%row\n{first:99999999999999999999}", 2, 8, "not '99999999999999999999'"},
       {"%%row\n{date:%d %Q}", 2, 10, "a date or time format knows no '%Q'"},
       {"%%row\n{date:Y}", 2, 7, "a date or time format begins with %"},
       {"%%row\n{time:16}", 2, 7, "a date or time format begins with %"},
