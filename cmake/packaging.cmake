@@ -84,6 +84,8 @@ else()
   install(FILES README.md DESTINATION ${MOLTNRAY_DOC_DIR})
   install(FILES docs/performance.md docs/performance.png docs/sample-bulletin.png
           DESTINATION ${MOLTNRAY_DOC_DIR}/docs)
+  install(FILES docs/sample-callers.png docs/sample-posters.png docs/example-template.png
+          DESTINATION ${MOLTNRAY_DOC_DIR}/docs)
   install(FILES packaging/copyright DESTINATION ${MOLTNRAY_DOC_DIR})
 
   # A stripped install (`--strip`, and every package) also drops the
