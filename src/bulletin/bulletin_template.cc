@@ -153,7 +153,7 @@ struct Reader {
 };
 
 // A section line: "%%row", or "%%row" and one space and mode letters.
-// Returns false after an error; `*kind` is empty for any other line.
+// Returns false after an error; `*out` is empty for any other line.
 bool ReadSectionLine(Reader& reader, std::string_view line, std::optional<TemplateSection>* out) {
   out->reset();
   for (SectionKind kind : {SectionKind::kHeader, SectionKind::kRow, SectionKind::kFooter}) {
@@ -234,25 +234,27 @@ bool ReadField(Reader& reader, std::string_view line, std::size_t open, std::siz
   piece.is_field = true;
   piece.field = known->field;
   if (colon != std::string_view::npos) {
-    std::string_view spec = inside.substr(colon + 1);
+    std::string_view option = inside.substr(colon + 1);
     std::size_t at = open + 1 + colon + 1;
-    bool read = IsDateField(piece.field) ? ReadFormat(reader, spec, at, piece)
-                                         : ReadWidth(reader, spec, at, piece);
+    bool read = IsDateField(piece.field) ? ReadFormat(reader, option, at, piece)
+                                         : ReadWidth(reader, option, at, piece);
     if (!read) return false;
   }
   out.pieces.push_back(std::move(piece));
   return true;
 }
 
+// The text read so far, as one piece.
+void AddText(TemplateLine& out, std::string& text) {
+  if (text.empty()) return;
+  TemplatePiece piece;
+  piece.text = std::move(text);
+  out.pieces.push_back(std::move(piece));
+  text.clear();
+}
+
 bool ReadLine(Reader& reader, std::string_view line, SectionKind kind, TemplateLine& out) {
   std::string text;
-  auto flush = [&] {
-    if (text.empty()) return;
-    TemplatePiece piece;
-    piece.text = std::move(text);
-    out.pieces.push_back(std::move(piece));
-    text.clear();
-  };
   for (std::size_t at = 0; at < line.size(); ++at) {
     char c = line[at];
     bool doubled = at + 1 < line.size() && line[at + 1] == c;
@@ -264,7 +266,7 @@ bool ReadLine(Reader& reader, std::string_view line, SectionKind kind, TemplateL
       if (close == std::string_view::npos) {
         return reader.Fail(at, "a '{' without its '}' (write {{ for a '{')");
       }
-      flush();
+      AddText(out, text);
       if (!ReadField(reader, line, at, close, kind, out)) return false;
       at = close;
     } else if (c == '}') {
@@ -273,7 +275,7 @@ bool ReadLine(Reader& reader, std::string_view line, SectionKind kind, TemplateL
       text += c;
     }
   }
-  flush();
+  AddText(out, text);
   return true;
 }
 

@@ -9,7 +9,7 @@ inline constexpr const char* kUsage[] = {
     "       moltnray --check NODE [OUTFILE]",
     "       moltnray --print-template",
     "       moltnray --help | --version",
-    "Writes a bulletin of the host's top users by uploaded or downloaded bytes.",
+    "Writes a bulletin of the host's top users by bytes, calls or messages.",
     "",
     "  NODE      the node whose configuration $SYSTEM/config.NODE names users.dat",
     "  COUNT     rows in the table: decimal, or hexadecimal after '$'; -1 every user",
