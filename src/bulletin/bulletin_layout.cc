@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "bulletin/column_format.h"
+#include "bulletin/date_format.h"
 
 namespace bulletin {
 
@@ -35,12 +36,10 @@ void AppendText(std::string& out, const std::string& text, int width) {
 }
 
 void AppendDate(std::string& out, const TemplatePiece& piece, const std::tm& time) {
-  const char* format = !piece.text.empty()           ? piece.text.c_str()
-                       : piece.field == Field::kDate ? "%Y-%m-%d"
-                                                     : "%H:%M";
-  char text[128];
-  std::size_t length = std::strftime(text, sizeof text, format, &time);
-  out.append(text, length);
+  std::string_view format = !piece.text.empty()           ? std::string_view(piece.text)
+                            : piece.field == Field::kDate ? "%Y-%m-%d"
+                                                          : "%H:%M";
+  out += FormatDate(format, time);
 }
 
 // The ranked value and its companion.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "bulletin/date_format.h"
 #include "bulletin/template_text.h"
 
 namespace bulletin {
@@ -38,18 +39,15 @@ constexpr FieldName kFields[] = {
 // The widest a field's width may be: a text of the host holds 255
 // characters.
 constexpr int kMostWidth = 255;
-// Room for one date or time.
-constexpr std::size_t kMostDateBytes = 128;
+// The most one conversion of a date or time gives: %F of a year of 11
+// characters and its month and day.
+constexpr std::size_t kMostConversionBytes = 20;
 // The longest a count or an amount comes out at any width it overflows.
 constexpr std::size_t kMostCountBytes = 20;
 constexpr std::size_t kMostAmountBytes = 16;
 // An amount without a width is never scaled: a double's 309 digits, their
 // commas and a sign.
 constexpr std::size_t kMostGroupedBytes = 412;
-
-// strftime's conversions that give the same text everywhere the C library
-// does; %n and %t would break the line.
-constexpr std::string_view kDateConversions = "aAbBcCdDeFgGhHIjmMprRSTuUVwWxXyYzZ%";
 
 bool IsDateField(Field field) { return field == Field::kDate || field == Field::kTime; }
 
@@ -61,7 +59,16 @@ bool IsCountField(Field field) {
 
 std::size_t MostFieldBytes(const TemplatePiece& piece) {
   std::size_t width = piece.width == kNoWidth ? 0 : static_cast<std::size_t>(piece.width);
-  if (IsDateField(piece.field)) return kMostDateBytes;
+  if (IsDateField(piece.field)) {
+    std::string_view format = piece.text.empty() ? std::string_view("%F") : piece.text;
+    std::size_t most = 0;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+      bool conversion = format[i] == '%' && i + 1 < format.size();
+      most += conversion ? kMostConversionBytes : 1;
+      if (conversion) ++i;
+    }
+    return most;
+  }
   if (IsTextField(piece.field)) return piece.width == kNoWidth ? 255 : width;
   if (IsCountField(piece.field)) return std::max(width, kMostCountBytes);
   return piece.width == kNoWidth ? kMostGroupedBytes : std::max(width, kMostAmountBytes);
@@ -189,7 +196,7 @@ bool ReadFormat(Reader& reader, std::string_view format, std::size_t at, Templat
   }
   for (std::size_t i = 0; i < format.size(); ++i) {
     if (format[i] != '%') continue;
-    if (i + 1 == format.size() || kDateConversions.find(format[i + 1]) == std::string::npos) {
+    if (i + 1 == format.size() || !IsDateConversion(format[i + 1])) {
       return reader.Fail(
           at + i, "a date or time format knows no '" + std::string(format.substr(i, 2)) + "'");
     }
