@@ -161,9 +161,14 @@ TEST_F(TemplateTest, WrongTemplateStopsWithItsPlaceBeforeAnyOtherFile) {
     // Read before the exclude file and the configuration: neither exists.
     Invocation run = Run({"--exclude-file", dir / "none.txt", "--template", TemplateFile(), "9",
                           "10", c.mode, Bulletin()});
-    std::vector<std::string> before = ListDirectory(dir.path);
     ExpectRefused(run, TemplateFile() + c.where);
   }
+  // A device without end is read no further than a template may be long.
+  Invocation endless = Run({"--template", "/dev/zero", "1", "10", "U", Bulletin()});
+#ifndef MOLTNRAY_SANITIZED
+  endless.address_space_limit = 1L << 30;
+#endif
+  ExpectRefused(endless, "/dev/zero: longer than the 65536 bytes a template may hold");
 }
 
 TEST_F(TemplateTest, UnreadableTemplateStopsWithItsErrorNumber) {

@@ -16,6 +16,27 @@ std::string Located(const std::string& file, const bulletin::TemplateError& erro
          error.what;
 }
 
+// The file up to one byte more than a template may hold: that byte tells
+// a longer one, and a device without end (/dev/zero) is not read on.
+platform::Status ReadTemplateBytes(const std::string& path, std::string* bytes) {
+  platform::File file;
+  platform::Status status = platform::OpenForReading(path, file);
+  if (!status.ok()) return status;
+  const std::size_t most = bulletin::kMostTemplateBytes + 1;
+  bytes->assign(most, '\0');
+  std::size_t have = 0;
+  while (have < most) {
+    std::size_t got = 0;
+    status = platform::ReadAt(file, bytes->data() + have, most - have,
+                              static_cast<std::int64_t>(have), &got);
+    if (!status.ok() || got == 0) break;
+    have += got;
+  }
+  bytes->resize(have);
+  if (!status.ok()) return status;
+  return platform::CloseFile(file);
+}
+
 std::optional<std::int64_t> Seconds(const std::string& text) {
   if (text.empty() || text.size() > 18) return std::nullopt;
   std::int64_t value = 0;
@@ -35,7 +56,7 @@ RunTemplate LoadRunTemplate(const std::optional<std::string>& name,
   const std::string& file = *name;
   chosen.from_file = true;
   std::string bytes;
-  chosen.status = platform::ReadWholeFile(file, &bytes);
+  chosen.status = ReadTemplateBytes(file, &bytes);
   if (!chosen.status.ok()) return chosen;
   if (bytes.size() > bulletin::kMostTemplateBytes) {
     chosen.wrong = file + ": longer than the " + std::to_string(bulletin::kMostTemplateBytes) +
