@@ -86,6 +86,8 @@ else()
           docs/architecture.md docs/architecture.svg docs/architecture.dot
           DESTINATION ${MOLTNRAY_DOC_DIR}/docs)
   install(FILES docs/host-files.md DESTINATION ${MOLTNRAY_DOC_DIR}/docs OPTIONAL)
+  install(FILES docs/sample-callers.png docs/sample-posters.png docs/example-template.png
+          DESTINATION ${MOLTNRAY_DOC_DIR}/docs)
   install(FILES packaging/copyright DESTINATION ${MOLTNRAY_DOC_DIR})
 
   # A stripped install (`--strip`, and every package) also drops the

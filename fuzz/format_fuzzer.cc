@@ -1,4 +1,5 @@
 // FormatBytes and FitText on every bit pattern of a double and any width.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -23,16 +24,18 @@ bool IsGroupedNumber(const std::string& text) {
   return true;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 10) return 0;
-  double value;
-  std::memcpy(&value, data, sizeof value);
-  std::int16_t width;
-  std::memcpy(&width, data + 8, sizeof width);
-
+void CheckFormat(double value, std::int16_t width) {
   std::string formatted = bulletin::FormatBytes(value, width);
+  std::string plain = bulletin::GroupedNumber(value);
+  if (plain.size() - static_cast<std::size_t>(std::count(plain.begin(), plain.end(), ',')) > 12) {
+    // Too long to show in full: scaled to the column, the frame's widths
+    // kept.
+    if (width >= 11) Check(formatted.size() == static_cast<std::size_t>(width) + 1);
+    Check(formatted.find_first_of("KMGTPEZY") != std::string::npos);
+    Check(formatted.find_first_of("KMGTPEZY") == formatted.size() - 1 ||
+          formatted.find("E+") != std::string::npos);
+    return;
+  }
   std::size_t spaces = formatted.find_first_not_of(' ');
   Check(spaces != std::string::npos);
   std::string number = formatted.substr(spaces);
@@ -45,12 +48,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   long length = static_cast<long>(number.size());
   Check(static_cast<long>(spaces) == (width >= length ? width - length + 1 : 0));
   if (std::fabs(value) < 9007199254740992.0) {
-    std::string plain;
+    std::string whole;
     for (char c : digits) {
-      if (c != ',') plain += c;
+      if (c != ',') whole += c;
     }
-    Check(std::strtoll(plain.c_str(), nullptr, 10) == std::llround(std::fabs(value)));
+    Check(std::strtoll(whole.c_str(), nullptr, 10) == std::llround(std::fabs(value)));
   }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 10) return 0;
+  double value;
+  std::memcpy(&value, data, sizeof value);
+  std::int16_t width;
+  std::memcpy(&width, data + 8, sizeof width);
+
+  CheckFormat(value, width);
 
   std::string text(reinterpret_cast<const char*>(data + 10), size - 10);
   int fit_width = data[9];

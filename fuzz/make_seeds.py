@@ -46,6 +46,13 @@ write('config_lookup_fuzzer', 'empty', bytes([0, 0]))
 
 # Flags: bit 0 uploads, bits 1-2 table size, bit 3 damaged configuration,
 # bits 4-5 bulletin name.
+with open(os.path.join(HERE, '..', 'tests', 'golden', 'template', 'dragons_lair.tpl'), 'rb') as f:
+    write('template_fuzzer', 'dragons_lair', f.read())
+write('template_fuzzer', 'every_field', b'%%header\n{count:3} {users} {date:%A %d} {time} {{x}}\n'
+      b'%%row U C\n{rank:2} {name:14} {location} {first:16} {second} {uploaded:3} {downloaded}'
+      b' {calls:20} {messages}\r\n%%footer\n{total_uploaded:15}{total_downloaded}'
+      b'{total_calls:1}{total_messages:255}\n\x01')
+write('template_fuzzer', 'utf8', b'\xef\xbb\xbf%%row\n\xe2\x95\x96 Caf\xc3\xa9 {rank}\n')
 write('whole_run_fuzzer', 'uploads', bytes([0x05]) + b''.join(USERS))
 write('whole_run_fuzzer', 'downloads_all', bytes([0x16]) + b''.join(USERS))
 write('whole_run_fuzzer', 'empty', bytes([0x01]))

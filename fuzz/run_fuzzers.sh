@@ -9,7 +9,7 @@ seconds=${1:-60}
 jobs=${2:-1}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
-targets=${FUZZ_TARGETS:-"format_fuzzer user_row_fuzzer config_lookup_fuzzer whole_run_fuzzer"}
+targets=${FUZZ_TARGETS:-"format_fuzzer user_row_fuzzer config_lookup_fuzzer whole_run_fuzzer template_fuzzer"}
 
 CXX=${CXX:-clang++} cmake -S "$root" -B "$build" -DMOLTNRAY_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
 # shellcheck disable=SC2086

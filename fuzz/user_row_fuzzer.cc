@@ -1,4 +1,4 @@
-// Decoding a user record and writing its table row, in both modes.
+// Decoding a user record and writing its table row, in every mode.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -21,8 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(name.size() == record.bytes[host::kNameOffset]);
   Check(location.size() == record.bytes[host::kLocationOffset]);
 
-  for (host::RankMode mode : {host::RankMode::kUploads, host::RankMode::kDownloads}) {
-    std::string row = bulletin::RowLine(mode, row_number, record.bytes);
+  for (host::RankMode mode : {host::RankMode::kUploads, host::RankMode::kDownloads,
+                              host::RankMode::kCalls, host::RankMode::kMessages}) {
+    const bulletin::BulletinTemplate& layout = bulletin::BuiltInTemplate();
+    std::string row;
+    bulletin::AppendRowLines(row, *bulletin::SectionFor(layout, bulletin::SectionKind::kRow, mode),
+                             bulletin::BulletinFacts{mode, 10, {}, 0, {}}, row_number,
+                             record.bytes);
     const std::string start = "@X03  |@X07 ";
     const std::string end = " @X01|\r\n";
     Check(row.compare(0, start.size(), start) == 0);

@@ -61,10 +61,13 @@ std::size_t CountRows(const std::string& bulletin, std::size_t begin, std::size_
     at += number.size();
     Check(bulletin.compare(at, 10, "@X05. @X07") == 0);
     at += 10 + 14 + 2 + 19;
-    while (at < end && std::string("0123456789,-INFA ").find(bulletin[at]) != std::string::npos &&
-           bulletin.compare(at, finish.size(), finish) != 0) {
-      ++at;
+    // The two number columns keep their 32 characters for any value.
+    const std::string number_characters = "0123456789,-INFA KMGTPEZY.+";
+    Check(at + 32 <= end);
+    for (std::size_t i = 0; i < 32; ++i) {
+      Check(number_characters.find(bulletin[at + i]) != std::string::npos);
     }
+    at += 32;
     Check(bulletin.compare(at, finish.size(), finish) == 0);
     at += finish.size();
     ++rows;
@@ -160,7 +163,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string bulletin = Read(board_dir + "/" + written_name);
   host::RankMode rank_mode = driver::ParseMode(mode);
   std::uint16_t table = driver::ParseTableSize(table_size);
-  std::string header = bulletin::HeaderLines(rank_mode, table);
+  std::string header = bulletin::HeaderLines(bulletin::BuiltInTemplate(),
+                                             bulletin::BulletinFacts{rank_mode, table, {}, 0, {}});
   Check(bulletin.compare(0, header.size(), header) == 0);
   const std::string tail = "\x01\r\n";
   Check(bulletin.size() >= tail.size() &&

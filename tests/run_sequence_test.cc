@@ -32,10 +32,10 @@ TEST_F(RunSequenceTest, WritesTheGoldenBulletinInEachMode) {
   const struct {
     const char* mode;
     const char* golden;
-  } cases[] = {{"U", "small_uploads.txt"},
-               {"u", "small_uploads.txt"},
-               {"D", "small_downloads.txt"},
-               {"x", "small_downloads.txt"}};
+  } cases[] = {{"U", "small_uploads.txt"},   {"u", "small_uploads.txt"},
+               {"D", "small_downloads.txt"}, {"x", "small_downloads.txt"},
+               {"C", "small_callers.txt"},   {"c", "small_callers.txt"},
+               {"M", "small_posters.txt"},   {"m", "small_posters.txt"}};
   for (const auto& c : cases) {
     Outcome outcome = RunProcess(Run({"1", "10", c.mode, Bulletin()}));
     EXPECT_EQ(outcome.exit_code, 0) << c.mode;

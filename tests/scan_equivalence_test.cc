@@ -42,6 +42,15 @@ std::vector<board::BoardUser> With(std::vector<board::BoardUser> users, int at, 
   return users;
 }
 
+// Calls and messages that tie often, and a negative count among them.
+std::vector<board::BoardUser> TiedCounts(std::vector<board::BoardUser> users) {
+  for (std::size_t i = 0; i < users.size(); ++i) {
+    users[i].calls = static_cast<std::int32_t>((i * 5) % 3);
+    users[i].messages = static_cast<std::int32_t>((i * 7) % 4) - 1;
+  }
+  return users;
+}
+
 std::vector<ScanCase> Cases() {
   // Few distinct keys, so that equal keys meet across every block edge;
   // signed zeros are equal keys as well.
@@ -59,6 +68,10 @@ std::vector<ScanCase> Cases() {
       {"ties", ties, {"1", "10", "U"}, ""},
       {"ties every user", ties, {"1", "-1", "U"}, ""},
       {"ties downloads", ties, {"1", "-1", "D"}, ""},
+      {"ties calls", TiedCounts(ties), {"1", "-1", "C"}, ""},
+      {"ties messages", TiedCounts(ties), {"1", "7", "m"}, ""},
+      {"excluded callers", rising, {"--exclude", "user 28", "1", "-1", "c"}, ""},
+      {"excluded posters", TiedCounts(rising), {"--exclude", "user 27", "1", "-1", "M"}, ""},
       {"signed zeros", zeros, {"1", "-1", "U"}, ""},
       {"infinities", infinite, {"1", "-1", "U"}, ""},
       {"negative infinities", negative, {"1", "-1", "U"}, ""},

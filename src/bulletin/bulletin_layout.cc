@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "bulletin/column_format.h"
+#include "bulletin/date_format.h"
 
 namespace bulletin {
 
@@ -10,101 +11,142 @@ namespace {
 
 constexpr const char* kLineEnd = "\r\n";
 
-// Code page 437: 0xB7 is a box corner, 0xA9 a reversed "not" sign.
-constexpr const char* kHeaderTitleArt =
-    "@X0F  @X07.  __@X03_@X07_@X03____________ __ _@X02\xB7@X65T@X56h@X65e";
-constexpr const char* kHeaderUploadersArt =
-    " Be@X56st Uploader@X65s@X56!@X02\xB7@X03_ __ _______________  @X07.";
-// Two characters shorter than the uploaders' art, so the line keeps its width.
-constexpr const char* kHeaderDownloadersArt =
-    " Be@X56st Downloader@X65s@X56!@X02\xB7@X03_ __ _____________  @X07.";
-constexpr const char* kHeaderColumnsStart =
-    "@X03  |     @X07U@X06s@X05ername@X06.....   @X07L@X06o@X05cation@X06...........";
-constexpr const char* kHeaderUploadColumns =
-    "   @X07U@X06L @X05Bytes@X06.....   @X07D@X06L @X05Bytes@X06..... @X01|";
-constexpr const char* kHeaderDownloadColumns =
-    "   @X07D@X06L @X05Bytes@X06.....   @X07U@X06L @X05Bytes@X06..... @X01|";
-constexpr const char* kHeaderRule =
-    "@X07 -@X03|--------------------------------------------------------------------"
-    "-----@X01|@X03-";
+// The user a row shows; none in the header and the footer.
+struct RowFacts {
+  std::uint16_t number;
+  host::UserRecordBytes record;
+};
 
-constexpr const char* kFooterRule =
-    " @X07-@X03|@X07--@X03-@X07-@X03----@X01-@X03---@X01-@X03--@X01-@X03-@X01"
-    "--------------------------------------------------------|-";
-constexpr const char* kFooterSignature =
-    "@X03  `-@X06\\__/@X03"
-    "------------------------------------------------------"
-    "@X07 MoltnRay @X05\xA9@X03 --'";
-// The host's end-of-display control.
-constexpr const char* kEndOfDisplay = "\x01";
-
-// A number right-aligned in two characters, wider when it needs more.
-std::string Counter(unsigned value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%2u", value);
-  return text;
+// A count right-aligned in `width`, wider when it needs more.
+void AppendCount(std::string& out, std::int64_t value, int width) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%*lld", width == kNoWidth ? 0 : width,
+                static_cast<long long>(value));
+  out += text;
 }
 
-std::string Spaces(std::size_t count) { return std::string(count, ' '); }
+void AppendAmount(std::string& out, double value, int width) {
+  // The column is one wider than FormatBytes's width: the space before.
+  out += width == kNoWidth ? GroupedNumber(value)
+                           : FormatBytes(value, static_cast<std::int16_t>(width - 1));
+}
+
+void AppendText(std::string& out, const std::string& text, int width) {
+  out += width == kNoWidth ? text : FitText(text, width);
+}
+
+void AppendDate(std::string& out, const TemplatePiece& piece, const std::tm& time) {
+  std::string_view format = !piece.text.empty()           ? std::string_view(piece.text)
+                            : piece.field == Field::kDate ? "%Y-%m-%d"
+                                                          : "%H:%M";
+  out += FormatDate(format, time);
+}
+
+// The ranked value and its companion.
+double FirstOf(host::RankMode mode, host::UserRecordBytes record) {
+  switch (mode) {
+    case host::RankMode::kUploads:
+      return host::RecordUploadBytes(record);
+    case host::RankMode::kCalls:
+      return host::RecordCalls(record);
+    case host::RankMode::kMessages:
+      return host::RecordMessages(record);
+    case host::RankMode::kDownloads:
+      break;
+  }
+  return host::RecordDownloadBytes(record);
+}
+
+double SecondOf(host::RankMode mode, host::UserRecordBytes record) {
+  switch (mode) {
+    case host::RankMode::kUploads:
+      return host::RecordDownloadBytes(record);
+    case host::RankMode::kCalls:
+      return host::RecordMessages(record);
+    case host::RankMode::kMessages:
+      return host::RecordCalls(record);
+    case host::RankMode::kDownloads:
+      break;
+  }
+  return host::RecordUploadBytes(record);
+}
+
+// Only a row section holds a user's fields: the template's reader sees to
+// that, so `row` is there whenever one is asked for.
+void AppendField(std::string& out, const TemplatePiece& piece, const BulletinFacts& facts,
+                 const RowFacts* row) {
+  const host::RunTotals& totals = facts.totals;
+  int width = piece.width;
+  switch (piece.field) {
+    case Field::kName:
+      return AppendText(out, host::RecordName(row->record), width);
+    case Field::kLocation:
+      return AppendText(out, host::RecordLocation(row->record), width);
+    case Field::kCount:
+      return AppendCount(out, facts.table_size, width);
+    case Field::kRank:
+      return AppendCount(out, row->number, width);
+    case Field::kUsers:
+      return AppendCount(out, facts.users, width);
+    case Field::kFirst:
+      return AppendAmount(out, FirstOf(facts.mode, row->record), width);
+    case Field::kSecond:
+      return AppendAmount(out, SecondOf(facts.mode, row->record), width);
+    case Field::kUploaded:
+      return AppendAmount(out, host::RecordUploadBytes(row->record), width);
+    case Field::kDownloaded:
+      return AppendAmount(out, host::RecordDownloadBytes(row->record), width);
+    case Field::kCalls:
+      return AppendAmount(out, host::RecordCalls(row->record), width);
+    case Field::kMessages:
+      return AppendAmount(out, host::RecordMessages(row->record), width);
+    case Field::kTotalUploaded:
+      return AppendAmount(out, totals.UploadBytes, width);
+    case Field::kTotalDownloaded:
+      return AppendAmount(out, totals.DownloadBytes, width);
+    case Field::kTotalCalls:
+      return AppendAmount(out, totals.Calls, width);
+    case Field::kTotalMessages:
+      return AppendAmount(out, totals.Messages, width);
+    case Field::kDate:
+    case Field::kTime:
+      return AppendDate(out, piece, facts.time);
+  }
+}
+
+void AppendSection(std::string& out, const TemplateSection* section, const BulletinFacts& facts,
+                   const RowFacts* row) {
+  if (section == nullptr) return;
+  for (const TemplateLine& line : section->lines) {
+    for (const TemplatePiece& piece : line.pieces) {
+      if (piece.is_field) {
+        AppendField(out, piece, facts, row);
+      } else {
+        out += piece.text;
+      }
+    }
+    out += kLineEnd;
+  }
+}
 
 }  // namespace
 
-std::string HeaderLines(host::RankMode mode, std::uint16_t table_size) {
-  bool uploads = mode == host::RankMode::kUploads;
+std::string HeaderLines(const BulletinTemplate& layout, const BulletinFacts& facts) {
   std::string text;
-  text += "@X07";
-  text += kLineEnd;
-  text += kHeaderTitleArt;
-  text += " TOP ";
-  text += Counter(table_size);
-  text += uploads ? kHeaderUploadersArt : kHeaderDownloadersArt;
-  text += kLineEnd;
-  text += "@X07 _@X03|__\\" + Spaces(52) + Spaces(15) + "@X01/@X03__@X01|@X03_";
-  text += kLineEnd;
-  text += kHeaderColumnsStart;
-  text += uploads ? kHeaderUploadColumns : kHeaderDownloadColumns;
-  text += kLineEnd;
-  text += kHeaderRule;
-  text += kLineEnd;
+  AppendSection(text, SectionFor(layout, SectionKind::kHeader, facts.mode), facts, nullptr);
   return text;
 }
 
-std::string RowLine(host::RankMode mode, std::uint16_t row_number, host::UserRecordBytes record) {
-  double uploaded = host::RecordUploadBytes(record);
-  double downloaded = host::RecordDownloadBytes(record);
-  bool uploads = mode == host::RankMode::kUploads;
-  std::string text = "@X03  |@X07 ";
-  text += Counter(row_number);
-  text += "@X05. @X07";
-  text += FitText(host::RecordName(record), 14);
-  text += "  ";
-  text += FitText(host::RecordLocation(record), 19);
-  text += FormatBytes(uploads ? uploaded : downloaded, 15);
-  text += FormatBytes(uploads ? downloaded : uploaded, 15);
-  text += " @X01|";
-  text += kLineEnd;
+std::string FooterLines(const BulletinTemplate& layout, const BulletinFacts& facts) {
+  std::string text;
+  AppendSection(text, SectionFor(layout, SectionKind::kFooter, facts.mode), facts, nullptr);
   return text;
 }
 
-std::string FooterLines(const host::RunTotals& totals) {
-  std::string text;
-  text += kFooterRule;
-  text += kLineEnd;
-  text += "  @X03|   @X07Total Ul.Bytes@X05: @X06[@X07" + FormatBytes(totals.UploadBytes, 14) +
-          "@X06]   @X07Total Dl.Bytes@X05: @X06[@X07" + FormatBytes(totals.DownloadBytes, 14) +
-          "@X06].@X01|";
-  text += kLineEnd;
-  text += " @X06_@X03|@X06____  @X07Total Calls@X05: @X06[@X07" + FormatBytes(totals.Calls, 14) +
-          "@X06]   @X07Total Messages@X05: @X06[@X07" + FormatBytes(totals.Messages, 14) +
-          "@X06]!@X01|";
-  text += kLineEnd;
-  text += " @X07_@X03|__ @X06/__ _" + Spaces(48) + Spaces(15) + "@X07_@X03_@X01|@X03_";
-  text += kLineEnd;
-  text += kFooterSignature;
-  text += kLineEnd;
-  text += kEndOfDisplay;
-  text += kLineEnd;
-  return text;
+void AppendRowLines(std::string& out, const TemplateSection& row, const BulletinFacts& facts,
+                    std::uint16_t row_number, host::UserRecordBytes record) {
+  RowFacts user{row_number, record};
+  AppendSection(out, &row, facts, &user);
 }
 
 }  // namespace bulletin

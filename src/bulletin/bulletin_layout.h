@@ -2,21 +2,36 @@
 #define MOLTNRAY_BULLETIN_BULLETIN_LAYOUT_H_
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 
+#include "bulletin/bulletin_template.h"
 #include "host/run_state.h"
 #include "host/user_record.h"
 
+// The renderer of templates: a bulletin's lines from its template and the
+// facts of its list. The "@X" colour codes are the host's and are copied as
+// they stand.
 namespace bulletin {
 
-// The bulletin's lines, each ended by CR LF. The "@X" colour codes are the
-// host's and are written as they stand.
-std::string HeaderLines(host::RankMode mode, std::uint16_t table_size);
+// What every line of one bulletin may show.
+struct BulletinFacts {
+  host::RankMode mode = host::RankMode::kUploads;
+  std::uint16_t table_size = 0;
+  host::RunTotals totals;
+  std::int64_t users = 0;  // records in users.dat
+  std::tm time{};          // the run's local time
+};
 
-// `record` is the user's record as read from users.dat.
-std::string RowLine(host::RankMode mode, std::uint16_t row_number, host::UserRecordBytes record);
+// The header's and the footer's lines, each ended by CR LF; empty when the
+// template has no such section for the mode.
+std::string HeaderLines(const BulletinTemplate& layout, const BulletinFacts& facts);
+std::string FooterLines(const BulletinTemplate& layout, const BulletinFacts& facts);
 
-std::string FooterLines(const host::RunTotals& totals);
+// Adds the row section's lines for one user to `out`. `record` is the
+// user's record as read from users.dat.
+void AppendRowLines(std::string& out, const TemplateSection& row, const BulletinFacts& facts,
+                    std::uint16_t row_number, host::UserRecordBytes record);
 
 }  // namespace bulletin
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <regex>
 #include <sstream>
 #include <vector>
@@ -13,6 +15,29 @@ namespace bulletin {
 namespace {
 
 using host::RankMode;
+
+// The built-in bulletin's pieces.
+BulletinFacts Facts(RankMode mode, std::uint16_t table_size, host::RunTotals totals = {}) {
+  return {mode, table_size, totals, 0, {}};
+}
+
+std::string HeaderLines(RankMode mode, std::uint16_t table_size) {
+  return bulletin::HeaderLines(BuiltInTemplate(), Facts(mode, table_size));
+}
+
+std::string RowLine(RankMode mode, std::uint16_t row_number, host::UserRecordBytes record) {
+  std::string text;
+  AppendRowLines(text, *SectionFor(BuiltInTemplate(), SectionKind::kRow, mode), Facts(mode, 10),
+                 row_number, record);
+  return text;
+}
+
+std::string FooterLines(const host::RunTotals& totals) {
+  return bulletin::FooterLines(BuiltInTemplate(), Facts(RankMode::kUploads, 10, totals));
+}
+
+const RankMode kEveryMode[] = {RankMode::kUploads, RankMode::kDownloads, RankMode::kCalls,
+                               RankMode::kMessages};
 
 host::UserRecord Record(const board::BoardUser& user) {
   std::vector<unsigned char> bytes = board::EncodeUserRecord(user);
@@ -42,8 +67,8 @@ std::vector<std::size_t> Widths(const std::vector<std::string>& lines) {
   return widths;
 }
 
-TEST(BulletinLayout, HeaderReadsTheSameWidthInBothModes) {
-  for (RankMode mode : {RankMode::kUploads, RankMode::kDownloads}) {
+TEST(BulletinLayout, HeaderReadsTheSameWidthInEveryMode) {
+  for (RankMode mode : kEveryMode) {
     std::vector<std::string> lines = PlainLines(HeaderLines(mode, 10));
     EXPECT_EQ(Widths(lines), (std::vector<std::size_t>{0, 77, 78, 77, 78}));
   }
@@ -54,6 +79,12 @@ TEST(BulletinLayout, HeaderReadsTheSameWidthInBothModes) {
   EXPECT_NE(downloads[1].find("The TOP 65535 Best Downloaders!"), std::string::npos)
       << downloads[1];
   EXPECT_NE(downloads[3].find("DL Bytes.....   UL Bytes"), std::string::npos);
+  std::vector<std::string> callers = PlainLines(HeaderLines(RankMode::kCalls, 7));
+  EXPECT_NE(callers[1].find("The TOP  7 Best Callers!"), std::string::npos) << callers[1];
+  EXPECT_NE(callers[3].find("Calls........   Messages..... |"), std::string::npos);
+  std::vector<std::string> posters = PlainLines(HeaderLines(RankMode::kMessages, 20));
+  EXPECT_NE(posters[1].find("The TOP 20 Best Posters!"), std::string::npos) << posters[1];
+  EXPECT_NE(posters[3].find("Messages.....   Calls........ |"), std::string::npos);
 }
 
 TEST(BulletinLayout, RowShowsTheRankedValueFirst) {
@@ -67,6 +98,13 @@ TEST(BulletinLayout, RowShowsTheRankedValueFirst) {
             "@X03  |@X07 12@X05. @X07Mallory         Reno               "
             "             700               5 @X01|\r\n");
   EXPECT_EQ(PlainLines(RowLine(RankMode::kUploads, 100, record.bytes))[0].substr(0, 8), "  | 100.");
+  host::UserRecord counts = Record({"Chatty", "Hull", 31, -4, 5, 700});
+  EXPECT_EQ(RowLine(RankMode::kCalls, 2, counts.bytes),
+            "@X03  |@X07  2@X05. @X07Chatty          Hull               "
+            "              31              -4 @X01|\r\n");
+  EXPECT_EQ(RowLine(RankMode::kMessages, 3, counts.bytes),
+            "@X03  |@X07  3@X05. @X07Chatty          Hull               "
+            "              -4              31 @X01|\r\n");
 }
 
 TEST(BulletinLayout, RowCutsAndPadsTheTextColumns) {
@@ -93,6 +131,38 @@ TEST(BulletinLayout, FooterCarriesTheTotalsAndEndsWithTheControlByte) {
             " _|____  Total Calls: [             42]   Total Messages: [             -7]!|");
   EXPECT_EQ(lines[4], "  `-\\__/" + std::string(54, '-') + " MoltnRay \xA9 --'");
   EXPECT_EQ(footer.substr(footer.size() - 3), "\x01\r\n");
+}
+
+// Terabytes and beyond in every number column: the rows and the footer keep
+// their frame, whatever the numbers.
+TEST(BulletinLayout, FrameHoldsForAnyAmount) {
+  std::vector<double> amounts;
+  for (int power = 12; power <= 300; ++power) amounts.push_back(std::pow(10.0, power));
+  for (int power = 11; power <= 300; ++power) amounts.push_back(-std::pow(10.0, power));
+  for (double more :
+       {999999999999.5, -99999999999.5, 1234567890123456.0, 9.999999e35,
+        std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+        std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+        std::numeric_limits<double>::quiet_NaN()}) {
+    amounts.push_back(more);
+  }
+  const std::int32_t counts[] = {std::numeric_limits<std::int32_t>::max(),
+                                 std::numeric_limits<std::int32_t>::min()};
+  for (RankMode mode : kEveryMode) {
+    for (std::size_t i = 0; i < amounts.size(); ++i) {
+      double amount = amounts[i];
+      double other = amounts[amounts.size() - 1 - i];
+      std::int32_t count = counts[i % 2];
+      host::UserRecord record = Record({"Big", "Mover", count, count, amount, other});
+      EXPECT_EQ(PlainLines(RowLine(mode, 1, record.bytes))[0].size(), 77u)
+          << RowLine(mode, 1, record.bytes);
+      EXPECT_EQ(PlainLines(RowLine(mode, 99, record.bytes))[0].size(), 77u);
+      host::RunTotals totals{amount, other, -amount, other};
+      EXPECT_EQ(Widths(PlainLines(FooterLines(totals))),
+                (std::vector<std::size_t>{78, 77, 77, 78, 77, 1}))
+          << FooterLines(totals);
+    }
+  }
 }
 
 }  // namespace

@@ -10,10 +10,9 @@
 
 namespace bulletin {
 
-BulletinResult WriteBulletin(const platform::BulletinTarget& target,
-                             const host::RunOptions& options, const host::RunTotals& totals,
-                             host::UserFile& users, std::span<const ranking::RankEntry> rows,
-                             int threads) {
+BulletinResult WriteBulletin(const platform::BulletinTarget& target, const BulletinTemplate& layout,
+                             const BulletinFacts& facts, host::UserFile& users,
+                             std::span<const ranking::RankEntry> rows, int threads) {
   platform::ReplacementFile out;
   platform::Status status = platform::BeginReplacement(target, out);
   if (!status.ok()) return {status};
@@ -21,14 +20,18 @@ BulletinResult WriteBulletin(const platform::BulletinTarget& target,
   // Complete before a byte of it is written: a write in place or to a
   // stream never shows half a bulletin, whatever stops the run meanwhile.
   // The rows' lines are written where they lie, not copied once more.
-  RowLines lines = ReadBackRows(users, options.Mode, rows, threads);
+  // A template without a row for the mode is refused before the run starts;
+  // here it would show no rows.
+  const TemplateSection* row = SectionFor(layout, SectionKind::kRow, facts.mode);
+  if (row == nullptr) rows = rows.first(0);
+  RowLines lines = ReadBackRows(users, RowLayout{row, &facts}, rows, threads);
   if (lines.first_failed < rows.size()) return {lines.status, true};
-  std::string header = HeaderLines(options.Mode, options.TableSize);
-  std::string footer = FooterLines(totals);
+  std::string header = HeaderLines(layout, facts);
+  std::string footer = FooterLines(layout, facts);
   std::vector<std::string_view> pieces;
   pieces.reserve(rows.size() + 2);
   pieces.push_back(header);
-  for (std::size_t row = 0; row < rows.size(); ++row) pieces.push_back(RowText(lines, row));
+  for (std::size_t at = 0; at < rows.size(); ++at) pieces.push_back(RowText(lines, at));
   pieces.push_back(footer);
   return {platform::CommitReplacement(out, pieces)};
 }

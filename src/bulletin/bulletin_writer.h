@@ -2,7 +2,10 @@
 #define MOLTNRAY_BULLETIN_BULLETIN_WRITER_H_
 
 #include <span>
+#include <string>
 
+#include "bulletin/bulletin_layout.h"
+#include "bulletin/bulletin_template.h"
 #include "host/run_state.h"
 #include "host/user_file.h"
 #include "platform/status.h"
@@ -17,17 +20,17 @@ struct BulletinResult {
   bool reading_users = false;  // the failure was reading a row back from users.dat
 };
 
-// Writes the bulletin to `target` (DecideBulletinTarget's decision for
-// options.OutputName; a refused one stops here with its status): the
-// header, one row per entry of `rows` (the table, first first; each record
-// read back by number once the target is opened) and the footer with the
-// totals. The bulletin is complete in memory before it is written; an
-// earlier one is replaced only then, and a failure before leaves it as it
-// was. A large table is read back on up to `threads` threads.
-BulletinResult WriteBulletin(const platform::BulletinTarget& target,
-                             const host::RunOptions& options, const host::RunTotals& totals,
-                             host::UserFile& users, std::span<const ranking::RankEntry> rows,
-                             int threads);
+// Writes the bulletin to `target` (DecideBulletinTarget's decision for its
+// name; a refused one stops here with its status), drawn by `layout` with
+// `facts`: the header, one row per entry of `rows` (the table, first first;
+// each record read back by number once the target is opened) and the footer
+// with the totals. The template serves the facts' mode. The bulletin is
+// complete in memory before it is written; an earlier one is replaced only
+// then, and a failure before leaves it as it was. A large table is read back
+// on up to `threads` threads.
+BulletinResult WriteBulletin(const platform::BulletinTarget& target, const BulletinTemplate& layout,
+                             const BulletinFacts& facts, host::UserFile& users,
+                             std::span<const ranking::RankEntry> rows, int threads);
 
 }  // namespace bulletin
 

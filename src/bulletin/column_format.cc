@@ -7,14 +7,24 @@ namespace bulletin {
 
 namespace {
 
+// A whole number of up to this many characters, sign included, is shown
+// in full: the widest a 15-column table cell holds with a space before it.
+constexpr std::size_t kMostPlainLength = 12;
+constexpr const char kStepLetters[] = "KMGTPEZY";
+
+// The decimal digits of a finite, non-negative whole value.
+std::string Digits(double whole) {
+  // The largest double has 309 digits.
+  char digits[320];
+  std::snprintf(digits, sizeof digits, "%.0f", whole);
+  return digits;
+}
+
 // The digits of |value| rounded half away from zero, or INF or NAN.
 std::string WholeDigits(double value) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return "INF";
-  // The largest double has 309 digits.
-  char digits[320];
-  std::snprintf(digits, sizeof digits, "%.0f", std::round(std::fabs(value)));
-  return digits;
+  return Digits(std::round(std::fabs(value)));
 }
 
 std::string GroupInThrees(const std::string& digits) {
@@ -29,6 +39,44 @@ std::string GroupInThrees(const std::string& digits) {
   return grouped;
 }
 
+// `digits` without its last `dropped` digits, rounded half up by the first
+// of them. The digits are those of the value's whole part: its fraction
+// never decides, as it cannot lift the dropped part to a half.
+std::string DropDigits(const std::string& digits, std::size_t dropped) {
+  if (dropped > digits.size()) return "0";
+  std::string kept = digits.substr(0, digits.size() - dropped);
+  bool up = dropped > 0 && digits[digits.size() - dropped] >= '5';
+  if (kept.empty()) return up ? "1" : "0";
+  for (std::size_t i = kept.size(); up && i > 0; --i) {
+    up = kept[i - 1] == '9';
+    kept[i - 1] = up ? '0' : static_cast<char>(kept[i - 1] + 1);
+  }
+  if (up) kept.insert(kept.begin(), '1');
+  return kept;
+}
+
+// The scaled form of a long finite number that leaves room for at least
+// one space in `width` + 1 columns.
+std::string ScaledNumber(double value, int width) {
+  std::string sign = value < 0 ? "-" : "";
+  std::string digits = Digits(std::trunc(std::fabs(value)));
+  for (std::size_t step = 0; kStepLetters[step] != '\0'; ++step) {
+    std::string kept = DropDigits(digits, 3 * (step + 1));
+    if (kept == "0") break;
+    std::string text = sign + GroupInThrees(kept) + kStepLetters[step];
+    if (static_cast<int>(text.size()) <= width) return text;
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3E", value);
+  return text;
+}
+
+std::string PadLeft(const std::string& number, int width) {
+  int length = static_cast<int>(number.size());
+  int spaces = width >= length ? width - length + 1 : 0;
+  return std::string(static_cast<std::size_t>(spaces), ' ') + number;
+}
+
 }  // namespace
 
 std::string FitText(std::string_view text, int width) {
@@ -38,14 +86,21 @@ std::string FitText(std::string_view text, int width) {
   return fitted;
 }
 
+std::string GroupedNumber(double value) {
+  // Only the digits are grouped; the sign goes in front of the groups.
+  // `< 0`, not the sign bit: -0.0 shows as 0.
+  std::string number = GroupInThrees(WholeDigits(value));
+  if (value < 0) number.insert(number.begin(), '-');
+  return number;
+}
+
 std::string FormatBytes(double value, std::int16_t width) {
   std::string digits = WholeDigits(value);
-  // Only the digits are grouped; the sign goes in front of the groups.
-  std::string number = GroupInThrees(digits);
-  if (value < 0) number.insert(number.begin(), '-');
-  int length = static_cast<int>(number.size());
-  int spaces = width >= length ? width - length + 1 : 0;
-  return std::string(static_cast<std::size_t>(spaces), ' ') + number;
+  std::size_t plain_length = digits.size() + (value < 0 ? 1 : 0);
+  if (plain_length <= kMostPlainLength || !std::isfinite(value)) {
+    return PadLeft(GroupedNumber(value), width);
+  }
+  return PadLeft(ScaledNumber(value, width), width);
 }
 
 }  // namespace bulletin

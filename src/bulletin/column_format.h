@@ -12,8 +12,15 @@ std::string FitText(std::string_view text, int width);
 
 // The value as a whole number grouped in threes ("1,234,567"), with one
 // space in front for every count from its length up to `width`: a number
-// that fits comes out `width` + 1 characters long.
+// that fits comes out `width` + 1 characters long. A whole number of more
+// than 12 characters, sign included, is shown in thousands, millions ...
+// (K, M, G, T, P, E, Z, Y), the smallest step that leaves at least one space
+// in the `width` + 1 columns ("1,234,567,890K"); past Y, or where no step
+// fits, as "1.234E+300".
 std::string FormatBytes(double value, std::int16_t width);
+
+// The whole number grouped in threes, never scaled and never padded.
+std::string GroupedNumber(double value);
 
 }  // namespace bulletin
 

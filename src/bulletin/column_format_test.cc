@@ -26,12 +26,16 @@ TEST(FormatBytes, RoundsGroupsAndPads) {
       {-2.5, 3, "  -3"},
       {0.4, 1, " 0"},
       {-0.4, 2, " -0"},
+      // The sign is whether the value is below 0, not its sign bit.
+      {-0.0, 2, "  0"},
+      {-0.0, 0, "0"},
       {-0.5, 2, " -1"},
       {12345, 3, "12,345"},
       {5, 0, "5"},
       {5, 1, " 5"},
       {5, -3, "5"},
-      // Digits are grouped alone, the sign goes in front.
+      // Digits are grouped alone, the sign goes in front: a mend made
+      // earlier, once "-123" came out as "-,123".
       {-123, 0, "-123"},
       {-1234, 0, "-1,234"},
       {-12345, 0, "-12,345"},
@@ -40,27 +44,77 @@ TEST(FormatBytes, RoundsGroupsAndPads) {
       {inf, 3, " INF"},
       {-inf, 0, "-INF"},
       {std::nan(""), 4, "  NAN"},
-      // Thirteen digits and more keep grouping in threes.
-      {1e12, 0, "1,000,000,000,000"},
-      {999999999999.5, 0, "1,000,000,000,000"},
-      {-1e15, 0, "-1,000,000,000,000,000"},
   };
   for (const FormatCase& c : cases) {
     EXPECT_EQ(FormatBytes(c.value, c.width), c.expected) << c.value << " width " << c.width;
   }
 }
 
-TEST(FormatBytes, TableAndTotalWidthsAreOneWider) {
-  for (double value : {0.0, 7.0, 65535.0, 123456789.0, 999999999999.0, -99999999999.0}) {
-    EXPECT_EQ(FormatBytes(value, 15).size(), 16u) << value;
-    EXPECT_EQ(FormatBytes(value, 14).size(), 15u) << value;
+TEST(FormatBytes, LongNumbersAreScaledToFitTheColumn) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const FormatCase cases[] = {
+      // Twelve characters, sign included, are never scaled.
+      {999999999999.0, 15, " 999,999,999,999"},
+      {999999999999.4, 15, " 999,999,999,999"},
+      {-99999999999.0, 15, " -99,999,999,999"},
+      {999999999999.0, 3, "999,999,999,999"},
+      // Thirteen: the smallest step that leaves a space in the column.
+      {999999999999.5, 15, "  1,000,000,000K"},
+      {1e12, 15, "  1,000,000,000K"},
+      {1e12, 14, " 1,000,000,000K"},
+      {-1e11, 15, "   -100,000,000K"},
+      {-99999999999.5, 15, "   -100,000,000K"},
+      {1234567890123.0, 15, "  1,234,567,890K"},
+      {1234567890499.0, 15, "  1,234,567,890K"},
+      {1234567890500.0, 15, "  1,234,567,891K"},
+      // Past 999 the dropped digits round up into the next group.
+      {999999999999999.0, 15, "  1,000,000,000M"},
+      {123456789012345.0, 15, "    123,456,789M"},
+      {123456789012345.0, 12, " 123,456,789M"},
+      {123456789012345.0, 11, "    123,457G"},
+      {-123456789012345.0, 14, "  -123,456,789M"},
+      {1e15, 15, "  1,000,000,000M"},
+      {1e24, 15, "  1,000,000,000P"},
+      {1e33, 15, "  1,000,000,000Y"},
+      {1e34, 15, " 10,000,000,000Y"},
+      // Past Y, or where no step fits.
+      {1e35, 15, "       1.000E+35"},
+      {-1.2346e40, 14, "     -1.235E+40"},
+      {1e300, 15, "      1.000E+300"},
+      {std::numeric_limits<double>::max(), 15, "      1.798E+308"},
+      {-std::numeric_limits<double>::max(), 14, "    -1.798E+308"},
+      {1e12, 2, " 1T"},
+      // A step is never one that rounds to nothing.
+      {-4e11, 2, "-4.000E+11"},
+      {1e12, 1, "1.000E+12"},
+      // Infinities stay what they were.
+      {inf, 15, "             INF"},
+      {-inf, 15, "            -INF"},
+  };
+  for (const FormatCase& c : cases) {
+    EXPECT_EQ(FormatBytes(c.value, c.width), c.expected) << c.value << " width " << c.width;
   }
 }
 
-TEST(FormatBytes, LargestDoubleIsWrittenInFull) {
-  std::string text = FormatBytes(std::numeric_limits<double>::max(), 15);
-  EXPECT_EQ(text.substr(0, 8), "179,769,");
-  EXPECT_EQ(text.size(), 309u + 102u);
+TEST(GroupedNumber, IsNeverScaledNorPadded) {
+  EXPECT_EQ(GroupedNumber(0), "0");
+  EXPECT_EQ(GroupedNumber(-0.0), "0");
+  EXPECT_EQ(GroupedNumber(-1234), "-1,234");
+  EXPECT_EQ(GroupedNumber(1e12), "1,000,000,000,000");
+  EXPECT_EQ(GroupedNumber(999999999999.5), "1,000,000,000,000");
+  EXPECT_EQ(GroupedNumber(-1e15), "-1,000,000,000,000,000");
+  EXPECT_EQ(GroupedNumber(std::nan("")), "NAN");
+}
+
+TEST(FormatBytes, TableAndTotalWidthsAreOneWider) {
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double value : {0.0, -0.0, 7.0, 65535.0, 123456789.0, 999999999999.0, -99999999999.0, -1e11,
+                       1e12, 999999999999999.9, -5e17, 1e300, -1e300,
+                       std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+                       std::numeric_limits<double>::denorm_min(), inf, -inf, std::nan("")}) {
+    EXPECT_EQ(FormatBytes(value, 15).size(), 16u) << value;
+    EXPECT_EQ(FormatBytes(value, 14).size(), 15u) << value;
+  }
 }
 
 TEST(FitText, CutsOrPadsToTheWidth) {

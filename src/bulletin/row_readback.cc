@@ -31,16 +31,16 @@ struct Part {
   bool out_of_memory = false;
 };
 
-void AddLine(RowLines& lines, std::string& text, const Part& part, host::RankMode mode,
+void AddLine(RowLines& lines, std::string& text, const Part& part, const RowLayout& layout,
              std::size_t row, host::UserRecordBytes record) {
   lines.begin[row] = static_cast<std::uint32_t>(text.size());
-  text += RowLine(mode, static_cast<std::uint16_t>(row + 1), record);
+  AppendRowLines(text, *layout.row, *layout.facts, static_cast<std::uint16_t>(row + 1), record);
   lines.end[row] = static_cast<std::uint32_t>(text.size());
   lines.part[row] = part.index;
 }
 
-void ReadPart(host::UserFile& users, host::RankMode mode, std::span<const ranking::RankEntry> rows,
-              RowLines& lines, Part& part) {
+void ReadPart(host::UserFile& users, const RowLayout& layout,
+              std::span<const ranking::RankEntry> rows, RowLines& lines, Part& part) {
   std::string& text = lines.texts[part.index];
   std::span<const std::uint32_t> order = part.order;
   text.reserve(order.size() * 112);
@@ -65,7 +65,7 @@ void ReadPart(host::UserFile& users, host::RankMode mode, std::span<const rankin
       for (std::size_t i = at; i < end; ++i) {
         std::size_t offset =
             static_cast<std::size_t>(rows[order[i]].RecordNumber - first) * host::kUserRecordSize;
-        AddLine(lines, text, part, mode, order[i],
+        AddLine(lines, text, part, layout, order[i],
                 host::UserRecordBytes(bytes + offset, host::kUserRecordSize));
       }
     } else {
@@ -76,7 +76,7 @@ void ReadPart(host::UserFile& users, host::RankMode mode, std::span<const rankin
         platform::Status status =
             host::ReadUserRecordAt(users, rows[order[i]].RecordNumber, record);
         if (status.ok()) {
-          AddLine(lines, text, part, mode, order[i], host::UserRecordBytes(record.bytes));
+          AddLine(lines, text, part, layout, order[i], host::UserRecordBytes(record.bytes));
         } else if (order[i] < part.first_failed) {
           part.first_failed = order[i];
           part.status = status;
@@ -88,10 +88,10 @@ void ReadPart(host::UserFile& users, host::RankMode mode, std::span<const rankin
 }
 
 // A part on a thread of its own: a failure comes back as a value.
-void ReadPartOnThread(host::UserFile& users, host::RankMode mode,
+void ReadPartOnThread(host::UserFile& users, const RowLayout& layout,
                       std::span<const ranking::RankEntry> rows, RowLines& lines, Part& part) {
   try {
-    ReadPart(users, mode, rows, lines, part);
+    ReadPart(users, layout, rows, lines, part);
   } catch (const std::bad_alloc&) {
     part.out_of_memory = true;
   }
@@ -99,7 +99,7 @@ void ReadPartOnThread(host::UserFile& users, host::RankMode mode,
 
 // The rows in `part_count` parts, all but one on threads of their own.
 // Throws std::bad_alloc once every thread is joined.
-RowLines ReadInParts(host::UserFile& users, host::RankMode mode,
+RowLines ReadInParts(host::UserFile& users, const RowLayout& layout,
                      std::span<const ranking::RankEntry> rows, std::size_t part_count) {
   RowLines lines;
   lines.begin.assign(rows.size(), 0);
@@ -130,16 +130,16 @@ RowLines ReadInParts(host::UserFile& users, host::RankMode mode,
   try {
     started.reserve(part_count - 1);
     for (; on_threads < part_count; ++on_threads) {
-      started.emplace_back(ReadPartOnThread, std::ref(users), mode, rows, std::ref(lines),
-                           std::ref(parts[on_threads]));
+      started.emplace_back(ReadPartOnThread, std::ref(users), std::cref(layout), rows,
+                           std::ref(lines), std::ref(parts[on_threads]));
     }
   } catch (const std::system_error&) {
   } catch (const std::bad_alloc&) {
   }
   for (std::size_t p = on_threads; p < part_count; ++p) {
-    ReadPartOnThread(users, mode, rows, lines, parts[p]);
+    ReadPartOnThread(users, layout, rows, lines, parts[p]);
   }
-  ReadPartOnThread(users, mode, rows, lines, parts[0]);
+  ReadPartOnThread(users, layout, rows, lines, parts[0]);
   for (std::thread& thread : started) thread.join();
 
   for (const Part& part : parts) {
@@ -154,20 +154,20 @@ RowLines ReadInParts(host::UserFile& users, host::RankMode mode,
 
 }  // namespace
 
-RowLines ReadBackRows(host::UserFile& users, host::RankMode mode,
+RowLines ReadBackRows(host::UserFile& users, const RowLayout& layout,
                       std::span<const ranking::RankEntry> rows, int threads) {
   std::size_t parts =
       std::clamp<std::size_t>(rows.size() / kRowsPerThread, 1,
                               static_cast<std::size_t>(std::clamp(threads, 1, kMostParts)));
   if (parts > 1) {
     try {
-      return ReadInParts(users, mode, rows, parts);
+      return ReadInParts(users, layout, rows, parts);
     } catch (const std::bad_alloc&) {
       // The threads' stacks may have taken the room: once they are gone,
       // this thread alone may still fit. Reading again changes nothing.
     }
   }
-  return ReadInParts(users, mode, rows, 1);
+  return ReadInParts(users, layout, rows, 1);
 }
 
 }  // namespace bulletin

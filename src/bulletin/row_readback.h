@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bulletin/bulletin_layout.h"
 #include "host/run_state.h"
 #include "host/user_file.h"
 #include "platform/status.h"
@@ -30,9 +31,15 @@ struct RowLines {
   platform::Status status;
 };
 
+// What each row is drawn with.
+struct RowLayout {
+  const TemplateSection* row;
+  const BulletinFacts* facts;
+};
+
 // Reads and formats every row, on up to `threads` threads. Throws
 // std::bad_alloc (from this thread) when memory runs out.
-RowLines ReadBackRows(host::UserFile& users, host::RankMode mode,
+RowLines ReadBackRows(host::UserFile& users, const RowLayout& layout,
                       std::span<const ranking::RankEntry> rows, int threads);
 
 inline std::string_view RowText(const RowLines& lines, std::size_t row) {

@@ -29,6 +29,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
       line.action = CommandLine::Action::kVersion;
       return line;
     }
+    if (word == "--print-template") {
+      line.action = CommandLine::Action::kPrintTemplate;
+      return line;
+    }
     if (word == "--check") {
       line.action = CommandLine::Action::kCheck;
       ++at;
@@ -60,7 +64,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
     }
     bool takes_name = word == "--exclude" || StartsWith(word, "--exclude=");
     bool takes_file = word == "--exclude-file" || StartsWith(word, "--exclude-file=");
-    if (takes_name || takes_file) {
+    bool takes_template = word == "--template" || StartsWith(word, "--template=");
+    if (takes_name || takes_file || takes_template) {
       std::string option = word.substr(0, word.find('='));
       std::string value;
       if (word.size() > option.size()) {
@@ -72,7 +77,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
         line.wrong_option = "option '" + option + "' requires an argument";
         return line;
       }
-      (takes_name ? line.exclude_names : line.exclude_files).push_back(value);
+      if (takes_template) {
+        line.template_file = value;
+      } else {
+        (takes_name ? line.exclude_names : line.exclude_files).push_back(value);
+      }
       ++at;
       continue;
     }

@@ -1,6 +1,7 @@
 #ifndef MOLTNRAY_DRIVER_COMMAND_LINE_H_
 #define MOLTNRAY_DRIVER_COMMAND_LINE_H_
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,14 +14,15 @@ namespace driver {
 // not -h or -V) is the first operand, so every four-operand run of old is
 // read as it always was.
 struct CommandLine {
-  enum class Action { kRun, kHelp, kVersion, kCheck, kWrongOption };
+  enum class Action { kRun, kHelp, kVersion, kCheck, kWrongOption, kPrintTemplate };
   Action action = Action::kRun;
-  std::vector<std::string> operands;       // NODE COUNT MODE OUTFILE, or NODE [OUTFILE]
-  std::vector<std::string> exclude_names;  // --exclude NAME
-  std::vector<std::string> exclude_files;  // --exclude-file FILE
-  std::string wrong_option;                // the message for kWrongOption
-  host::DriveMap drives;                   // --drive LETTER=DIRECTORY
-  bool quiet = false;                      // --quiet, -q: no console lines unless it fails
+  std::vector<std::string> operands;         // NODE COUNT MODE OUTFILE, or NODE [OUTFILE]
+  std::vector<std::string> exclude_names;    // --exclude NAME
+  std::vector<std::string> exclude_files;    // --exclude-file FILE
+  std::string wrong_option;                  // the message for kWrongOption
+  host::DriveMap drives;                     // --drive LETTER=DIRECTORY
+  std::optional<std::string> template_file;  // --template FILE; none: the built-in one
+  bool quiet = false;                        // --quiet, -q: no console lines unless it fails
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& words);

@@ -41,6 +41,7 @@ struct BlockSlot {
 struct ScanThread {
   std::vector<unsigned char> bytes;
   std::vector<std::uint32_t> excluded_at;
+  std::vector<double> counts;  // the keys when calls or messages rank
   ranking::BestEntries best;
 };
 
@@ -109,7 +110,7 @@ bool WaitForTurn(const ScanShared& shared, std::atomic<std::int64_t>& turn, std:
 // allocates nothing (its memory is made before it starts), so nothing
 // thrown can leave it.
 void ScanBlocks(ScanShared& shared, ScanThread& self) {
-  const bool uploads = shared.options->Mode == host::RankMode::kUploads;
+  const host::RankMode mode = shared.options->Mode;
   const bool none_excluded = host::NoUsersExcluded(*shared.excluded);
   for (;;) {
     std::int64_t block = shared.next_block.fetch_add(1, std::memory_order_relaxed);
@@ -128,8 +129,16 @@ void ScanBlocks(ScanShared& shared, ScanThread& self) {
                             : host::FindExcludedUsers(*shared.excluded, self.bytes.data(),
                                                       read.records, self.excluded_at.data());
     slot.keys = ranking::KeySummary{};
-    ranking::OfferBlockKeys(self.best, slot.keys, static_cast<std::int32_t>(first),
-                            uploads ? slot.upload_bytes.data() : slot.download_bytes.data(),
+    const double* keys = slot.download_bytes.data();
+    if (mode == host::RankMode::kUploads) keys = slot.upload_bytes.data();
+    if (mode == host::RankMode::kCalls || mode == host::RankMode::kMessages) {
+      const std::vector<std::int32_t>& counts =
+          mode == host::RankMode::kCalls ? slot.calls : slot.messages;
+      std::copy(counts.begin(), counts.begin() + static_cast<std::ptrdiff_t>(read.records),
+                self.counts.begin());
+      keys = self.counts.data();
+    }
+    ranking::OfferBlockKeys(self.best, slot.keys, static_cast<std::int32_t>(first), keys,
                             read.records, self.excluded_at.data(), skips);
     slot.turn.store(2 * block + 1);
     AnnounceBlock(shared, block);
@@ -218,6 +227,9 @@ bool ParallelReadPass(const host::RunOptions& options, const host::ExcludedUsers
     for (ScanThread& scanner : scanners) {
       scanner.bytes.resize(plan.block_records * host::kUserRecordSize);
       if (!host::NoUsersExcluded(excluded)) scanner.excluded_at.resize(plan.block_records);
+      if (options.Mode == host::RankMode::kCalls || options.Mode == host::RankMode::kMessages) {
+        scanner.counts.resize(plan.block_records);
+      }
       ranking::BestInit(scanner.best, options.TableSize);
     }
   } catch (const std::bad_alloc&) {
@@ -251,7 +263,6 @@ bool ParallelReadPass(const host::RunOptions& options, const host::ExcludedUsers
   host::ResumeUserFileAt(users, static_cast<std::int32_t>(shared.records), file_size);
   host::UserRecord scratch;
   platform::Status status;
-  const bool uploads = options.Mode == host::RankMode::kUploads;
   for (;;) {
     std::int32_t record_number = host::UserFilePosition(users);
     std::optional<host::UserRecordBytes> record = host::ReadNextUserRecord(users, scratch, &status);
@@ -259,9 +270,12 @@ bool ParallelReadPass(const host::RunOptions& options, const host::ExcludedUsers
     AddToTotals(totals, *record);
     if (!host::NoUsersExcluded(excluded) && host::IsExcludedUser(excluded, *record)) continue;
     ranking::KeySummary keys;
-    ranking::OfferKey(
-        best, keys, record_number,
-        uploads ? host::RecordUploadBytes(*record) : host::RecordDownloadBytes(*record));
+    ranking::OfferKey(best, keys, record_number,
+                      options.Mode == host::RankMode::kUploads ? host::RecordUploadBytes(*record)
+                      : options.Mode == host::RankMode::kCalls ? host::RecordCalls(*record)
+                      : options.Mode == host::RankMode::kMessages
+                          ? host::RecordMessages(*record)
+                          : host::RecordDownloadBytes(*record));
     if (ranking::WatchBlock(watch, keys) != ranking::kNoRecord) {
       Stop(kFloatInvalid, Subsystem::kRanking, Operation::kCompare);
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bulletin/bulletin_target.h"
+#include "bulletin/bulletin_template.h"
 #include "bulletin/bulletin_writer.h"
 #include "driver/command_line.h"
 #include "driver/console_lines.h"
@@ -14,6 +15,7 @@
 #include "driver/parallel_scan.h"
 #include "driver/run_options.h"
 #include "driver/run_stop.h"
+#include "driver/run_template.h"
 #include "driver/run_totals.h"
 #include "driver/scan_plan.h"
 #include "driver/setup_check.h"
@@ -62,8 +64,10 @@ void ReadPass(const host::RunOptions& options, const host::ExcludedUsers& exclud
     if (!host::NoUsersExcluded(excluded) && host::MatchExcludedUser(excluded, *record) >= 0) {
       continue;
     }
-    double key = options.Mode == host::RankMode::kUploads ? host::RecordUploadBytes(*record)
-                                                          : host::RecordDownloadBytes(*record);
+    double key = options.Mode == host::RankMode::kUploads    ? host::RecordUploadBytes(*record)
+                 : options.Mode == host::RankMode::kCalls    ? host::RecordCalls(*record)
+                 : options.Mode == host::RankMode::kMessages ? host::RecordMessages(*record)
+                                                             : host::RecordDownloadBytes(*record);
     StopOnRankingFailure(ranking::ListInsert(list, ranking::RankEntry{record_number, key}));
   }
   StopOnFailure(status, Subsystem::kUserFile);
@@ -114,6 +118,11 @@ int RunSequence(const CommandLine& line) {
   }
   options.Node = arguments[0];
   options.Mode = ParseMode(arguments[2]);
+  // The template first: a wrong one stops the run before any other file
+  // is read.
+  RunTemplate chosen = LoadRunTemplate(line.template_file, line.drives, options.Mode);
+  if (!chosen.wrong.empty()) return ReportWrongArgument(chosen.wrong);
+  StopOnFailure(chosen.status, Subsystem::kTemplate);
   // The bulletin's drive is mapped here, the rest of its name where its
   // target is decided; an unmapped drive stops the run where the bulletin
   // is made, after the read pass, as any name that leads nowhere does.
@@ -155,8 +164,10 @@ int RunSequence(const CommandLine& line) {
   // Decided once the read pass is over, and before anything is written.
   platform::BulletinTarget target = bulletin::DecideBulletinTarget(options.OutputName, host_files);
   StopOnFailure(target.status, Subsystem::kBulletin);
+  bulletin::BulletinFacts facts{options.Mode, options.TableSize, totals,
+                                host::UserFilePosition(users), RunLocalTime()};
   bulletin::BulletinResult written =
-      bulletin::WriteBulletin(target, options, totals, users, rows, plan.threads);
+      bulletin::WriteBulletin(target, LayoutOf(chosen), facts, users, rows, plan.threads);
   StopOnFailure(written.status,
                 written.reading_users ? Subsystem::kUserFile : Subsystem::kBulletin);
   StopOnFailure(host::CloseUserFile(users), Subsystem::kUserFile);
@@ -199,6 +210,11 @@ int RunProgram(std::span<const char* const> arguments) {
         return ReportWrongUsage(line.wrong_option);
       case CommandLine::Action::kCheck:
         return RunSetupCheck(line);
+      case CommandLine::Action::kPrintTemplate:
+        StopOnFailure(platform::WriteStandardStream(platform::StandardStream::kOutput,
+                                                    bulletin::BuiltInTemplateText()),
+                      Subsystem::kDriver);
+        return 0;
       case CommandLine::Action::kRun:
         break;
     }

@@ -49,7 +49,10 @@ std::uint16_t ParseTableSize(std::string_view text) {
 }
 
 host::RankMode ParseMode(std::string_view text) {
-  return (text == "U" || text == "u") ? host::RankMode::kUploads : host::RankMode::kDownloads;
+  if (text == "U" || text == "u") return host::RankMode::kUploads;
+  if (text == "C" || text == "c") return host::RankMode::kCalls;
+  if (text == "M" || text == "m") return host::RankMode::kMessages;
+  return host::RankMode::kDownloads;
 }
 
 }  // namespace driver

@@ -18,7 +18,8 @@ std::optional<std::uint64_t> ParseDigits(std::string_view digits, int base, std:
 // its low 16 bits; anything that is not such a number gives 0.
 std::uint16_t ParseTableSize(std::string_view text);
 
-// "U" or "u" ranks by uploads; any other text by downloads.
+// "U" or "u" ranks by uploads, "C" or "c" by calls, "M" or "m" by
+// messages; any other text by downloads.
 host::RankMode ParseMode(std::string_view text);
 
 }  // namespace driver

@@ -55,11 +55,22 @@ TEST(ParseTableSize, AcceptsDecimalAndHexadecimalCounts) {
   }
 }
 
-TEST(ParseMode, OnlyTheLetterURanksByUploads) {
-  EXPECT_EQ(ParseMode("U"), host::RankMode::kUploads);
-  EXPECT_EQ(ParseMode("u"), host::RankMode::kUploads);
-  for (const char* text : {"D", "d", "Up", "x", "", "U "}) {
-    EXPECT_EQ(ParseMode(text), host::RankMode::kDownloads) << '"' << text << '"';
+TEST(ParseMode, OneLetterChoosesTheRankingElseDownloads) {
+  const struct {
+    const char* text;
+    host::RankMode mode;
+  } cases[] = {
+      {"U", host::RankMode::kUploads},       {"u", host::RankMode::kUploads},
+      {"C", host::RankMode::kCalls},         {"c", host::RankMode::kCalls},
+      {"M", host::RankMode::kMessages},      {"m", host::RankMode::kMessages},
+      {"D", host::RankMode::kDownloads},     {"d", host::RankMode::kDownloads},
+      {"Up", host::RankMode::kDownloads},    {"x", host::RankMode::kDownloads},
+      {"", host::RankMode::kDownloads},      {"U ", host::RankMode::kDownloads},
+      {"Calls", host::RankMode::kDownloads}, {"MM", host::RankMode::kDownloads},
+      {" m", host::RankMode::kDownloads},    {"P", host::RankMode::kDownloads},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseMode(c.text), c.mode) << '"' << c.text << '"';
   }
 }
 

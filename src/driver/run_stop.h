@@ -19,6 +19,7 @@ enum class Subsystem : std::uint16_t {
   kBulletin = 0x0004,       // the bulletin being written
   kRanking = 0x0005,        // the ranked list
   kExcludedUsers = 0x0006,  // a file of names given with --exclude-file
+  kTemplate = 0x0007,       // the bulletin's template, given with --template
 };
 
 // The platform's I/O operations keep their numbers; the run adds its own.

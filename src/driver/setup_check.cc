@@ -9,6 +9,7 @@
 #include "driver/exit_codes.h"
 #include "driver/path_report.h"
 #include "driver/run_stop.h"
+#include "driver/run_template.h"
 #include "host/dos_drives.h"
 #include "host/excluded_users.h"
 #include "host/host_config.h"
@@ -310,6 +311,23 @@ void CheckConfiguration(Report& report, const CommandLine& line,
   NoteIfRelative(report, line, "configuration", location.config_path);
 }
 
+// The template, read first as the run reads it.
+void CheckTemplate(Report& report, const CommandLine& line) {
+  if (!line.template_file) return;
+  RunTemplate chosen = LoadRunTemplate(line.template_file, line.drives, std::nullopt);
+  Fact(report, "template",
+       Shown(*line.template_file) +
+           (chosen.status.ok()
+                ? ""
+                : " cannot be read (" + WhyNot(*line.template_file, chosen.status) + ")"));
+  WouldStop(report, chosen.status, Subsystem::kTemplate);
+  if (chosen.wrong.empty()) return;
+  Fact(report, "template", chosen.wrong);
+  if (report.exit_code != 0) return;
+  report.exit_code = kExitUsage;
+  report.stop = chosen.wrong;
+}
+
 }  // namespace
 
 int RunSetupCheck(const CommandLine& line) {
@@ -322,6 +340,7 @@ int RunSetupCheck(const CommandLine& line) {
     if (directory.empty()) continue;
     Fact(report, "drive", std::string(1, static_cast<char>('A' + i)) + ": is " + Shown(directory));
   }
+  CheckTemplate(report, line);
   host::ExcludedUsers excluded;
   for (const std::string& name : line.exclude_names) host::AddExcludedName(excluded, name);
   CheckExcludeFiles(report, line, excluded);

@@ -1,0 +1,381 @@
+#include "bulletin/bulletin_template.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "bulletin/date_format.h"
+#include "bulletin/template_text.h"
+
+namespace bulletin {
+
+namespace {
+
+struct FieldName {
+  std::string_view name;
+  Field field;
+  bool row_only;  // a user's, shown only in a row
+};
+
+constexpr FieldName kFields[] = {
+    {"name", Field::kName, true},
+    {"location", Field::kLocation, true},
+    {"count", Field::kCount, false},
+    {"rank", Field::kRank, true},
+    {"users", Field::kUsers, false},
+    {"first", Field::kFirst, true},
+    {"second", Field::kSecond, true},
+    {"uploaded", Field::kUploaded, true},
+    {"downloaded", Field::kDownloaded, true},
+    {"calls", Field::kCalls, true},
+    {"messages", Field::kMessages, true},
+    {"total_uploaded", Field::kTotalUploaded, false},
+    {"total_downloaded", Field::kTotalDownloaded, false},
+    {"total_calls", Field::kTotalCalls, false},
+    {"total_messages", Field::kTotalMessages, false},
+    {"date", Field::kDate, false},
+    {"time", Field::kTime, false},
+};
+
+// The widest a field's width may be: a text of the host holds 255
+// characters.
+constexpr int kMostWidth = 255;
+// The most one conversion of a date or time gives: %F of a year of 11
+// characters and its month and day.
+constexpr std::size_t kMostConversionBytes = 20;
+// The longest a count or an amount comes out at any width it overflows.
+constexpr std::size_t kMostCountBytes = 20;
+constexpr std::size_t kMostAmountBytes = 16;
+// An amount without a width is never scaled: a double's 309 digits, their
+// commas and a sign.
+constexpr std::size_t kMostGroupedBytes = 412;
+
+bool IsDateField(Field field) { return field == Field::kDate || field == Field::kTime; }
+
+bool IsTextField(Field field) { return field == Field::kName || field == Field::kLocation; }
+
+bool IsCountField(Field field) {
+  return field == Field::kCount || field == Field::kRank || field == Field::kUsers;
+}
+
+std::size_t MostFieldBytes(const TemplatePiece& piece) {
+  std::size_t width = piece.width == kNoWidth ? 0 : static_cast<std::size_t>(piece.width);
+  if (IsDateField(piece.field)) {
+    std::string_view format = piece.text.empty() ? std::string_view("%F") : piece.text;
+    std::size_t most = 0;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+      bool conversion = format[i] == '%' && i + 1 < format.size();
+      most += conversion ? kMostConversionBytes : 1;
+      if (conversion) ++i;
+    }
+    return most;
+  }
+  if (IsTextField(piece.field)) return piece.width == kNoWidth ? 255 : width;
+  if (IsCountField(piece.field)) return std::max(width, kMostCountBytes);
+  return piece.width == kNoWidth ? kMostGroupedBytes : std::max(width, kMostAmountBytes);
+}
+
+std::size_t MostSectionBytes(const TemplateSection& section) {
+  std::size_t most = 0;
+  for (const TemplateLine& line : section.lines) {
+    most += 2;
+    for (const TemplatePiece& piece : line.pieces) {
+      most += piece.is_field ? MostFieldBytes(piece) : piece.text.size();
+    }
+  }
+  return most;
+}
+
+std::string ModeLetter(host::RankMode mode) {
+  switch (mode) {
+    case host::RankMode::kUploads:
+      return "U";
+    case host::RankMode::kCalls:
+      return "C";
+    case host::RankMode::kMessages:
+      return "M";
+    case host::RankMode::kDownloads:
+      break;
+  }
+  return "D";
+}
+
+std::optional<host::RankMode> ModeOfLetter(char letter) {
+  switch (letter) {
+    case 'U':
+    case 'u':
+      return host::RankMode::kUploads;
+    case 'D':
+    case 'd':
+      return host::RankMode::kDownloads;
+    case 'C':
+    case 'c':
+      return host::RankMode::kCalls;
+    case 'M':
+    case 'm':
+      return host::RankMode::kMessages;
+  }
+  return std::nullopt;
+}
+
+unsigned ModeBit(host::RankMode mode) { return 1u << static_cast<unsigned>(mode); }
+
+const char* SectionWord(SectionKind kind) {
+  switch (kind) {
+    case SectionKind::kHeader:
+      return "%%header";
+    case SectionKind::kRow:
+      return "%%row";
+    case SectionKind::kFooter:
+      break;
+  }
+  return "%%footer";
+}
+
+// The template's lines, ended by CR LF, LF or CR; a last line without an
+// end counts.
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  return lines;
+}
+
+struct Reader {
+  BulletinTemplate layout;
+  TemplateError error;
+  int line_number = 0;
+
+  bool Fail(std::size_t at, std::string what) {
+    error = {line_number, static_cast<int>(at) + 1, std::move(what)};
+    return false;
+  }
+};
+
+// A section line: "%%row", or "%%row" and one space and mode letters.
+// Returns false after an error; `*out` is empty for any other line.
+bool ReadSectionLine(Reader& reader, std::string_view line, std::optional<TemplateSection>* out) {
+  out->reset();
+  for (SectionKind kind : {SectionKind::kHeader, SectionKind::kRow, SectionKind::kFooter}) {
+    std::string_view word = SectionWord(kind);
+    if (line.substr(0, word.size()) != word) continue;
+    std::string_view rest = line.substr(word.size());
+    if (!rest.empty() && rest[0] != ' ') return true;  // "%%rows" is art
+    TemplateSection section;
+    section.kind = kind;
+    section.line_number = reader.line_number;
+    for (std::size_t i = 1; i < rest.size(); ++i) {
+      if (rest[i] == ' ' && i > 1 && rest[i - 1] != ' ') continue;
+      std::optional<host::RankMode> mode = ModeOfLetter(rest[i]);
+      std::size_t at = word.size() + i;
+      if (!mode) {
+        return reader.Fail(
+            at, std::string("a section is for mode letters U, D, C, M, not '") + rest[i] + "'");
+      }
+      section.modes |= ModeBit(*mode);
+    }
+    if (!rest.empty() && section.modes == 0) {
+      return reader.Fail(word.size() + 1, "a space after the section's name needs mode letters");
+    }
+    *out = std::move(section);
+    return true;
+  }
+  return true;
+}
+
+bool ReadFormat(Reader& reader, std::string_view format, std::size_t at, TemplatePiece& piece) {
+  if (format.empty() || format[0] != '%') {
+    return reader.Fail(at, "a date or time format begins with %, as in {date:%d.%m.%Y}");
+  }
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != '%') continue;
+    if (i + 1 == format.size() || !IsDateConversion(format[i + 1])) {
+      return reader.Fail(
+          at + i, "a date or time format knows no '" + std::string(format.substr(i, 2)) + "'");
+    }
+    ++i;
+  }
+  piece.text = std::string(format);
+  return true;
+}
+
+bool ReadWidth(Reader& reader, std::string_view digits, std::size_t at, TemplatePiece& piece) {
+  int width = 0;
+  bool fits = !digits.empty() && digits.size() <= 3;
+  for (std::size_t i = 0; fits && i < digits.size(); ++i) {
+    fits = digits[i] >= '0' && digits[i] <= '9';
+    width = width * 10 + (digits[i] - '0');
+  }
+  if (!fits || width > kMostWidth) {
+    return reader.Fail(at, "a width is a number from 0 to " + std::to_string(kMostWidth) +
+                               ", not '" + std::string(digits) + "'");
+  }
+  piece.width = width;
+  return true;
+}
+
+// `{` at `open`, `}` at `close`.
+bool ReadField(Reader& reader, std::string_view line, std::size_t open, std::size_t close,
+               SectionKind kind, TemplateLine& out) {
+  std::string_view inside = line.substr(open + 1, close - open - 1);
+  std::size_t colon = inside.find(':');
+  std::string_view name = inside.substr(0, colon);
+  const FieldName* known = nullptr;
+  for (const FieldName& field : kFields) {
+    if (field.name == name) known = &field;
+  }
+  if (known == nullptr) {
+    return reader.Fail(open, "no field is called {" + std::string(name) + "}");
+  }
+  if (known->row_only && kind != SectionKind::kRow) {
+    return reader.Fail(open, "{" + std::string(name) + "} is a user's: only a %%row line shows it");
+  }
+  TemplatePiece piece;
+  piece.is_field = true;
+  piece.field = known->field;
+  if (colon != std::string_view::npos) {
+    std::string_view option = inside.substr(colon + 1);
+    std::size_t at = open + 1 + colon + 1;
+    bool read = IsDateField(piece.field) ? ReadFormat(reader, option, at, piece)
+                                         : ReadWidth(reader, option, at, piece);
+    if (!read) return false;
+  }
+  out.pieces.push_back(std::move(piece));
+  return true;
+}
+
+// The text read so far, as one piece.
+void AddText(TemplateLine& out, std::string& text) {
+  if (text.empty()) return;
+  TemplatePiece piece;
+  piece.text = std::move(text);
+  out.pieces.push_back(std::move(piece));
+  text.clear();
+}
+
+bool ReadLine(Reader& reader, std::string_view line, SectionKind kind, TemplateLine& out) {
+  std::string text;
+  for (std::size_t at = 0; at < line.size(); ++at) {
+    char c = line[at];
+    bool doubled = at + 1 < line.size() && line[at + 1] == c;
+    if ((c == '{' || c == '}') && doubled) {
+      text += c;
+      ++at;
+    } else if (c == '{') {
+      std::size_t close = line.find('}', at);
+      if (close == std::string_view::npos) {
+        return reader.Fail(at, "a '{' without its '}' (write {{ for a '{')");
+      }
+      AddText(out, text);
+      if (!ReadField(reader, line, at, close, kind, out)) return false;
+      at = close;
+    } else if (c == '}') {
+      return reader.Fail(at, "a '}' that closes no '{' (write }} for a '}')");
+    } else {
+      text += c;
+    }
+  }
+  AddText(out, text);
+  return true;
+}
+
+bool AddSection(Reader& reader, TemplateSection section) {
+  reader.line_number = section.line_number;
+  for (const TemplateSection& earlier : reader.layout.sections) {
+    if (earlier.kind != section.kind) continue;
+    unsigned both = earlier.modes & section.modes;
+    if (earlier.modes == 0 && section.modes == 0) {
+      return reader.Fail(
+          0, std::string("a second ") + SectionWord(section.kind) + " section for every mode");
+    }
+    for (host::RankMode mode : {host::RankMode::kUploads, host::RankMode::kDownloads,
+                                host::RankMode::kCalls, host::RankMode::kMessages}) {
+      if ((both & ModeBit(mode)) != 0) {
+        return reader.Fail(0, std::string("a second ") + SectionWord(section.kind) +
+                                  " section for mode " + ModeLetter(mode));
+      }
+    }
+  }
+  reader.layout.sections.push_back(std::move(section));
+  return true;
+}
+
+bool CheckSizes(Reader& reader) {
+  for (const TemplateSection& section : reader.layout.sections) {
+    std::size_t most = MostSectionBytes(section);
+    std::size_t bound = section.kind == SectionKind::kRow ? kMostRowBytes : kMostHeaderFooterBytes;
+    if (most > bound) {
+      reader.line_number = section.line_number;
+      return reader.Fail(0, "this section can take " + std::to_string(most) +
+                                " bytes, more than the " + std::to_string(bound) + " it may");
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+ParsedTemplate ParseTemplate(std::string_view bytes) {
+  Reader reader;
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  bool utf8 = bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark;
+  if (utf8) bytes.remove_prefix(kByteOrderMark.size());
+  std::vector<std::string_view> lines = SplitLines(bytes);
+  reader.layout.line_count = static_cast<int>(lines.size());
+  std::optional<TemplateSection> current;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    reader.line_number = static_cast<int>(i) + 1;
+    std::string converted;
+    std::string_view line = lines[i];
+    if (utf8) {
+      Cp437Line cp437 = Cp437FromUtf8Line(line);
+      if (cp437.bad_column > 0) {
+        reader.Fail(static_cast<std::size_t>(cp437.bad_column - 1), cp437.what);
+        return {{}, reader.error};
+      }
+      converted = std::move(cp437.bytes);
+      line = converted;
+    }
+    std::optional<TemplateSection> next;
+    if (!ReadSectionLine(reader, line, &next)) return {{}, reader.error};
+    if (next) {
+      if (current && !AddSection(reader, std::move(*current))) return {{}, reader.error};
+      current = std::move(next);
+      continue;
+    }
+    if (!current) continue;  // before the first section: a comment
+    TemplateLine read;
+    if (!ReadLine(reader, line, current->kind, read)) return {{}, reader.error};
+    current->lines.push_back(std::move(read));
+  }
+  if (current) {
+    if (!AddSection(reader, std::move(*current))) return {{}, reader.error};
+  }
+  if (!CheckSizes(reader)) return {{}, reader.error};
+  return {std::move(reader.layout), {}};
+}
+
+const TemplateSection* SectionFor(const BulletinTemplate& layout, SectionKind kind,
+                                  host::RankMode mode) {
+  const TemplateSection* every = nullptr;
+  for (const TemplateSection& section : layout.sections) {
+    if (section.kind != kind) continue;
+    if ((section.modes & ModeBit(mode)) != 0) return &section;
+    if (section.modes == 0) every = &section;
+  }
+  return every;
+}
+
+TemplateError CheckModeServed(const BulletinTemplate& layout, host::RankMode mode) {
+  if (SectionFor(layout, SectionKind::kRow, mode) != nullptr) return {};
+  return {layout.line_count + 1, 1, "no %%row section for mode " + ModeLetter(mode)};
+}
+
+}  // namespace bulletin

@@ -1,0 +1,109 @@
+#ifndef MOLTNRAY_BULLETIN_BULLETIN_TEMPLATE_H_
+#define MOLTNRAY_BULLETIN_BULLETIN_TEMPLATE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/run_state.h"
+
+// A bulletin's art as the sysop draws it: sections of lines (the header
+// once, the row once per ranked user, the footer once) in which {FIELD} and
+// {FIELD:W} stand for the run's numbers and texts.
+namespace bulletin {
+
+enum class Field : std::uint8_t {
+  kName,
+  kLocation,
+  kCount,   // the table's size
+  kRank,    // the row's number
+  kUsers,   // records in users.dat
+  kFirst,   // the ranked value
+  kSecond,  // its companion
+  kUploaded,
+  kDownloaded,
+  kCalls,
+  kMessages,
+  kTotalUploaded,
+  kTotalDownloaded,
+  kTotalCalls,
+  kTotalMessages,
+  kDate,
+  kTime,
+};
+
+inline constexpr int kNoWidth = -1;
+
+// Text to copy, or a field: `text` is then a date or time format ("%d.%m.%Y"),
+// empty for the plain one.
+struct TemplatePiece {
+  bool is_field = false;
+  Field field = Field::kName;
+  int width = kNoWidth;
+  std::string text;
+};
+
+// One bulletin line, written with CR LF after it.
+struct TemplateLine {
+  std::vector<TemplatePiece> pieces;
+};
+
+enum class SectionKind : std::uint8_t { kHeader, kRow, kFooter };
+
+struct TemplateSection {
+  SectionKind kind = SectionKind::kHeader;
+  // One bit per mode (1 << RankMode); 0 serves every mode without a section
+  // of its own.
+  unsigned modes = 0;
+  int line_number = 0;  // of the section's first line
+  std::vector<TemplateLine> lines;
+};
+
+struct BulletinTemplate {
+  std::vector<TemplateSection> sections;
+  int line_count = 0;
+};
+
+// Where a template is wrong: line and column from 1 (line 0: nothing wrong).
+struct TemplateError {
+  int line = 0;
+  int column = 0;
+  std::string what;
+
+  bool ok() const { return line == 0; }
+};
+
+struct ParsedTemplate {
+  BulletinTemplate layout;
+  TemplateError error;
+};
+
+// The most a template file holds, and the most one rendered row or the
+// header and footer together can take: they bound the bulletin, which is
+// built whole in memory.
+inline constexpr std::size_t kMostTemplateBytes = 64 * 1024;
+inline constexpr std::size_t kMostRowBytes = 4096;
+inline constexpr std::size_t kMostHeaderFooterBytes = 256 * 1024;
+
+// Reads a template file's bytes: code page 437 as they stand, or UTF-8
+// after a byte-order mark.
+ParsedTemplate ParseTemplate(std::string_view bytes);
+
+// The section of `kind` that serves `mode`, or nullptr when there is none.
+const TemplateSection* SectionFor(const BulletinTemplate& layout, SectionKind kind,
+                                  host::RankMode mode);
+
+// Wrong when a mode has no row section: the error names the end of the file.
+TemplateError CheckModeServed(const BulletinTemplate& layout, host::RankMode mode);
+
+// The built-in bulletin, as a template file holds it.
+std::string_view BuiltInTemplateText();
+
+// The built-in template, read once.
+const BulletinTemplate& BuiltInTemplate();
+
+}  // namespace bulletin
+
+#endif  // MOLTNRAY_BULLETIN_BULLETIN_TEMPLATE_H_

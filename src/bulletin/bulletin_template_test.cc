@@ -1,0 +1,233 @@
+#include "bulletin/bulletin_template.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "board_writer.h"
+#include "bulletin/bulletin_layout.h"
+
+namespace bulletin {
+namespace {
+
+using host::RankMode;
+
+const RankMode kEveryMode[] = {RankMode::kUploads, RankMode::kDownloads, RankMode::kCalls,
+                               RankMode::kMessages};
+
+host::UserRecord Record(const board::BoardUser& user) {
+  std::vector<unsigned char> bytes = board::EncodeUserRecord(user);
+  host::UserRecord record;
+  std::copy(bytes.begin(), bytes.end(), record.bytes.begin());
+  return record;
+}
+
+// Friday, 2026-12-25 06:05:09.
+std::tm Christmas() {
+  std::tm time{};
+  time.tm_year = 126;
+  time.tm_mon = 11;
+  time.tm_mday = 25;
+  time.tm_hour = 6;
+  time.tm_min = 5;
+  time.tm_sec = 9;
+  time.tm_wday = 5;
+  time.tm_yday = 358;
+  return time;
+}
+
+std::string Repeated(const std::string& text, int times) {
+  std::string repeated;
+  for (int i = 0; i < times; ++i) repeated += text;
+  return repeated;
+}
+
+BulletinTemplate Parsed(const std::string& text) {
+  ParsedTemplate parsed = ParseTemplate(text);
+  EXPECT_TRUE(parsed.error.ok()) << parsed.error.line << ":" << parsed.error.column << ": "
+                                 << parsed.error.what << "\n"
+                                 << text;
+  return parsed.layout;
+}
+
+// The row section's lines for one user, or the header and footer.
+std::string Rendered(const BulletinTemplate& layout, const BulletinFacts& facts,
+                     std::uint16_t row_number, host::UserRecordBytes record) {
+  std::string text = HeaderLines(layout, facts);
+  const TemplateSection* row = SectionFor(layout, SectionKind::kRow, facts.mode);
+  if (row != nullptr) AppendRowLines(text, *row, facts, row_number, record);
+  return text + FooterLines(layout, facts);
+}
+
+TEST(BulletinTemplate, BuiltInOneReadsWithoutFaultAndServesEveryMode) {
+  ParsedTemplate parsed = ParseTemplate(BuiltInTemplateText());
+  ASSERT_TRUE(parsed.error.ok()) << parsed.error.line << ": " << parsed.error.what;
+  for (RankMode mode : kEveryMode) {
+    EXPECT_TRUE(CheckModeServed(parsed.layout, mode).ok());
+    EXPECT_NE(SectionFor(parsed.layout, SectionKind::kHeader, mode), nullptr);
+    EXPECT_NE(SectionFor(parsed.layout, SectionKind::kFooter, mode), nullptr);
+  }
+}
+
+TEST(BulletinTemplate, FieldsAndWidths) {
+  host::UserRecord record =
+      Record({"Ada Lovelace", "London", 880, -41, 12884901888.0, 2147483648.0});
+  host::RunTotals totals{25769805475.0, 1e15, 5240.0, -0.0};
+  const struct {
+    RankMode mode;
+    const char* line;
+    const char* expected;
+  } cases[] = {
+      {RankMode::kUploads, "[{name}]", "[Ada Lovelace]"},
+      {RankMode::kUploads, "[{name:5}]", "[Ada L]"},
+      {RankMode::kUploads, "[{name:15}]", "[Ada Lovelace   ]"},
+      {RankMode::kUploads, "[{location:0}]", "[]"},
+      {RankMode::kUploads, "[{location:8}]", "[London  ]"},
+      {RankMode::kUploads, "[{count}] [{count:3}]", "[7] [  7]"},
+      {RankMode::kUploads, "[{rank}] [{rank:1}] [{rank:4}]", "[42] [42] [  42]"},
+      // Counts are decimal, not grouped.
+      {RankMode::kUploads, "[{users}] [{users:9}]", "[1234567] [  1234567]"},
+      {RankMode::kUploads, "[{first}] [{second}]", "[12,884,901,888] [2,147,483,648]"},
+      {RankMode::kUploads, "[{first:16}]", "[  12,884,901,888]"},
+      // At most 12 characters: never scaled, a narrow width overflows.
+      {RankMode::kUploads, "[{second:6}]", "[2,147,483,648]"},
+      {RankMode::kDownloads, "[{first:14}] [{second:15}]", "[ 2,147,483,648] [ 12,884,901,888]"},
+      {RankMode::kCalls, "[{first:5}] [{second:5}]", "[  880] [  -41]"},
+      {RankMode::kMessages, "[{first}] [{second:2}]", "[-41] [880]"},
+      {RankMode::kUploads, "[{uploaded:12}]", "[12,884,901,888]"},
+      {RankMode::kUploads, "[{downloaded:3}] [{calls:4}] [{messages:4}]",
+       "[2,147,483,648] [ 880] [ -41]"},
+      {RankMode::kUploads, "[{total_uploaded:15}]", "[ 25,769,805,475]"},
+      // Longer: scaled for the width; without one, written whole.
+      {RankMode::kUploads, "[{total_downloaded:15}]", "[ 1,000,000,000M]"},
+      {RankMode::kUploads, "[{total_downloaded:10}]", "[    1,000T]"},
+      {RankMode::kUploads, "[{total_downloaded}]", "[1,000,000,000,000,000]"},
+      {RankMode::kUploads, "[{total_calls:1}] [{total_messages:3}]", "[5,240] [  0]"},
+      {RankMode::kUploads, "{date} {time}", "2026-12-25 06:05"},
+      {RankMode::kUploads, "{date:%d.%m.%Y} {time:%H.%M.%S}", "25.12.2026 06.05.09"},
+      {RankMode::kUploads, "{date:%A %e %B %y, %j %D}", "Friday 25 December 26, 359 12/25/26"},
+      {RankMode::kUploads, "{time:%I%p %%}", "06AM %"},
+      {RankMode::kUploads, "{{rank}} {{{rank}}} }}", "{rank} {42} }"},
+      {RankMode::kUploads, "@X0F\xB7 no fields \x01", "@X0F\xB7 no fields \x01"},
+      {RankMode::kUploads, "", ""},
+  };
+  for (const auto& c : cases) {
+    BulletinFacts facts{c.mode, 7, totals, 1234567, Christmas()};
+    BulletinTemplate layout = Parsed(std::string("%%row\n") + c.line + "\n");
+    EXPECT_EQ(Rendered(layout, facts, 42, record.bytes), std::string(c.expected) + "\r\n")
+        << c.line;
+  }
+}
+
+TEST(BulletinTemplate, SectionsServeTheirModesAndTheRestTakeTheUnlettered) {
+  BulletinTemplate layout = Parsed(
+      "a comment, {not a field\n"
+      "%%header U\n"
+      "uploaders\n"
+      "%%header\n"
+      "everyone else {count}\n"
+      "\n"
+      "%%row C m\n"
+      "talker {rank}\r\n"
+      "second line\r"
+      "%%rows is art\n"
+      "%%row\n"
+      "row {rank}\n"
+      "%%footer D\n"
+      "end of downloads");
+  host::UserRecord record = Record({"Ann", "", 1, 2, 3, 4});
+  const struct {
+    RankMode mode;
+    const char* expected;
+  } cases[] = {
+      {RankMode::kUploads, "uploaders\r\nrow 9\r\n"},
+      {RankMode::kDownloads, "everyone else 5\r\n\r\nrow 9\r\nend of downloads\r\n"},
+      {RankMode::kCalls, "everyone else 5\r\n\r\ntalker 9\r\nsecond line\r\n%%rows is art\r\n"},
+      {RankMode::kMessages, "everyone else 5\r\n\r\ntalker 9\r\nsecond line\r\n%%rows is art\r\n"},
+  };
+  for (const auto& c : cases) {
+    BulletinFacts facts{c.mode, 5, {}, 0, {}};
+    EXPECT_EQ(Rendered(layout, facts, 9, record.bytes), c.expected);
+  }
+}
+
+TEST(BulletinTemplate, WrongTemplatesNameTheirLineAndColumn) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const struct {
+    std::string text;
+    int line;
+    int column;
+    const char* what;
+  } cases[] = {
+      {"%%row\nab{nme}\n", 2, 3, "no field is called {nme}"},
+      {"%%row\nab{Name}\n", 2, 3, "no field is called {Name}"},
+      {"%%row\n{name:x}", 2, 7, "a width is a number from 0 to 255, not 'x'"},
+      {"%%row\n{name:}", 2, 7, "not ''"},
+      {"%%row\n{rank:256}", 2, 7, "not '256'"},
+      {"%%row\n{first:-3}", 2, 8, "not '-3'"},
+      {"%%row\n{first:99999999999999999999}", 2, 8, "not '99999999999999999999'"},
+      {"%%row\n{date:%d %Q}", 2, 10, "a date or time format knows no '%Q'"},
+      {"%%row\n{date:Y}", 2, 7, "a date or time format begins with %"},
+      {"%%row\n{time:16}", 2, 7, "a date or time format begins with %"},
+      {"%%row\n{time:%H%}", 2, 9, "knows no '%'"},
+      {"%%row\n{date:%n}", 2, 7, "knows no '%n'"},
+      {"%%row\nok\nab{name", 3, 3, "a '{' without its '}'"},
+      {"%%row\nab{name:14", 2, 3, "a '{' without its '}'"},
+      {"%%row\na}b", 2, 2, "a '}' that closes no '{'"},
+      {"%%header\n  {name:14}", 2, 3, "{name} is a user's: only a %%row line shows it"},
+      {"%%footer C\n{first}", 2, 1, "{first} is a user's"},
+      {"%%row X", 1, 7, "mode letters U, D, C, M, not 'X'"},
+      {"%%row U Cx", 1, 10, "not 'x'"},
+      {"%%row ", 1, 7, "a space after the section's name needs mode letters"},
+      {"%%row\nx\n%%row\ny", 3, 1, "a second %%row section for every mode"},
+      {"%%row U\nx\n%%row C u\ny", 3, 1, "a second %%row section for mode U"},
+      {"%%row\n" + std::string(16, ' ') +
+           "\n%%header\n{name}{name}{name}{name}{name}{name}"
+           "{name}{name}{name}{name}{name}{name}{name}{name}{name}{name}{name}{name}",
+       4, 1, "{name} is a user's"},
+      {"x\n%%row\n{location}{location}{location}{location}{location}{location}{location}"
+       "{location}{location}{location}{location}{location}{location}{location}{location}"
+       "{location}{location}",
+       2, 1, "this section can take 4337 bytes, more than the 4096"},
+      {"%%header\n" + Repeated("{date:%F%F%F%F%F%F%F%F%F%F}", 1700), 1, 1,
+       "this section can take 340002 bytes, more than the 262144"},
+      {bom + "%%row\n\xC3\xA9\xE2\x82\xAC", 2, 2,
+       "'\xE2\x82\xAC' is no character of code page 437"},
+      {bom + "%%row\nab\xC3", 2, 3, "the file began as UTF-8, but this is not UTF-8"},
+      {bom + "%%row\n\xC0\x80", 2, 1, "not UTF-8"},
+      {bom + "%%row\n\xED\xA0\x80", 2, 1, "not UTF-8"},
+  };
+  for (const auto& c : cases) {
+    ParsedTemplate parsed = ParseTemplate(c.text);
+    EXPECT_EQ(parsed.error.line, c.line) << c.text;
+    EXPECT_EQ(parsed.error.column, c.column) << c.text;
+    EXPECT_NE(parsed.error.what.find(c.what), std::string::npos) << c.text << "\n"
+                                                                 << parsed.error.what;
+  }
+}
+
+TEST(BulletinTemplate, UnservedModeIsNamedAtTheEndOfTheFile) {
+  BulletinTemplate layout = Parsed("one\n%%row U C\nrow\n%%footer\nend\n");
+  EXPECT_TRUE(CheckModeServed(layout, RankMode::kUploads).ok());
+  EXPECT_TRUE(CheckModeServed(layout, RankMode::kCalls).ok());
+  TemplateError error = CheckModeServed(layout, RankMode::kMessages);
+  EXPECT_EQ(error.line, 6);
+  EXPECT_EQ(error.column, 1);
+  EXPECT_EQ(error.what, "no %%row section for mode M");
+  EXPECT_EQ(CheckModeServed(layout, RankMode::kDownloads).what, "no %%row section for mode D");
+}
+
+TEST(BulletinTemplate, Utf8AfterAByteOrderMarkBecomesCodePage437) {
+  BulletinTemplate layout =
+      Parsed("\xEF\xBB\xBF%%row\n\xE2\x95\x96 Caf\xC3\xA9 \xE2\x8C\x90 \xE2\x8C\x82\x7F {rank}");
+  host::UserRecord record = Record({"", "", 0, 0, 0, 0});
+  EXPECT_EQ(Rendered(layout, {}, 3, record.bytes), "\xB7 Caf\x82 \xA9 \x7F\x7F 3\r\n");
+  // Without the mark the same bytes are code page 437 as they stand.
+  BulletinTemplate bytes = Parsed("%%row\n\xC3\xA9");
+  EXPECT_EQ(Rendered(bytes, {}, 3, record.bytes), "\xC3\xA9\r\n");
+}
+
+}  // namespace
+}  // namespace bulletin

@@ -1,0 +1,78 @@
+#include "driver/run_template.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/process.h"
+
+namespace driver {
+
+namespace {
+
+std::string Located(const std::string& file, const bulletin::TemplateError& error) {
+  return file + ":" + std::to_string(error.line) + ":" + std::to_string(error.column) + ": " +
+         error.what;
+}
+
+std::optional<std::int64_t> Seconds(const std::string& text) {
+  if (text.empty() || text.size() > 18) return std::nullopt;
+  std::int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+}  // namespace
+
+RunTemplate LoadRunTemplate(const std::optional<std::string>& name, const host::DriveMap& drives,
+                            std::optional<host::RankMode> mode) {
+  RunTemplate chosen;
+  if (!name) return chosen;
+  const std::string& file = *name;
+  chosen.from_file = true;
+  // Named as every other file: a DOS name, in any case.
+  host::MappedName mapped = host::MapHostName(drives, file);
+  chosen.status = mapped.status;
+  if (!chosen.status.ok()) return chosen;
+  // One byte more than a template may hold tells a longer one, and a device
+  // without end (/dev/zero) is not read on.
+  std::string bytes;
+  chosen.status = platform::ReadFileUpTo(mapped.path, bulletin::kMostTemplateBytes + 1, &bytes);
+  if (!chosen.status.ok()) return chosen;
+  if (bytes.size() > bulletin::kMostTemplateBytes) {
+    chosen.wrong = file + ": longer than the " + std::to_string(bulletin::kMostTemplateBytes) +
+                   " bytes a template may hold";
+    return chosen;
+  }
+  bulletin::ParsedTemplate parsed = bulletin::ParseTemplate(bytes);
+  if (!parsed.error.ok()) {
+    chosen.wrong = Located(file, parsed.error);
+    return chosen;
+  }
+  if (mode) {
+    bulletin::TemplateError unserved = bulletin::CheckModeServed(parsed.layout, *mode);
+    if (!unserved.ok()) {
+      chosen.wrong = Located(file, unserved);
+      return chosen;
+    }
+  }
+  chosen.file_layout = std::move(parsed.layout);
+  return chosen;
+}
+
+const bulletin::BulletinTemplate& LayoutOf(const RunTemplate& chosen) {
+  return chosen.from_file ? chosen.file_layout : bulletin::BuiltInTemplate();
+}
+
+std::tm RunLocalTime() {
+  std::optional<std::int64_t> fixed = Seconds(platform::EnvironmentValue("SOURCE_DATE_EPOCH"));
+  std::tm time{};
+  if (!platform::LocalTime(fixed ? *fixed : platform::CurrentTime(), &time)) time = std::tm{};
+  return time;
+}
+
+}  // namespace driver

@@ -1,0 +1,37 @@
+#ifndef MOLTNRAY_DRIVER_RUN_TEMPLATE_H_
+#define MOLTNRAY_DRIVER_RUN_TEMPLATE_H_
+
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include "bulletin/bulletin_template.h"
+#include "host/dos_drives.h"
+#include "host/run_state.h"
+#include "platform/status.h"
+
+namespace driver {
+
+// The template of a run's bulletins: the built-in one, or the file given
+// with --template.
+struct RunTemplate {
+  bool from_file = false;
+  bulletin::BulletinTemplate file_layout;
+  platform::Status status;  // reading the file failed: a stop, as an exclude file's
+  std::string wrong;        // "FILE:LINE:COLUMN: what is wrong"; empty when right
+};
+
+// Reads `file` (none: the built-in template; a DOS name is mapped by `drives`) and checks that it
+// serves `mode` when one is given.
+RunTemplate LoadRunTemplate(const std::optional<std::string>& file, const host::DriveMap& drives,
+                            std::optional<host::RankMode> mode);
+
+const bulletin::BulletinTemplate& LayoutOf(const RunTemplate& chosen);
+
+// The run's local time: SOURCE_DATE_EPOCH when it is set to a number of
+// seconds, as reproducible builds set it, otherwise the clock's.
+std::tm RunLocalTime();
+
+}  // namespace driver
+
+#endif  // MOLTNRAY_DRIVER_RUN_TEMPLATE_H_

@@ -1,0 +1,14 @@
+#include <time.h>
+
+#include "platform/clock.h"
+
+namespace platform {
+
+std::int64_t CurrentTime() { return static_cast<std::int64_t>(::_time64(nullptr)); }
+
+bool LocalTime(std::int64_t seconds, std::tm* out) {
+  __time64_t value = static_cast<__time64_t>(seconds);
+  return ::_localtime64_s(out, &value) == 0;
+}
+
+}  // namespace platform
