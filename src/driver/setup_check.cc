@@ -1,5 +1,6 @@
 #include "driver/setup_check.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,10 +10,13 @@
 #include "driver/run_stop.h"
 #include "host/excluded_users.h"
 #include "host/host_config.h"
+#include "host/user_blocks.h"
 #include "host/user_file.h"
+#include "host/user_record.h"
 #include "platform/bulletin_target.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "scan/scan_plan.h"
 
 namespace driver {
 
@@ -150,17 +154,34 @@ void CheckUserFile(Report& report, const std::string& path, const host::Excluded
   std::int64_t size = 0;
   platform::Status sized = platform::FileSize(users.file, &size);
   if (sized.ok()) {
-    std::string users_text = Count(size / 1000, "user", "users");
-    if (size % 1000 != 0) users_text += " and " + Count(size % 1000, "byte", "bytes") + " more";
+    const std::int64_t record = static_cast<std::int64_t>(host::kUserRecordSize);
+    std::string users_text = Count(size / record, "user", "users");
+    if (size % record != 0) users_text += " and " + Count(size % record, "byte", "bytes") + " more";
     Fact(report, "users.dat size", Count(size, "byte", "bytes") + ": " + users_text);
   }
   std::vector<long long> matches(excluded.names.size(), 0);
-  host::UserRecord scratch;
+  // Block by block to the end, asked again when reached, as the read pass
+  // goes.
+  std::vector<unsigned char> bytes(scan::kDefaultBlockRecords * host::kUserRecordSize);
   platform::Status status;
-  while (std::optional<host::UserRecordBytes> record =
-             host::ReadNextUserRecord(users, scratch, &status)) {
-    int match = host::NoUsersExcluded(excluded) ? -1 : host::MatchExcludedUser(excluded, *record);
-    if (match >= 0) ++matches[static_cast<std::size_t>(match)];
+  std::int64_t records = 0;
+  for (std::int64_t next = 0; status.ok();) {
+    if (next >= records) {
+      status = host::RecordsInFile(users.file, &records);
+      if (!status.ok() || next >= records) break;
+    }
+    std::int64_t count =
+        std::min(static_cast<std::int64_t>(scan::kDefaultBlockRecords), records - next);
+    host::RecordBlock block =
+        host::ReadRecordBlock(users.file, next, static_cast<std::size_t>(count), bytes.data());
+    for (std::size_t i = 0; i < block.records && !host::NoUsersExcluded(excluded); ++i) {
+      int match = host::MatchExcludedUser(
+          excluded,
+          host::UserRecordBytes(bytes.data() + i * host::kUserRecordSize, host::kUserRecordSize));
+      if (match >= 0) ++matches[static_cast<std::size_t>(match)];
+    }
+    next += static_cast<std::int64_t>(block.records);
+    status = block.status;
   }
   WouldStop(report, status, Subsystem::kUserFile);
   CheckExcluded(report, excluded, matches);
@@ -199,7 +220,7 @@ int RunSetupCheck(const CommandLine& line) {
     Fact(report, "configuration",
          location.config_path + " cannot be read whole (error " +
              std::to_string(location.status.error_number) + "; " + SizeOf(location.config_path) +
-             ", fewer than the 10000 a run reads)");
+             ", fewer than the " + std::to_string(host::kConfigBlockSize) + " a run reads)");
   }
 
   if (line.operands.size() == 2) {

@@ -11,7 +11,7 @@
 namespace host {
 
 // Which byte count of a user ranks the table.
-enum class RankMode { kUploads, kDownloads };
+enum class RankMode { kUploads, kDownloads, kCalls, kMessages };
 
 struct RunOptions {
   std::string Node;
