@@ -6,7 +6,9 @@
 //
 // With MOLTNRAY_CHANGE_FILE set, the file it names changes at the first read of it, after the run
 // has asked its size: MOLTNRAY_CHANGE_APPEND names a file whose bytes are appended to it, or
-// MOLTNRAY_CHANGE_SIZE gives its new size. Every read of it waits until the change is made.
+// MOLTNRAY_CHANGE_SIZE gives its new size. Every read of it waits until the change is made. With
+// MOLTNRAY_HOLD_READ_FIFO set as well, that first read then waits until the test has opened that
+// FIFO and closed it again, and every other read of the file with it.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -69,6 +71,13 @@ void ChangeBeforeRead(int fd) {
   if (changed || !IsChangedFile(fd, path)) return;
   Change(path);
   changed = true;
+  if (const char* fifo = std::getenv("MOLTNRAY_HOLD_READ_FIFO")) {
+    int hold = ::open(fifo, O_RDONLY | O_CLOEXEC);
+    char byte;
+    while (hold >= 0 && ::read(hold, &byte, 1) > 0) {
+    }
+    if (hold >= 0) ::close(hold);
+  }
 }
 
 }  // namespace
