@@ -1,6 +1,5 @@
 #include "driver/setup_check.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -160,27 +159,23 @@ void CheckUserFile(Report& report, const std::string& path, const host::Excluded
     Fact(report, "users.dat size", Count(size, "byte", "bytes") + ": " + users_text);
   }
   std::vector<long long> matches(excluded.names.size(), 0);
-  // Block by block to the end, asked again when reached, as the read pass
-  // goes.
+  // Block by block to the file's end, as the read pass goes.
   std::vector<unsigned char> bytes(scan::kDefaultBlockRecords * host::kUserRecordSize);
   platform::Status status;
-  std::int64_t records = 0;
-  for (std::int64_t next = 0; status.ok();) {
-    if (next >= records) {
-      status = host::RecordsInFile(users.file, &records);
-      if (!status.ok() || next >= records) break;
-    }
-    std::int64_t count =
-        std::min(static_cast<std::int64_t>(scan::kDefaultBlockRecords), records - next);
-    host::RecordBlock block =
-        host::ReadRecordBlock(users.file, next, static_cast<std::size_t>(count), bytes.data());
+  host::RecordCursor cursor;
+  for (std::int64_t count = 0; status.ok();) {
+    status = host::NextBlockRecords(users.file, cursor,
+                                    static_cast<std::int64_t>(scan::kDefaultBlockRecords), &count);
+    if (!status.ok() || count == 0) break;
+    host::RecordBlock block = host::ReadRecordBlock(users.file, cursor.next,
+                                                    static_cast<std::size_t>(count), bytes.data());
     for (std::size_t i = 0; i < block.records && !host::NoUsersExcluded(excluded); ++i) {
       int match = host::MatchExcludedUser(
           excluded,
           host::UserRecordBytes(bytes.data() + i * host::kUserRecordSize, host::kUserRecordSize));
       if (match >= 0) ++matches[static_cast<std::size_t>(match)];
     }
-    next += static_cast<std::int64_t>(block.records);
+    cursor.next += static_cast<std::int64_t>(block.records);
     status = block.status;
   }
   WouldStop(report, status, Subsystem::kUserFile);

@@ -18,6 +18,17 @@ platform::Status RecordsInFile(platform::File& file, std::int64_t* records) {
   return status;
 }
 
+platform::Status NextBlockRecords(platform::File& file, RecordCursor& cursor, std::int64_t most,
+                                  std::int64_t* count) {
+  *count = 0;
+  if (cursor.next >= cursor.counted) {
+    platform::Status status = RecordsInFile(file, &cursor.counted);
+    if (!status.ok()) return status;
+  }
+  *count = std::clamp<std::int64_t>(cursor.counted - cursor.next, 0, most);
+  return platform::Status{};
+}
+
 RecordBlock ReadRecordBlock(platform::File& file, std::int64_t first_record, std::size_t count,
                             unsigned char* bytes) {
   std::size_t got = 0;

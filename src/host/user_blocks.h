@@ -19,6 +19,20 @@ namespace host {
 // most the records that a record number (signed 32-bit) can name.
 platform::Status RecordsInFile(platform::File& file, std::int64_t* records);
 
+// Where a read of the whole file stands: the next record to read and the
+// records last counted.
+struct RecordCursor {
+  std::int64_t next = 0;
+  std::int64_t counted = 0;
+};
+
+// How many records the next block holds: at most `most`, from cursor.next
+// on, and 0 at the file's end. The file is counted again (RecordsInFile,
+// into cursor.counted) only when the cursor has reached its last count.
+// The caller moves cursor.next past the records it read.
+platform::Status NextBlockRecords(platform::File& file, RecordCursor& cursor, std::int64_t most,
+                                  std::int64_t* count);
+
 // What a block read gave: the records that the read pass may use, and a
 // failure that comes after them.
 struct RecordBlock {

@@ -264,14 +264,8 @@ ScanStop ReadFailure(const platform::Status& status) {
 ScanStop SumInOrder(Scan& scan, ScanThreads& threads, std::vector<ranking::KeyWatch>& watches,
                     host::RunTotals& totals) {
   const std::int64_t lead = static_cast<std::int64_t>(threads.threads.size()) - 1;
-  std::int64_t records = scan.threaded_records;
-  std::int64_t next = 0;
+  host::RecordCursor cursor{0, scan.threaded_records};
   for (std::int64_t block = 0;; ++block) {
-    if (next >= records) {
-      platform::Status counted = host::RecordsInFile(*scan.file, &records);
-      if (!counted.ok()) return ReadFailure(counted);
-      if (next >= records) return ScanStop{};
-    }
     BlockSlot* slot;
     const bool threaded = block < scan.threaded_blocks;
     if (threaded) {
@@ -280,18 +274,22 @@ ScanStop SumInOrder(Scan& scan, ScanThreads& threads, std::vector<ranking::KeyWa
     } else {
       // The caller's own: with one thread every block, else those added
       // since the start.
+      std::int64_t count = 0;
+      platform::Status counted =
+          host::NextBlockRecords(*scan.file, cursor, scan.block_records, &count);
+      if (!counted.ok()) return ReadFailure(counted);
+      if (count == 0) return ScanStop{};
       threads.Join();
       if (scan.scanners.empty() && !MakeScanMemory(scan, 0)) {
         return ScanStop{kOutOfMemory, StopCause::kMemory};
       }
       slot = &scan.slots[0];
       Scanner& self = scan.scanners.front();
-      TakeBlock(scan, self, *slot, next,
-                ReadBlock(scan, self, next, std::min(scan.block_records, records - next)));
+      TakeBlock(scan, self, *slot, cursor.next, ReadBlock(scan, self, cursor.next, count));
     }
     ScanStop stop = SumBlock(*slot, watches, totals);
     if (stop.number != 0) return stop;
-    next = slot->first + static_cast<std::int64_t>(slot->read.records);
+    cursor.next = slot->first + static_cast<std::int64_t>(slot->read.records);
     if (threaded) {
       slot->turn.store(2 * (block + scan.slot_count), std::memory_order_release);
       slot->turn.notify_all();
