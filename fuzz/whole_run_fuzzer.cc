@@ -2,8 +2,9 @@
 // users.dat and, now and then, a damaged configuration. After each run:
 // the exit code is a documented one; a run that succeeded wrote a complete
 // bulletin; a run that stopped left the earlier bulletin as it was and no
-// stray file. Each input runs twice, on the single-thread read pass and on
-// the threaded scan with small blocks, which must agree byte for byte.
+// stray file. Each input runs twice, with the read pass on the caller's
+// thread alone and on several threads with small blocks: the two settings
+// must agree byte for byte.
 #include <dirent.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include "driver/run_options.h"
 #include "fuzz_check.h"
 #include "host/host_config.h"
+#include "host/user_record.h"
 #include "platform/process.h"
 
 namespace {
@@ -131,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // An existing bulletin is matched ignoring case; a new one keeps its name.
   std::string written_name = bulletin_name == "bull.txt" ? "BULL.TXT" : bulletin_name;
 
-  // The threaded scan first, with blocks small enough for a few records.
+  // Several threads first, with blocks small enough for a few records.
   static const char* const kThreads[] = {"2", "3", "4", "8"};
   static const char* const kBlocks[] = {"1", "2", "3", "5"};
   ::setenv("MOLTNRAY_THREADS", kThreads[(flags >> 6) & 3], 1);
@@ -159,7 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // Success: a whole file of users and a complete bulletin.
-  Check(users.size() % 1000 == 0);
+  Check(users.size() % host::kUserRecordSize == 0);
   std::string bulletin = Read(board_dir + "/" + written_name);
   host::RankMode rank_mode = driver::ParseMode(mode);
   std::uint16_t table = driver::ParseTableSize(table_size);
@@ -171,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bulletin.compare(bulletin.size() - tail.size(), tail.size(), tail) == 0);
   std::size_t footer = bulletin.rfind(" @X07-@X03|@X07--");
   Check(footer != std::string::npos && footer >= header.size());
-  std::size_t records = users.size() / 1000;
+  std::size_t records = users.size() / host::kUserRecordSize;
   Check(CountRows(bulletin, header.size(), footer) == std::min<std::size_t>(table, records));
   if (written_name != "BULL.TXT") Check(Read(board_dir + "/BULL.TXT") == kEarlier);
   std::vector<std::string> expected = before;

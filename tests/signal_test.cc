@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <string>
 
 #include "board_fixture.h"
 
@@ -211,6 +213,55 @@ TEST_F(SignalTest, AClosedPipeIsAWriteErrorNotADeath) {
   }
   ASSERT_TRUE(WIFEXITED(status)) << "died of signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 162);
+}
+
+// The signals that end the run go to the main thread, which holds them
+// while a bulletin must stay whole: every thread of the read pass blocks
+// them. Seen from /proc while the read pass's threads wait in a read.
+TEST_F(SignalTest, TheReadPassThreadsLeaveTheEndingSignalsToTheMainThread) {
+  std::string read_hold = control / "read-hold";
+  ASSERT_EQ(::mkfifo(read_hold.c_str(), 0600), 0);
+  Invocation invocation = Run({"1", "10", "U", bulletin});
+  invocation.environment["LD_PRELOAD"] = MOLTNRAY_HOLD_PRELOAD;
+  invocation.environment["MOLTNRAY_CHANGE_FILE"] = dir / "users.dat";
+  invocation.environment["MOLTNRAY_HOLD_READ_FIFO"] = read_hold;
+  invocation.environment["MOLTNRAY_THREADS"] = "3";
+  invocation.environment["MOLTNRAY_BLOCK_RECORDS"] = "1";
+  // Thread id -> whether SIGTERM is blocked in it.
+  std::map<std::string, bool> blocked;
+  std::string main_thread;
+  invocation.while_running = [&](pid_t pid) {
+    main_thread = std::to_string(pid);
+    // Opens once the first read waits in the FIFO's open; closing it lets
+    // the run go on.
+    int hold = ::open(read_hold.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(hold, 0);
+    // The threads start one after another and block the signals first:
+    // until every one has, the run is looked at again.
+    std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (int look = 0; look < 5000; ++look) {
+      blocked.clear();
+      for (const std::string& task : ListDirectory(tasks)) {
+        std::string status = ReadFile(tasks + "/" + task + "/status");
+        std::size_t at = status.find("SigBlk:");
+        ASSERT_NE(at, std::string::npos);
+        unsigned long long mask = std::stoull(status.substr(at + 7), nullptr, 16);
+        blocked[task] = (mask >> (SIGTERM - 1)) & 1;
+      }
+      std::size_t workers_blocked = 0;
+      for (const auto& [task, is_blocked] : blocked)
+        workers_blocked += is_blocked && task != main_thread;
+      if (workers_blocked == 3) break;
+      ::usleep(1000);
+    }
+    ::close(hold);
+  };
+  Outcome outcome = RunProcess(invocation);
+  EXPECT_EQ(outcome.exit_code, 0) << outcome.output;
+  ASSERT_EQ(blocked.size(), 4u) << "the main thread and three of the read pass";
+  for (const auto& [task, is_blocked] : blocked) {
+    EXPECT_EQ(is_blocked, task != main_thread) << "thread " << task << " of " << main_thread;
+  }
 }
 
 }  // namespace

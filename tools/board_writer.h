@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "host/host_config.h"
+
 // Writes the host's files the way the host does: the node's configuration
 // and users.dat. Used by the sample-board generator and by the tests.
 namespace board {
@@ -26,10 +28,11 @@ std::vector<unsigned char> EncodeUserRecord(const BoardUser& user);
 // All records, one after another.
 std::vector<unsigned char> EncodeUsers(const std::vector<BoardUser>& users);
 
-// A configuration block of `size` bytes (10000 in the host's files) that
+// A configuration block of `size` bytes (the host's files hold 10000) that
 // names `directory` (a length-prefixed string at byte 174) as the place of
 // users.dat.
-std::vector<unsigned char> EncodeConfig(const std::string& directory, std::size_t size = 10000);
+std::vector<unsigned char> EncodeConfig(const std::string& directory,
+                                        std::size_t size = host::kConfigBlockSize);
 
 // Makes `directory` (and its parents) a system directory of a board: its
 // config.1 names the directory itself as the place of users.dat. Returns the

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "bulletin/bulletin_layout.h"
+#include "platform/process.h"
 
 namespace bulletin {
 
@@ -97,6 +98,13 @@ void ReadPartOnThread(host::UserFile& users, const RowLayout& layout,
   }
 }
 
+// A part on a thread the read-back started.
+void ReadPartThread(host::UserFile& users, const RowLayout& layout,
+                    std::span<const ranking::RankEntry> rows, RowLines& lines, Part& part) {
+  platform::BlockEndingSignalsInThisThread();
+  ReadPartOnThread(users, layout, rows, lines, part);
+}
+
 // The rows in `part_count` parts, all but one on threads of their own.
 // Throws std::bad_alloc once every thread is joined.
 RowLines ReadInParts(host::UserFile& users, const RowLayout& layout,
@@ -130,7 +138,7 @@ RowLines ReadInParts(host::UserFile& users, const RowLayout& layout,
   try {
     started.reserve(part_count - 1);
     for (; on_threads < part_count; ++on_threads) {
-      started.emplace_back(ReadPartOnThread, std::ref(users), std::cref(layout), rows,
+      started.emplace_back(ReadPartThread, std::ref(users), std::cref(layout), rows,
                            std::ref(lines), std::ref(parts[on_threads]));
     }
   } catch (const std::system_error&) {

@@ -12,12 +12,9 @@
 #include "driver/console_texts.h"
 #include "driver/exit_codes.h"
 #include "driver/memory_reserve.h"
-#include "driver/parallel_scan.h"
 #include "driver/run_options.h"
 #include "driver/run_stop.h"
 #include "driver/run_template.h"
-#include "driver/run_totals.h"
-#include "driver/scan_plan.h"
 #include "driver/setup_check.h"
 #include "driver/usage_text.h"
 #include "host/dos_drives.h"
@@ -29,7 +26,8 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/process.h"
-#include "ranking/ranked_list.h"
+#include "scan/read_pass.h"
+#include "scan/scan_plan.h"
 
 #ifndef MOLTNRAY_VERSION
 #define MOLTNRAY_VERSION "unknown"
@@ -39,49 +37,30 @@ namespace driver {
 
 namespace {
 
-void StopOnRankingFailure(ranking::InsertResult result) {
-  switch (result) {
-    case ranking::InsertResult::kInserted:
+// The stop that ended a read pass, where it happened.
+void StopOnScanFailure(const scan::ScanStop& stop) {
+  switch (stop.cause) {
+    case scan::StopCause::kNone:
       return;
-    case ranking::InsertResult::kOutOfMemory:
-      Stop(kOutOfMemory, Subsystem::kRanking, Operation::kAllocate);
-    case ranking::InsertResult::kNotANumber:
-      Stop(kFloatInvalid, Subsystem::kRanking, Operation::kCompare);
+    case scan::StopCause::kTotals:
+      Stop(stop.number, Subsystem::kDriver, Operation::kAdd);
+    case scan::StopCause::kKeyCompare:
+      Stop(stop.number, Subsystem::kRanking, Operation::kCompare);
+    case scan::StopCause::kMemory:
+      Stop(stop.number, Subsystem::kRanking, Operation::kAllocate);
+    case scan::StopCause::kUserFile:
+      Stop(stop.number, Subsystem::kUserFile, static_cast<Operation>(stop.operation));
   }
-}
-
-// Every record: its numbers into the totals, and its key, unless the user
-// is excluded, into the ranked list.
-void ReadPass(const host::RunOptions& options, const host::ExcludedUsers& excluded,
-              host::UserFile& users, host::RunTotals& totals, ranking::RankedList& list) {
-  host::UserRecord scratch;
-  platform::Status status;
-  for (;;) {
-    std::int32_t record_number = host::UserFilePosition(users);
-    std::optional<host::UserRecordBytes> record = host::ReadNextUserRecord(users, scratch, &status);
-    if (!record) break;
-    AddToTotals(totals, *record);
-    if (!host::NoUsersExcluded(excluded) && host::MatchExcludedUser(excluded, *record) >= 0) {
-      continue;
-    }
-    double key = options.Mode == host::RankMode::kUploads    ? host::RecordUploadBytes(*record)
-                 : options.Mode == host::RankMode::kCalls    ? host::RecordCalls(*record)
-                 : options.Mode == host::RankMode::kMessages ? host::RecordMessages(*record)
-                                                             : host::RecordDownloadBytes(*record);
-    StopOnRankingFailure(ranking::ListInsert(list, ranking::RankEntry{record_number, key}));
-  }
-  StopOnFailure(status, Subsystem::kUserFile);
 }
 
 // The threads for this file, from the processors, its size and the
-// environment. A size that cannot be had leaves the single-thread pass to
-// report it.
-ScanPlan PlanFor(host::UserFile& users, std::size_t table_size, std::int64_t* file_size) {
-  *file_size = 0;
-  if (!platform::FileSize(users.file, file_size).ok()) return ScanPlan{};
-  return PlanScan(platform::EnvironmentValue(kThreadsVariable),
-                  platform::EnvironmentValue(kBlockRecordsVariable),
-                  platform::AvailableProcessors(), *file_size, table_size);
+// environment. A size that cannot be had leaves the read pass to report it.
+scan::ScanPlan PlanFor(host::UserFile& users, std::span<const scan::TableRequest> tables) {
+  std::int64_t file_size = 0;
+  if (!platform::FileSize(users.file, &file_size).ok()) file_size = 0;
+  return scan::PlanScan(platform::EnvironmentValue(scan::kThreadsVariable),
+                        platform::EnvironmentValue(scan::kBlockRecordsVariable),
+                        platform::AvailableProcessors(), file_size, tables);
 }
 
 // The names to leave out; false, when a file is too long, after saying so.
@@ -107,7 +86,6 @@ int RunSequence(const CommandLine& line) {
   for (const char* banner_line : kBanner) ConsoleLine(banner_line, shown);
   const std::vector<std::string>& arguments = line.operands;
 
-  host::RunTotals totals;
   host::RunOptions options;
   // The table size is parsed before the argument count is checked.
   options.TableSize = ParseTableSize(arguments.size() >= 2 ? arguments[1] : std::string());
@@ -144,30 +122,24 @@ int RunSequence(const CommandLine& line) {
   const platform::FileId host_files[] = {location.config_id, users.id};
   KeepStreamsOffHostFiles(host_files);
 
-  std::vector<ranking::RankEntry> rows;
-  std::int64_t file_size = 0;
-  ScanPlan plan = PlanFor(users, options.TableSize, &file_size);
+  const scan::TableRequest tables[] = {{options.Mode, options.TableSize}};
+  scan::ScanPlan plan = PlanFor(users, tables);
   // The threads' work needs little stack, and their stacks stay mapped for
   // reuse after they end: small ones leave room when memory is tight.
   // Without them the threads only take more room.
-  if (plan.threads > 1) platform::SetThreadStackSize(kThreadStackBytes);
-  if (plan.threads < 2 ||
-      !ParallelReadPass(options, excluded, users, file_size, plan, totals, rows)) {
-    ranking::RankedList list;
-    // Only the rows of the table are ever taken off.
-    ranking::ListInit(list, options.TableSize);
-    ReadPass(options, excluded, users, totals, list);
-    rows = ranking::ListTakeRows(list, options.TableSize);
-  }
+  if (plan.threads > 1) platform::SetThreadStackSize(scan::kThreadStackBytes);
+  scan::ScanResult scanned = scan::ReadPass(users.file, excluded, tables, plan);
+  StopOnScanFailure(scanned.stop);
+  const host::RunTotals& totals = scanned.totals;
 
   StopOnFailure(bulletin_name.status, Subsystem::kBulletin);
   // Decided once the read pass is over, and before anything is written.
   platform::BulletinTarget target = bulletin::DecideBulletinTarget(options.OutputName, host_files);
   StopOnFailure(target.status, Subsystem::kBulletin);
   bulletin::BulletinFacts facts{options.Mode, options.TableSize, totals,
-                                host::UserFilePosition(users), RunLocalTime()};
+                                scanned.records, RunLocalTime()};
   bulletin::BulletinResult written =
-      bulletin::WriteBulletin(target, LayoutOf(chosen), facts, users, rows, plan.threads);
+      bulletin::WriteBulletin(target, LayoutOf(chosen), facts, users, scanned.rows[0], plan.threads);
   StopOnFailure(written.status,
                 written.reading_users ? Subsystem::kUserFile : Subsystem::kBulletin);
   StopOnFailure(host::CloseUserFile(users), Subsystem::kUserFile);
@@ -224,6 +196,11 @@ int RunProgram(std::span<const char* const> arguments) {
     return stop.number;
   } catch (const std::bad_alloc&) {
     RunStop stop{kOutOfMemory, Subsystem::kDriver, Operation::kAllocate};
+    WriteStopMessage(stop);
+    return stop.number;
+  } catch (...) {
+    // A fault of the program itself: a stop all the same, never an abort.
+    RunStop stop{kInternalFailure, Subsystem::kDriver, Operation::kNone};
     WriteStopMessage(stop);
     return stop.number;
   }

@@ -8,6 +8,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/status.h"
+#include "scan/block_totals.h"
 
 namespace driver {
 
@@ -34,12 +35,15 @@ enum class Operation : std::uint16_t {
   kAdd = 0x0009,  // summing the totals
   kCompare = 0x000A,
   kAllocate = 0x000B,
+  kNone = 0x0000,  // a failure of no operation in particular
 };
 
 // Numbers of the stops that are not I/O errors.
-inline constexpr int kOutOfMemory = 203;
-inline constexpr int kFloatOverflow = 205;
-inline constexpr int kFloatInvalid = 207;
+inline constexpr int kOutOfMemory = scan::kOutOfMemory;
+inline constexpr int kFloatOverflow = scan::kFloatOverflow;
+inline constexpr int kFloatInvalid = scan::kFloatInvalid;
+// An exception that the run did not expect (a fault of the program).
+inline constexpr int kInternalFailure = 217;
 inline constexpr int kUserBreakExit = 255;
 
 // The one exception of the program: thrown to end the run at once and

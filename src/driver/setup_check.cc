@@ -13,11 +13,14 @@
 #include "host/dos_drives.h"
 #include "host/excluded_users.h"
 #include "host/host_config.h"
+#include "host/user_blocks.h"
 #include "host/user_file.h"
+#include "host/user_record.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/path_facts.h"
 #include "platform/write_target.h"
+#include "scan/scan_plan.h"
 
 namespace driver {
 
@@ -271,17 +274,30 @@ void CheckUserFile(Report& report, const CommandLine& line, const host::UserFile
   std::int64_t size = 0;
   platform::Status sized = platform::FileSize(users.file, &size);
   if (sized.ok()) {
-    std::string users_text = Count(size / 1000, "user", "users");
-    if (size % 1000 != 0) users_text += " and " + Count(size % 1000, "byte", "bytes") + " more";
+    const std::int64_t record = static_cast<std::int64_t>(host::kUserRecordSize);
+    std::string users_text = Count(size / record, "user", "users");
+    if (size % record != 0) users_text += " and " + Count(size % record, "byte", "bytes") + " more";
     Fact(report, "users.dat size", Count(size, "byte", "bytes") + ": " + users_text);
   }
   std::vector<long long> matches(excluded.names.size(), 0);
-  host::UserRecord scratch;
+  // Block by block to the file's end, as the read pass goes.
+  std::vector<unsigned char> bytes(scan::kDefaultBlockRecords * host::kUserRecordSize);
   platform::Status status;
-  while (std::optional<host::UserRecordBytes> record =
-             host::ReadNextUserRecord(users, scratch, &status)) {
-    int match = host::NoUsersExcluded(excluded) ? -1 : host::MatchExcludedUser(excluded, *record);
-    if (match >= 0) ++matches[static_cast<std::size_t>(match)];
+  host::RecordCursor cursor;
+  for (std::int64_t count = 0; status.ok();) {
+    status = host::NextBlockRecords(users.file, cursor,
+                                    static_cast<std::int64_t>(scan::kDefaultBlockRecords), &count);
+    if (!status.ok() || count == 0) break;
+    host::RecordBlock block = host::ReadRecordBlock(users.file, cursor.next,
+                                                    static_cast<std::size_t>(count), bytes.data());
+    for (std::size_t i = 0; i < block.records && !host::NoUsersExcluded(excluded); ++i) {
+      int match = host::MatchExcludedUser(
+          excluded,
+          host::UserRecordBytes(bytes.data() + i * host::kUserRecordSize, host::kUserRecordSize));
+      if (match >= 0) ++matches[static_cast<std::size_t>(match)];
+    }
+    cursor.next += static_cast<std::int64_t>(block.records);
+    status = block.status;
   }
   WouldStop(report, status, Subsystem::kUserFile);
   CheckExcluded(report, excluded, matches);
@@ -306,7 +322,7 @@ void CheckConfiguration(Report& report, const CommandLine& line,
                                           SizeOf(location.config_path) + " at once";
     Fact(report, "configuration",
          shown + " cannot be read whole (error " + std::to_string(status.error_number) + "; " +
-             what + ", fewer than the 10000 a run reads)");
+             what + ", fewer than the " + std::to_string(host::kConfigBlockSize) + " a run reads)");
   }
   NoteIfRelative(report, line, "configuration", location.config_path);
 }

@@ -1,32 +1,46 @@
 #include "host/user_blocks.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "host/user_record.h"
 #include "platform/files.h"
 
 namespace host {
 
+platform::Status RecordsInFile(platform::File& file, std::int64_t* records) {
+  std::int64_t size = 0;
+  platform::Status status = platform::FileSize(file, &size);
+  if (!status.ok()) return status;
+  const std::int64_t record_size = static_cast<std::int64_t>(kUserRecordSize);
+  *records = std::min<std::int64_t>((size + record_size - 1) / record_size,
+                                    std::numeric_limits<std::int32_t>::max());
+  return status;
+}
+
+platform::Status NextBlockRecords(platform::File& file, RecordCursor& cursor, std::int64_t most,
+                                  std::int64_t* count) {
+  *count = 0;
+  if (cursor.next >= cursor.counted) {
+    platform::Status status = RecordsInFile(file, &cursor.counted);
+    if (!status.ok()) return status;
+  }
+  *count = std::clamp<std::int64_t>(cursor.counted - cursor.next, 0, most);
+  return platform::Status{};
+}
+
 RecordBlock ReadRecordBlock(platform::File& file, std::int64_t first_record, std::size_t count,
                             unsigned char* bytes) {
-  const std::int64_t record_size = static_cast<std::int64_t>(kUserRecordSize);
-  const std::int64_t offset = first_record * record_size;
   std::size_t got = 0;
   RecordBlock block;
-  block.status = platform::ReadAt(file, bytes, count * kUserRecordSize, offset, &got);
+  block.status = platform::ReadAt(file, bytes, count * kUserRecordSize,
+                                  first_record * static_cast<std::int64_t>(kUserRecordSize), &got);
   if (block.status.ok()) {
     block.records = got / kUserRecordSize;
     if (block.records < count) {
       block.status = platform::Failure(platform::kShortRead, platform::Operation::kRead);
     }
-    return block;
   }
-  // The read pass reads whole units from the start of the file and drops
-  // the unit in which a read fails.
-  const std::int64_t unit = static_cast<std::int64_t>(kReadAheadRecords) * record_size;
-  const std::int64_t failed_unit = (offset + static_cast<std::int64_t>(got)) / unit * unit;
-  block.records =
-      static_cast<std::size_t>(std::max<std::int64_t>(0, failed_unit - offset) / record_size);
   return block;
 }
 

@@ -12,6 +12,27 @@
 // several threads can scan it at once.
 namespace host {
 
+// The records to read: the file's size in records, a partial last record
+// counted (its read is short: 100). The read pass asks it at its start and
+// again whenever it reaches the count last given, so that a file that grew
+// meanwhile is read on and a device or a FIFO (size 0) holds no record. At
+// most the records that a record number (signed 32-bit) can name.
+platform::Status RecordsInFile(platform::File& file, std::int64_t* records);
+
+// Where a read of the whole file stands: the next record to read and the
+// records last counted.
+struct RecordCursor {
+  std::int64_t next = 0;
+  std::int64_t counted = 0;
+};
+
+// How many records the next block holds: at most `most`, from cursor.next
+// on, and 0 at the file's end. The file is counted again (RecordsInFile,
+// into cursor.counted) only when the cursor has reached its last count.
+// The caller moves cursor.next past the records it read.
+platform::Status NextBlockRecords(platform::File& file, RecordCursor& cursor, std::int64_t most,
+                                  std::int64_t* count);
+
 // What a block read gave: the records that the read pass may use, and a
 // failure that comes after them.
 struct RecordBlock {
@@ -20,10 +41,8 @@ struct RecordBlock {
 };
 
 // Reads records [first_record, first_record + count) into `bytes` (room for
-// count records). The records are those the read pass would have taken
-// before stopping: on a short read every whole record read; on a read error
-// only those before the read-ahead unit of the read pass that failed, whose
-// bytes it throws away.
+// count records) with one positional read. On a short read the whole
+// records read are kept; a read error drops the block.
 RecordBlock ReadRecordBlock(platform::File& file, std::int64_t first_record, std::size_t count,
                             unsigned char* bytes);
 

@@ -16,66 +16,25 @@ std::vector<board::BoardUser> Numbered(int count) {
   return users;
 }
 
-// Reads the whole file as the read pass does; the records' calls, in order.
-std::vector<int> ReadPass(UserFile& users, platform::Status* status) {
-  std::vector<int> calls;
-  UserRecord scratch;
-  for (;;) {
-    std::int32_t position = UserFilePosition(users);
-    std::optional<UserRecordBytes> record = ReadNextUserRecord(users, scratch, status);
-    if (!record) break;
-    EXPECT_EQ(position, static_cast<std::int32_t>(calls.size()));
-    calls.push_back(RecordCalls(*record));
-  }
-  return calls;
-}
-
-TEST(UserFile, ReadsEveryRecordThenReadsBackByNumber) {
+TEST(UserFile, ReadsRecordsBackByNumber) {
   TempDir dir;
-  // More records than one read-ahead holds.
   board::WriteFileBytes(dir / "users.dat", board::EncodeUsers(Numbered(600)));
   UserFile users;
   ASSERT_TRUE(OpenUserFile(dir / "users.dat", users).ok());
-  platform::Status status;
-  std::vector<int> calls = ReadPass(users, &status);
-  EXPECT_TRUE(status.ok());
-  ASSERT_EQ(calls.size(), 600u);
-  for (int i = 0; i < 600; ++i) ASSERT_EQ(calls[static_cast<std::size_t>(i)], i);
-  EXPECT_EQ(UserFilePosition(users), 600);
-
   UserRecord record;
   for (int number : {599, 0, 256, 255}) {
     ASSERT_TRUE(ReadUserRecordAt(users, number, record).ok());
     EXPECT_EQ(RecordName(UserRecordBytes(record.bytes)), "user" + std::to_string(number));
   }
-  platform::Status past_end = ReadUserRecordAt(users, 600, record);
-  EXPECT_EQ(past_end.error_number, 100);
-  EXPECT_EQ(past_end.operation, platform::Operation::kRead);
+  std::vector<unsigned char> three(3000);
+  ASSERT_TRUE(ReadUserRecordsAt(users, 597, 3, three.data()).ok());
+  EXPECT_EQ(RecordName(UserRecordBytes(three.data() + 2000, 1000)), "user599");
+  for (platform::Status past_end :
+       {ReadUserRecordAt(users, 600, record), ReadUserRecordsAt(users, 598, 3, three.data())}) {
+    EXPECT_EQ(past_end.error_number, 100);
+    EXPECT_EQ(past_end.operation, platform::Operation::kRead);
+  }
   EXPECT_TRUE(CloseUserFile(users).ok());
-}
-
-TEST(UserFile, APartialLastRecordIsAShortRead) {
-  TempDir dir;
-  std::vector<unsigned char> bytes = board::EncodeUsers(Numbered(3));
-  bytes.resize(2500);
-  board::WriteFileBytes(dir / "users.dat", bytes);
-  UserFile users;
-  ASSERT_TRUE(OpenUserFile(dir / "users.dat", users).ok());
-  platform::Status status;
-  EXPECT_EQ(ReadPass(users, &status), (std::vector<int>{0, 1}));
-  EXPECT_EQ(status.error_number, 100);
-  EXPECT_EQ(status.operation, platform::Operation::kRead);
-}
-
-TEST(UserFile, AnEmptyFileHasNoRecord) {
-  TempDir dir;
-  WriteFile(dir / "users.dat", "");
-  UserFile users;
-  ASSERT_TRUE(OpenUserFile(dir / "users.dat", users).ok());
-  platform::Status status;
-  EXPECT_TRUE(ReadPass(users, &status).empty());
-  EXPECT_TRUE(status.ok());
-  EXPECT_EQ(UserFilePosition(users), 0);
 }
 
 TEST(UserFile, MissingFilesAndDirectoriesDoNotOpen) {

@@ -35,6 +35,11 @@ void KeepOnEndingSignal();
 void HoldEndingSignals();
 void ReleaseEndingSignals();
 
+// Called first on every thread the program starts: the signals that end the
+// process go to the main thread alone, so that a hold there holds them for
+// the whole process. None on Windows.
+void BlockEndingSignalsInThisThread();
+
 // The DOS error number that an operating-system error code (errno, or
 // GetLastError on Windows) stands for. A device fault is a read fault (161)
 // in a read and a write fault (160) in anything else.

@@ -146,6 +146,8 @@ void ReleaseEndingSignals() {
   if (--hold_depth == 0) ::sigprocmask(SIG_SETMASK, &mask_before_hold, nullptr);
 }
 
+void BlockEndingSignalsInThisThread() { ::pthread_sigmask(SIG_BLOCK, &ending_signals, nullptr); }
+
 int ErrorNumber(int os_error, Operation operation) {
   switch (os_error) {
     case ENOENT:

@@ -41,6 +41,7 @@ void RemoveOnEndingSignal(NativeHandle, const char*) {}
 void KeepOnEndingSignal() {}
 void HoldEndingSignals() {}
 void ReleaseEndingSignals() {}
+void BlockEndingSignalsInThisThread() {}
 
 // Windows' own error codes are the DOS numbers already (2 file not found,
 // 3 path not found, 5 access denied, 32 sharing violation ...); only a full

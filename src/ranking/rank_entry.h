@@ -7,7 +7,7 @@ namespace ranking {
 
 struct RankEntry {
   std::int32_t RecordNumber = 0;  // the user record's number, from 0
-  double Key = 0.0;               // uploaded or downloaded bytes
+  double Key = 0.0;               // the number that ranks the table
 };
 
 }  // namespace ranking

@@ -9,14 +9,22 @@
 // MOLTNRAY_NO_LINK: every link is refused, as without /proc or the privilege to link an unnamed
 // file. MOLTNRAY_CALL_LOG: each fsync ("fsync PATH" of the descriptor) and rename ("rename OLD
 // NEW") is appended to that file, in the order they happen.
+//
+// With MOLTNRAY_CHANGE_FILE set, the file it names changes at the first read of it, after the run
+// has asked its size: MOLTNRAY_CHANGE_APPEND names a file whose bytes are appended to it, or
+// MOLTNRAY_CHANGE_SIZE gives its new size. Every read of it waits until the change is made. With
+// MOLTNRAY_HOLD_READ_FIFO set as well, that first read then waits until the test has opened that
+// FIFO and closed it again, and every other read of the file with it.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -60,9 +68,65 @@ std::string PathOf(int fd) {
   return length < 0 ? "?" : std::string(path, static_cast<std::size_t>(length));
 }
 
+std::mutex change_mutex;
+bool changed = false;
+
+bool IsChangedFile(int fd, const char* path) {
+  struct stat of_fd {};
+  struct stat of_path {};
+  return ::fstat(fd, &of_fd) == 0 && ::stat(path, &of_path) == 0 &&
+         of_fd.st_dev == of_path.st_dev && of_fd.st_ino == of_path.st_ino;
+}
+
+void Change(const char* path) {
+  if (const char* size = std::getenv("MOLTNRAY_CHANGE_SIZE")) {
+    if (::truncate(path, std::atoll(size)) != 0) std::abort();
+  }
+  if (const char* append = std::getenv("MOLTNRAY_CHANGE_APPEND")) {
+    int from = ::open(append, O_RDONLY | O_CLOEXEC);
+    int to = ::open(path, O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (from < 0 || to < 0) std::abort();
+    char bytes[4096];
+    for (ssize_t got; (got = ::read(from, bytes, sizeof bytes)) > 0;) {
+      if (::write(to, bytes, static_cast<std::size_t>(got)) != got) std::abort();
+    }
+    ::close(from);
+    ::close(to);
+  }
+}
+
+// Before a read of `fd`: the change, once, when it is the file to change.
+void ChangeBeforeRead(int fd) {
+  const char* path = std::getenv("MOLTNRAY_CHANGE_FILE");
+  if (path == nullptr) return;
+  std::lock_guard<std::mutex> lock(change_mutex);
+  if (changed || !IsChangedFile(fd, path)) return;
+  Change(path);
+  changed = true;
+  if (const char* fifo = std::getenv("MOLTNRAY_HOLD_READ_FIFO")) {
+    int hold = ::open(fifo, O_RDONLY | O_CLOEXEC);
+    char byte;
+    while (hold >= 0 && ::read(hold, &byte, 1) > 0) {
+    }
+    if (hold >= 0) ::close(hold);
+  }
+}
+
 }  // namespace
 
 extern "C" {
+
+ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
+  static auto next = Next<ssize_t (*)(int, void*, size_t, off_t)>("pread");
+  ChangeBeforeRead(fd);
+  return next(fd, buffer, count, offset);
+}
+
+ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
+  static auto next = Next<ssize_t (*)(int, void*, size_t, off_t)>("pread64");
+  ChangeBeforeRead(fd);
+  return next(fd, buffer, count, offset);
+}
 
 ssize_t write(int fd, const void* data, size_t size) {
   static auto next = Next<ssize_t (*)(int, const void*, size_t)>("write");

@@ -1,11 +1,14 @@
-#include "driver/scan_plan.h"
+#include "scan/scan_plan.h"
 
 #include <gtest/gtest.h>
 
-namespace driver {
+#include <vector>
+
+namespace scan {
 namespace {
 
 constexpr std::int64_t kMillionUsers = 1000000LL * 1000;
+constexpr TableRequest kTopTen[] = {{host::RankMode::kUploads, 10}};
 
 TEST(ScanPlan, ThreadsFollowTheProcessorsTheBoardAndTheVariable) {
   struct Case {
@@ -34,9 +37,13 @@ TEST(ScanPlan, ThreadsFollowTheProcessorsTheBoardAndTheVariable) {
       {"0", "0", 15, kMillionUsers, kDefaultMostThreads, kDefaultBlockRecords},
       {"two", "-4", 15, kMillionUsers, kDefaultMostThreads, kDefaultBlockRecords},
       {" 2", "1e3", 15, kMillionUsers, kDefaultMostThreads, kDefaultBlockRecords},
+      {"+2", "3 ", 15, kMillionUsers, kDefaultMostThreads, kDefaultBlockRecords},
+      // Numbers past the most are the most.
+      {"99999999999", "", 15, kMillionUsers, 15, kDefaultBlockRecords},
+      {"1", "99999999999", 15, kMillionUsers, 1, kMostBlockRecords},
   };
   for (const Case& c : cases) {
-    ScanPlan plan = PlanScan(c.threads, c.block, c.processors, c.file_size, 10);
+    ScanPlan plan = PlanScan(c.threads, c.block, c.processors, c.file_size, kTopTen);
     EXPECT_EQ(plan.threads, c.expected_threads)
         << "'" << c.threads << "' '" << c.block << "' " << c.processors << " " << c.file_size;
     EXPECT_EQ(plan.block_records, c.expected_block) << "'" << c.block << "'";
@@ -44,20 +51,27 @@ TEST(ScanPlan, ThreadsFollowTheProcessorsTheBoardAndTheVariable) {
 }
 
 TEST(ScanPlan, ThreadsStayWithinTheirMemory) {
-  for (std::size_t table : {0u, 10u, 65535u}) {
+  const std::vector<TableRequest> table_sets[] = {
+      {{host::RankMode::kUploads, 0}},
+      {{host::RankMode::kDownloads, 10}},
+      {{host::RankMode::kUploads, 65535}},
+      {{host::RankMode::kUploads, 65535}, {host::RankMode::kCalls, 10}},
+  };
+  for (const std::vector<TableRequest>& tables : table_sets) {
     for (const char* block : {"", "128", "8192", "100000"}) {
-      ScanPlan plan = PlanScan("64", block, 64, kMillionUsers * 4, table);
+      ScanPlan plan = PlanScan("64", block, 64, kMillionUsers * 4, tables);
       EXPECT_LE(plan.block_records, kMostBlockRecords);
-      EXPECT_LE(static_cast<std::size_t>(plan.threads) * ScanThreadBytes(plan.block_records, table),
-                kScanMemory)
-          << table << " " << block;
+      EXPECT_LE(
+          static_cast<std::size_t>(plan.threads) * ScanThreadBytes(plan.block_records, tables),
+          kScanMemory)
+          << tables.size() << " tables, " << tables.back().rows << " rows, block '" << block << "'";
       // The default blocks leave room for several threads even so.
       if (*block == '\0') {
-        EXPECT_GE(plan.threads, 8) << table;
+        EXPECT_GE(plan.threads, 8) << tables.back().rows;
       }
     }
   }
 }
 
 }  // namespace
-}  // namespace driver
+}  // namespace scan

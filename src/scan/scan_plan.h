@@ -1,26 +1,35 @@
-#ifndef MOLTNRAY_DRIVER_SCAN_PLAN_H_
-#define MOLTNRAY_DRIVER_SCAN_PLAN_H_
+#ifndef MOLTNRAY_SCAN_SCAN_PLAN_H_
+#define MOLTNRAY_SCAN_SCAN_PLAN_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
-namespace driver {
+#include "host/run_state.h"
+
+namespace scan {
+
+// One table that the read pass ranks: by which number, and how many rows.
+struct TableRequest {
+  host::RankMode mode = host::RankMode::kUploads;
+  std::size_t rows = 0;
+};
 
 // How many threads read users.dat, and in blocks of how many records.
 struct ScanPlan {
-  int threads = 1;  // 1: the single-thread read pass
+  int threads = 1;  // 1: the caller's thread reads every block itself
   std::size_t block_records = 0;
 };
 
-// The thread count, 1 for the single-thread read pass; by default it
-// follows the processors and the file's size.
+// The thread count, 1 for the caller's thread alone; by default it follows
+// the processors and the file's size.
 inline constexpr const char* kThreadsVariable = "MOLTNRAY_THREADS";
 // Records per block; for tests that put blocks' edges where they like.
 inline constexpr const char* kBlockRecordsVariable = "MOLTNRAY_BLOCK_RECORDS";
 
-// 128 records (128,000 bytes, a multiple of the read-ahead of the read pass):
-// the block and its numbers stay in the processor's cache (512 measured slower).
+// 128 records (128,000 bytes): the block and its numbers stay in the
+// processor's cache (64 KB and 512 KB measured slower).
 inline constexpr std::size_t kDefaultBlockRecords = 128;
 // Past this the threads wait on the memory's bandwidth (measured, see
 // docs/performance.md).
@@ -34,24 +43,26 @@ inline constexpr std::size_t kMostBlockRecords = 8192;
 // Slots of the ring of blocks per thread: a thread that is slow with one
 // block, or a summing step slow to wake, holds the others up only later.
 inline constexpr std::size_t kSlotsPerThread = 16;
-// What the threads may take together for their blocks, slots and best
-// entries, so that the peak stays well under 40 MiB with the table's
-// read-back on top.
+// What the threads may take together for their blocks, slots and tables,
+// so that the peak stays well under 40 MiB with the table's read-back on
+// top.
 inline constexpr std::size_t kScanMemory = 24u << 20;
 
 // The stack of each thread of the scan and of the rows' read-back.
 inline constexpr std::size_t kThreadStackBytes = 512u << 10;
 
-// The memory of one scanning thread.
-std::size_t ScanThreadBytes(std::size_t block_records, std::size_t table_size);
+// The memory of one thread's blocks, slots and tables; `slots` slots of
+// the ring come with it.
+std::size_t ScanThreadBytes(std::size_t block_records, std::span<const TableRequest> tables,
+                            std::size_t slots = kSlotsPerThread);
 
 // `threads_text` and `block_text` are the variables' values, empty when
 // they are not set; values that are not positive numbers are ignored. The
 // threads are never more than the processors, nor the blocks, nor what
 // kScanMemory holds.
 ScanPlan PlanScan(std::string_view threads_text, std::string_view block_text, int processors,
-                  std::int64_t file_size, std::size_t table_size);
+                  std::int64_t file_size, std::span<const TableRequest> tables);
 
-}  // namespace driver
+}  // namespace scan
 
-#endif  // MOLTNRAY_DRIVER_SCAN_PLAN_H_
+#endif  // MOLTNRAY_SCAN_SCAN_PLAN_H_

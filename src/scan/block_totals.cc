@@ -1,10 +1,8 @@
-#include "driver/run_totals.h"
+#include "scan/block_totals.h"
 
 #include <cmath>
 
-#include "driver/run_stop.h"
-
-namespace driver {
+namespace scan {
 
 int NonFiniteSumStop(double total, double value, double sum) {
   if (std::isinf(sum) && std::isfinite(total) && std::isfinite(value)) return kFloatOverflow;
@@ -12,23 +10,9 @@ int NonFiniteSumStop(double total, double value, double sum) {
   return 0;
 }
 
-double CheckNonFiniteSum(double total, double value, double sum) {
-  if (int stop = NonFiniteSumStop(total, value, sum); stop != 0) {
-    Stop(stop, Subsystem::kDriver, Operation::kAdd);
-  }
-  return sum;
-}
-
-void AddToTotals(host::RunTotals& totals, host::UserRecordBytes record) {
-  totals.UploadBytes = CheckedSum(totals.UploadBytes, host::RecordUploadBytes(record));
-  totals.DownloadBytes = CheckedSum(totals.DownloadBytes, host::RecordDownloadBytes(record));
-  totals.Messages = CheckedSum(totals.Messages, host::RecordMessages(record));
-  totals.Calls = CheckedSum(totals.Calls, host::RecordCalls(record));
-}
-
 namespace {
 
-// CheckedSum without the stop: false when the sum stops the run.
+// false when the sum stops the run.
 inline bool AddChecked(double& total, double value, int* stop) {
   double sum = total + value;
   if (!std::isfinite(sum)) [[unlikely]] {
@@ -63,4 +47,4 @@ std::size_t AddBlockToTotals(host::RunTotals& totals, const host::BlockNumbers& 
   return i;
 }
 
-}  // namespace driver
+}  // namespace scan

@@ -1,0 +1,32 @@
+#ifndef MOLTNRAY_SCAN_BLOCK_TOTALS_H_
+#define MOLTNRAY_SCAN_BLOCK_TOTALS_H_
+
+#include <cstddef>
+
+#include "host/run_state.h"
+#include "host/user_blocks.h"
+
+namespace scan {
+
+// The stops that summing or ranking can call for.
+inline constexpr int kOutOfMemory = 203;
+inline constexpr int kFloatOverflow = 205;
+inline constexpr int kFloatInvalid = 207;
+
+// The stop that `sum` = `total` + `value` calls for, or 0: 205 when two
+// finite values overflow to an infinity, 207 when non-NaN values give a NaN
+// (opposite infinities). A NaN or an infinity that was already there is
+// summed as it is.
+int NonFiniteSumStop(double total, double value, double sum);
+
+// Adds the first `count` records of a block, one record after another:
+// its uploaded bytes, downloaded bytes, messages and calls, in that order.
+// Returns `count`, or the index of the record whose sum stops the run, with
+// the stop's number in `*stop`; the totals then hold the records before it
+// and that record's sums up to the one that stops.
+std::size_t AddBlockToTotals(host::RunTotals& totals, const host::BlockNumbers& numbers,
+                             std::size_t count, int* stop);
+
+}  // namespace scan
+
+#endif  // MOLTNRAY_SCAN_BLOCK_TOTALS_H_

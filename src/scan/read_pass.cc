@@ -1,0 +1,359 @@
+#include "scan/read_pass.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <system_error>
+#include <thread>
+
+#include "host/user_blocks.h"
+#include "host/user_record.h"
+#include "platform/process.h"
+#include "ranking/top_table.h"
+#include "scan/block_totals.h"
+
+namespace scan {
+
+namespace {
+
+// One block's numbers on their way to the summing step. `turn` is 2b while
+// the slot waits for block b's numbers and 2b + 1 once they are in.
+struct BlockSlot {
+  std::atomic<std::int64_t> turn{0};
+  std::int64_t first = 0;  // its first record
+  std::vector<double> upload_bytes;
+  std::vector<double> download_bytes;
+  std::vector<std::int32_t> messages;
+  std::vector<std::int32_t> calls;
+  host::RecordBlock read;
+  std::vector<ranking::KeySummary> keys;  // per table
+
+  host::BlockNumbers Numbers() {
+    return {upload_bytes.data(), download_bytes.data(), messages.data(), calls.data()};
+  }
+};
+
+// What each scanning thread has to itself.
+struct Scanner {
+  // Not cleared when made: a small file's run touches only the pages it
+  // reads into.
+  std::unique_ptr<unsigned char[]> bytes;
+  std::vector<std::uint32_t> excluded_at;
+  std::vector<double> counts;  // a table's keys when they are calls or messages
+  std::vector<ranking::TopTable> tables;
+};
+
+struct Scan {
+  const host::ExcludedUsers* excluded = nullptr;
+  platform::File* file = nullptr;
+  std::span<const TableRequest> tables;
+  std::int64_t block_records = 0;
+  // The blocks that the threads read: the records counted at the start.
+  std::int64_t threaded_records = 0;
+  std::int64_t threaded_blocks = 0;
+  std::unique_ptr<BlockSlot[]> slots;
+  std::int64_t slot_count = 0;
+  std::vector<Scanner> scanners;
+  std::atomic<std::int64_t> next_block{0};
+  std::atomic<bool> abort{false};
+  // The summing step sleeps until the block it waits for is in; only the
+  // thread that brings that block wakes it.
+  std::mutex mutex;
+  std::condition_variable block_in;
+  std::atomic<std::int64_t> awaited_block{-1};
+};
+
+// Every buffer of the scan for `threads` threads (0: the caller's thread
+// alone, with one slot), made before any thread starts; false when memory
+// is short.
+bool MakeScanMemory(Scan& scan, int threads) {
+  const std::size_t block = static_cast<std::size_t>(scan.block_records);
+  try {
+    scan.slot_count = threads == 0 ? 1 : static_cast<std::int64_t>(kSlotsPerThread) * threads;
+    scan.slots = std::make_unique<BlockSlot[]>(static_cast<std::size_t>(scan.slot_count));
+    for (std::int64_t i = 0; i < scan.slot_count; ++i) {
+      BlockSlot& slot = scan.slots[static_cast<std::size_t>(i)];
+      slot.turn.store(2 * i, std::memory_order_relaxed);
+      slot.upload_bytes.resize(block);
+      slot.download_bytes.resize(block);
+      slot.messages.resize(block);
+      slot.calls.resize(block);
+      slot.keys.resize(scan.tables.size());
+    }
+    scan.scanners.resize(static_cast<std::size_t>(std::max(threads, 1)));
+    for (Scanner& scanner : scan.scanners) {
+      scanner.bytes.reset(new unsigned char[block * host::kUserRecordSize]);
+      if (!host::NoUsersExcluded(*scan.excluded)) scanner.excluded_at.resize(block);
+      scanner.counts.resize(block);
+      scanner.tables.resize(scan.tables.size());
+      for (std::size_t t = 0; t < scan.tables.size(); ++t) {
+        ranking::ListInit(scanner.tables[t], scan.tables[t].rows);
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    scan.slots.reset();
+    scan.scanners.clear();
+    return false;
+  }
+  return true;
+}
+
+// The table's key of each record of the slot.
+const double* KeysOf(host::RankMode mode, BlockSlot& slot, Scanner& self) {
+  const std::size_t count = slot.read.records;
+  switch (mode) {
+    case host::RankMode::kUploads:
+      return slot.upload_bytes.data();
+    case host::RankMode::kDownloads:
+      return slot.download_bytes.data();
+    case host::RankMode::kCalls:
+      std::copy(slot.calls.begin(), slot.calls.begin() + static_cast<std::ptrdiff_t>(count),
+                self.counts.begin());
+      return self.counts.data();
+    case host::RankMode::kMessages:
+      std::copy(slot.messages.begin(), slot.messages.begin() + static_cast<std::ptrdiff_t>(count),
+                self.counts.begin());
+      return self.counts.data();
+  }
+  return slot.upload_bytes.data();
+}
+
+// The read block (in `self.bytes`) into its slot: its numbers, and its keys
+// into the thread's tables, but for the excluded users'.
+void TakeBlock(Scan& scan, Scanner& self, BlockSlot& slot, std::int64_t first,
+               const host::RecordBlock& read) {
+  unsigned char* bytes = self.bytes.get();
+  slot.first = first;
+  slot.read = read;
+  host::DecodeBlockNumbers(bytes, read.records, slot.Numbers());
+  std::size_t skips =
+      host::NoUsersExcluded(*scan.excluded)
+          ? 0
+          : host::FindExcludedUsers(*scan.excluded, bytes, read.records, self.excluded_at.data());
+  for (std::size_t t = 0; t < scan.tables.size(); ++t) {
+    slot.keys[t] = ranking::KeySummary{};
+    ranking::ListInsertBlock(self.tables[t], slot.keys[t], static_cast<std::int32_t>(first),
+                             KeysOf(scan.tables[t].mode, slot, self), read.records,
+                             self.excluded_at.data(), skips);
+  }
+}
+
+host::RecordBlock ReadBlock(Scan& scan, Scanner& self, std::int64_t first, std::int64_t count) {
+  return host::ReadRecordBlock(*scan.file, first, static_cast<std::size_t>(count),
+                               self.bytes.get());
+}
+
+BlockSlot& SlotOf(Scan& scan, std::int64_t block) {
+  return scan.slots[static_cast<std::size_t>(block % scan.slot_count)];
+}
+
+bool BlockIn(Scan& scan, std::int64_t block) {
+  return SlotOf(scan, block).turn.load() == 2 * block + 1;
+}
+
+// The summing step's wait for `block`. It waits for a later block, a few
+// ahead, so that it wakes once for several blocks, not once for each.
+void WaitForBlock(Scan& scan, std::int64_t block, std::int64_t lead) {
+  if (BlockIn(scan, block)) return;
+  std::int64_t awaited = std::min(block + lead, scan.threaded_blocks - 1);
+  std::unique_lock<std::mutex> lock(scan.mutex);
+  while (!BlockIn(scan, block)) {
+    if (BlockIn(scan, awaited)) awaited = block;
+    scan.awaited_block.store(awaited);
+    if (BlockIn(scan, awaited)) continue;
+    scan.block_in.wait(lock);
+  }
+  scan.awaited_block.store(-1);
+}
+
+// A scanning thread's part of it: called once `block` is in its slot.
+void AnnounceBlock(Scan& scan, std::int64_t block) {
+  if (scan.awaited_block.load() == block) {
+    // Taking the lock makes sure the summing step is asleep or will see
+    // the block itself.
+    { std::lock_guard<std::mutex> lock(scan.mutex); }
+    scan.block_in.notify_one();
+  }
+}
+
+// Waits until `turn` is `want`; false when the scan is given up meanwhile.
+bool WaitForTurn(const Scan& scan, std::atomic<std::int64_t>& turn, std::int64_t want) {
+  for (std::int64_t now = turn.load(std::memory_order_acquire); now != want;
+       now = turn.load(std::memory_order_acquire)) {
+    if (scan.abort.load(std::memory_order_acquire)) return false;
+    turn.wait(now, std::memory_order_acquire);
+  }
+  return true;
+}
+
+// A scanning thread. It reports everything through the slots and
+// allocates nothing, so nothing thrown can leave it; the signals that end
+// the process are the caller's to take.
+void ScanBlocks(Scan& scan, Scanner& self) {
+  platform::BlockEndingSignalsInThisThread();
+  for (;;) {
+    std::int64_t block = scan.next_block.fetch_add(1, std::memory_order_relaxed);
+    if (block >= scan.threaded_blocks || scan.abort.load(std::memory_order_relaxed)) return;
+    std::int64_t first = block * scan.block_records;
+    host::RecordBlock read =
+        ReadBlock(scan, self, first, std::min(scan.block_records, scan.threaded_records - first));
+    BlockSlot& slot = SlotOf(scan, block);
+    if (!WaitForTurn(scan, slot.turn, 2 * block)) return;
+    TakeBlock(scan, self, slot, first, read);
+    slot.turn.store(2 * block + 1);
+    AnnounceBlock(scan, block);
+  }
+}
+
+// The threads of one scan, stopped and joined however the scan ends.
+struct ScanThreads {
+  Scan* scan = nullptr;
+  std::vector<std::thread> threads;
+
+  ~ScanThreads() { Join(); }
+  void Join() {
+    if (threads.empty()) return;
+    scan->abort.store(true, std::memory_order_release);
+    for (std::int64_t i = 0; i < scan->slot_count; ++i) {
+      scan->slots[static_cast<std::size_t>(i)].turn.store(-1, std::memory_order_release);
+      scan->slots[static_cast<std::size_t>(i)].turn.notify_all();
+    }
+    { std::lock_guard<std::mutex> lock(scan->mutex); }
+    scan->block_in.notify_all();
+    for (std::thread& thread : threads) thread.join();
+    threads.clear();
+  }
+};
+
+// Sums the slot's records in order and watches its keys; the first stop
+// that one of its records calls for.
+ScanStop SumBlock(BlockSlot& slot, std::vector<ranking::KeyWatch>& watches,
+                  host::RunTotals& totals) {
+  // A NaN comparison stops after its record's totals.
+  std::int32_t nan_stop = ranking::kNoRecord;
+  for (std::size_t t = 0; t < watches.size(); ++t) {
+    std::int32_t stop = ranking::WatchBlock(watches[t], slot.keys[t]);
+    if (stop != ranking::kNoRecord && (nan_stop == ranking::kNoRecord || stop < nan_stop)) {
+      nan_stop = stop;
+    }
+  }
+  std::size_t count = nan_stop == ranking::kNoRecord
+                          ? slot.read.records
+                          : static_cast<std::size_t>(nan_stop - slot.first) + 1;
+  int number = 0;
+  if (AddBlockToTotals(totals, slot.Numbers(), count, &number) < count) {
+    return ScanStop{number, StopCause::kTotals};
+  }
+  if (nan_stop != ranking::kNoRecord) return ScanStop{kFloatInvalid, StopCause::kKeyCompare};
+  if (!slot.read.status.ok()) {
+    return ScanStop{slot.read.status.error_number, StopCause::kUserFile,
+                    slot.read.status.operation};
+  }
+  return ScanStop{};
+}
+
+ScanStop ReadFailure(const platform::Status& status) {
+  return ScanStop{status.error_number, StopCause::kUserFile, status.operation};
+}
+
+// The blocks in record order, to the file's end; the first stop.
+ScanStop SumInOrder(Scan& scan, ScanThreads& threads, std::vector<ranking::KeyWatch>& watches,
+                    host::RunTotals& totals, std::int64_t* records) {
+  const std::int64_t lead = static_cast<std::int64_t>(threads.threads.size()) - 1;
+  host::RecordCursor cursor{0, scan.threaded_records};
+  for (std::int64_t block = 0;; ++block) {
+    BlockSlot* slot;
+    const bool threaded = block < scan.threaded_blocks;
+    if (threaded) {
+      WaitForBlock(scan, block, lead);
+      slot = &SlotOf(scan, block);
+    } else {
+      // The caller's own: with one thread every block, else those added
+      // since the start.
+      std::int64_t count = 0;
+      platform::Status counted =
+          host::NextBlockRecords(*scan.file, cursor, scan.block_records, &count);
+      if (!counted.ok()) return ReadFailure(counted);
+      if (count == 0) {
+        *records = cursor.next;
+        return ScanStop{};
+      }
+      threads.Join();
+      if (scan.scanners.empty() && !MakeScanMemory(scan, 0)) {
+        return ScanStop{kOutOfMemory, StopCause::kMemory};
+      }
+      slot = &scan.slots[0];
+      Scanner& self = scan.scanners.front();
+      TakeBlock(scan, self, *slot, cursor.next, ReadBlock(scan, self, cursor.next, count));
+    }
+    ScanStop stop = SumBlock(*slot, watches, totals);
+    if (stop.number != 0) return stop;
+    cursor.next = slot->first + static_cast<std::int64_t>(slot->read.records);
+    if (threaded) {
+      slot->turn.store(2 * (block + scan.slot_count), std::memory_order_release);
+      slot->turn.notify_all();
+    }
+  }
+}
+
+}  // namespace
+
+ScanResult ReadPass(platform::File& users, const host::ExcludedUsers& excluded,
+                    std::span<const TableRequest> tables, const ScanPlan& plan) {
+  ScanResult result;
+  result.rows.resize(tables.size());
+  Scan scan;
+  scan.excluded = &excluded;
+  scan.file = &users;
+  scan.tables = tables;
+  scan.block_records = static_cast<std::int64_t>(std::max<std::size_t>(plan.block_records, 1));
+  std::vector<ranking::KeyWatch> watches(tables.size());
+
+  platform::Status counted = host::RecordsInFile(users, &scan.threaded_records);
+  if (!counted.ok()) {
+    result.stop = ReadFailure(counted);
+    return result;
+  }
+  std::int64_t blocks = (scan.threaded_records + scan.block_records - 1) / scan.block_records;
+  // An empty file takes no memory unless it grows.
+  int threads = static_cast<int>(std::min<std::int64_t>(plan.threads, blocks));
+  if (threads < 2 || !MakeScanMemory(scan, threads)) threads = 0;
+  {
+    ScanThreads running;
+    running.scan = &scan;
+    if (threads > 0) {
+      scan.threaded_blocks = blocks;
+      try {
+        running.threads.reserve(static_cast<std::size_t>(threads));
+        for (Scanner& scanner : scan.scanners) {
+          running.threads.emplace_back(ScanBlocks, std::ref(scan), std::ref(scanner));
+        }
+      } catch (const std::system_error&) {
+        // Fewer threads take every block all the same.
+      } catch (const std::bad_alloc&) {
+      }
+      // None at all: the caller reads every block, into the first slot.
+      if (running.threads.empty()) scan.threaded_blocks = 0;
+    }
+    result.stop = SumInOrder(scan, running, watches, result.totals, &result.records);
+  }
+  if (result.stop.number != 0) return result;
+
+  // Each thread's memory goes as soon as it is merged: the rows' read-back
+  // comes next.
+  scan.slots.reset();
+  for (std::size_t t = 0; t < tables.size() && !scan.scanners.empty(); ++t) {
+    ranking::TopTable& table = scan.scanners.front().tables[t];
+    for (std::size_t i = 1; i < scan.scanners.size(); ++i) {
+      ranking::ListMerge(table, scan.scanners[i].tables[t]);
+    }
+    result.rows[t] = ranking::ListTakeRows(table, watches[t]);
+  }
+  return result;
+}
+
+}  // namespace scan

@@ -1,0 +1,57 @@
+#include "scan/scan_plan.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "host/user_record.h"
+#include "platform/decimal.h"
+#include "ranking/rank_entry.h"
+#include "ranking/top_table.h"
+
+namespace scan {
+
+namespace {
+
+// A positive decimal number, at most `most`, or 0.
+std::int64_t PositiveNumber(std::string_view text, std::int64_t most) {
+  std::optional<std::int64_t> value = platform::ParseDecimal(text);
+  return value ? std::min(*value, most) : 0;
+}
+
+}  // namespace
+
+std::size_t ScanThreadBytes(std::size_t block_records, std::span<const TableRequest> tables,
+                            std::size_t slots) {
+  // The block's bytes, the excluded records' indexes and one table's keys.
+  std::size_t own =
+      block_records * (host::kUserRecordSize + sizeof(std::uint32_t) + sizeof(double));
+  std::size_t slot = block_records * (2 * sizeof(double) + 2 * sizeof(std::int32_t)) +
+                     tables.size() * sizeof(ranking::KeySummary);
+  for (const TableRequest& table : tables) {
+    own += ranking::TableRoom(table.rows) * sizeof(ranking::RankEntry);
+  }
+  return own + slots * slot;
+}
+
+ScanPlan PlanScan(std::string_view threads_text, std::string_view block_text, int processors,
+                  std::int64_t file_size, std::span<const TableRequest> tables) {
+  ScanPlan plan;
+  std::int64_t block = PositiveNumber(block_text, kMostBlockRecords);
+  plan.block_records = block > 0 ? static_cast<std::size_t>(block) : kDefaultBlockRecords;
+
+  std::int64_t records = file_size / static_cast<std::int64_t>(host::kUserRecordSize);
+  std::int64_t blocks = (records + static_cast<std::int64_t>(plan.block_records) - 1) /
+                        static_cast<std::int64_t>(plan.block_records);
+  std::int64_t threads = PositiveNumber(threads_text, 1 << 10);
+  if (threads == 0) {
+    threads = std::min<std::int64_t>(kDefaultMostThreads, records / kRecordsPerThread);
+  }
+  std::int64_t fitting =
+      static_cast<std::int64_t>(kScanMemory / ScanThreadBytes(plan.block_records, tables));
+  threads =
+      std::min({threads, static_cast<std::int64_t>(std::max(processors, 1)), blocks, fitting});
+  plan.threads = static_cast<int>(std::max<std::int64_t>(threads, 1));
+  return plan;
+}
+
+}  // namespace scan
