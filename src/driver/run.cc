@@ -136,10 +136,10 @@ int RunSequence(const CommandLine& line) {
   // Decided once the read pass is over, and before anything is written.
   platform::BulletinTarget target = bulletin::DecideBulletinTarget(options.OutputName, host_files);
   StopOnFailure(target.status, Subsystem::kBulletin);
-  bulletin::BulletinFacts facts{options.Mode, options.TableSize, totals,
-                                scanned.records, RunLocalTime()};
-  bulletin::BulletinResult written =
-      bulletin::WriteBulletin(target, LayoutOf(chosen), facts, users, scanned.rows[0], plan.threads);
+  bulletin::BulletinFacts facts{options.Mode, options.TableSize, totals, scanned.records,
+                                RunLocalTime()};
+  bulletin::BulletinResult written = bulletin::WriteBulletin(target, LayoutOf(chosen), facts, users,
+                                                             scanned.rows[0], plan.threads);
   StopOnFailure(written.status,
                 written.reading_users ? Subsystem::kUserFile : Subsystem::kBulletin);
   StopOnFailure(host::CloseUserFile(users), Subsystem::kUserFile);
