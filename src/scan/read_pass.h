@@ -46,7 +46,7 @@ struct ScanStop {
 };
 
 struct ScanResult {
-  host::RunTotals totals;  // over every record, excluded or not
+  host::RunTotals totals;    // over every record, excluded or not
   std::int64_t records = 0;  // read through, once the pass went through
   // Per table, in the order asked: its rows, first first, at most its size.
   std::vector<std::vector<ranking::RankEntry>> rows;
