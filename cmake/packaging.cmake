@@ -27,6 +27,11 @@ install(TARGETS moltnray bulletin-view RUNTIME DESTINATION ${MOLTNRAY_BIN_DIR})
 
 if(WIN32)
   # Text files in Windows' line ends, the man pages as web pages.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(MOLTNRAY_WINDOWS_BITS 64-bit)
+  else()
+    set(MOLTNRAY_WINDOWS_BITS 32-bit)
+  endif()
   configure_file(packaging/windows/README.txt ${CMAKE_CURRENT_BINARY_DIR}/README.txt
                  @ONLY NEWLINE_STYLE CRLF)
   configure_file(LICENSE ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
