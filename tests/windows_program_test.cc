@@ -1,7 +1,7 @@
 // moltnray.exe, the Windows build, run by Wine on the same fixture boards as
 // the Linux program, with Windows paths. Runs when MOLTNRAY_WINDOWS_PROGRAM
-// names the .exe (the ctest entries labelled wine set it); Wine's drive Z:
-// is the Linux root.
+// names the .exe (the ctest entries labelled wine and wine32 set it); Wine's
+// drive Z: is the Linux root.
 #include <sys/stat.h>
 
 #include <cstdlib>
