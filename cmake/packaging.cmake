@@ -1,5 +1,6 @@
-# Installing and packages: `cmake --install build` (/usr/local), `cpack` in
-# the build directory: a .deb on Linux (/usr), a .zip on Windows.
+# Installing and packages: `cmake --install build` (/usr/local); the Debian
+# package is built from debian/ (dpkg-buildpackage), which installs the same
+# way into /usr; `cpack` in a Windows build directory makes its .zip.
 include(GNUInstallDirs)
 
 # The team's list: the package has no single person as its maintainer.
@@ -7,9 +8,9 @@ set(MOLTNRAY_MAINTAINER "moltnray developers <moltnray-devel@lists.example.org>"
 set(MOLTNRAY_MAN_PAGES moltnray.1 bulletin-view.1)
 
 # The changelog's latest entry is the version being packaged.
-file(STRINGS packaging/changelog MOLTNRAY_CHANGELOG_TOP LIMIT_COUNT 1)
+file(STRINGS debian/changelog MOLTNRAY_CHANGELOG_TOP LIMIT_COUNT 1)
 if(NOT MOLTNRAY_CHANGELOG_TOP MATCHES "^moltnray \\(${PROJECT_VERSION}\\) ")
-  message(FATAL_ERROR "packaging/changelog starts with \"${MOLTNRAY_CHANGELOG_TOP}\", "
+  message(FATAL_ERROR "debian/changelog starts with \"${MOLTNRAY_CHANGELOG_TOP}\", "
                       "not an entry for version ${PROJECT_VERSION}")
 endif()
 
@@ -26,11 +27,18 @@ install(TARGETS moltnray bulletin-view RUNTIME DESTINATION ${MOLTNRAY_BIN_DIR})
 
 if(WIN32)
   # Text files in Windows' line ends, the man pages as web pages.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(MOLTNRAY_WINDOWS_BITS 64-bit)
+  else()
+    set(MOLTNRAY_WINDOWS_BITS 32-bit)
+  endif()
   configure_file(packaging/windows/README.txt ${CMAKE_CURRENT_BINARY_DIR}/README.txt
                  @ONLY NEWLINE_STYLE CRLF)
   configure_file(LICENSE ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  configure_file(docs/host-files.md ${CMAKE_CURRENT_BINARY_DIR}/host-files.txt
+                 @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
-          DESTINATION .)
+          ${CMAKE_CURRENT_BINARY_DIR}/host-files.txt DESTINATION .)
   find_program(MOLTNRAY_MANDOC mandoc)
   if(MOLTNRAY_MANDOC)
     set(html_pages)
@@ -56,7 +64,7 @@ else()
   find_program(MOLTNRAY_GZIP gzip)
   set(compressed)
   set(plain_pages)
-  foreach(source docs/moltnray.1 docs/bulletin-view.1 packaging/changelog)
+  foreach(source docs/moltnray.1 docs/bulletin-view.1 debian/changelog)
     get_filename_component(name ${source} NAME)
     if(MOLTNRAY_GZIP)
       set(copy ${CMAKE_CURRENT_BINARY_DIR}/compressed/${name})
@@ -83,12 +91,10 @@ else()
   # The README as it stands in the sources, with the pages it links to.
   install(FILES README.md DESTINATION ${MOLTNRAY_DOC_DIR})
   install(FILES docs/performance.md docs/performance.png docs/sample-bulletin.png
-          docs/architecture.md docs/architecture.svg docs/architecture.dot
+          docs/architecture.md docs/architecture.svg docs/architecture.dot docs/host-files.md
+          docs/sample-callers.png docs/sample-posters.png docs/example-template.png
           DESTINATION ${MOLTNRAY_DOC_DIR}/docs)
-  install(FILES docs/host-files.md DESTINATION ${MOLTNRAY_DOC_DIR}/docs OPTIONAL)
-  install(FILES docs/sample-callers.png docs/sample-posters.png docs/example-template.png
-          DESTINATION ${MOLTNRAY_DOC_DIR}/docs)
-  install(FILES packaging/copyright DESTINATION ${MOLTNRAY_DOC_DIR})
+  install(FILES debian/copyright packaging/quick-start.txt DESTINATION ${MOLTNRAY_DOC_DIR})
 
   # A stripped install (`--strip`, and every package) also drops the
   # compiler's .comment section, which strip(1) keeps.
@@ -110,38 +116,18 @@ else()
   endif()
 endif()
 
+# The .zip of a Windows build; each processor has its own.
+if(NOT WIN32)
+  return()
+endif()
 set(CPACK_PACKAGE_NAME moltnray)
 set(CPACK_PACKAGE_VENDOR "the moltnray developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "top-users bulletin writer for multi-node BBS hosts")
-set(CPACK_PACKAGE_DESCRIPTION
-    "moltnray reads the user file of a multi-node bulletin-board host, ranks
-every user by the bytes they uploaded or downloaded and writes a bulletin:
-a table of the top users in the host's @X colour codes and code page 437,
-with the system's totals underneath. The earlier bulletin is replaced only
-once the new one is complete, and the host's own files are only read.
-It is meant to be run from cron or a systemd timer.
-
-bulletin-view shows such a bulletin as callers see it: in a terminal in
-colour, as UTF-8 text or as a web page. It also exports it as an ANSI art
-file (.ANS) with a SAUCE record, for hosts that show those.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${MOLTNRAY_MAINTAINER}")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
-set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/cmake/cpack_checks.cmake)
-if(WIN32)
-  set(CPACK_GENERATOR ZIP)
-  set(CPACK_PACKAGE_FILE_NAME moltnray-${PROJECT_VERSION}-windows-x86_64)
-  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
-else()
-  set(CPACK_GENERATOR DEB)
-  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${MOLTNRAY_MAINTAINER}")
-  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  # Depends from the libraries the programs link (dpkg-shlibdeps, in
-  # dpkg-dev; cmake/cpack_checks.cmake stops the .deb without it).
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-endif()
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_FILE_NAME moltnray-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR})
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

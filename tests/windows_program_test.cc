@@ -1,7 +1,9 @@
 // moltnray.exe, the Windows build, run by Wine on the same fixture boards as
 // the Linux program, with Windows paths. Runs when MOLTNRAY_WINDOWS_PROGRAM
-// names the .exe (the ctest entries labelled wine set it); Wine's drive Z:
-// is the Linux root.
+// names the .exe (the ctest entries labelled wine and wine32 set it); Wine's
+// drive Z: is the Linux root.
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -103,6 +105,54 @@ TEST_F(WindowsProgramTest, StopsWithTheDosErrorNumbers) {
   // Nothing replaced, nothing left behind.
   EXPECT_EQ(ReadFile(Bulletin()), earlier);
   EXPECT_EQ(ListDirectory(dir.path), before);
+}
+
+// The host's event batch file after a call, run by cmd as the host runs it:
+// it sets SYSTEM, names the bulletin the DOS way and branches on the exit
+// code. Node 7 has no configuration.
+TEST_F(WindowsProgramTest, RunsFromTheHostsEventBatchFile) {
+  WriteWindowsBoard(SmallBoard());
+  ASSERT_EQ(::mkdir((dir / "GEN").c_str(), 0755), 0);
+  const std::string bulletin = dir / "GEN/BLT1.TXT";
+  const std::string batch = dir / "EVENT.BAT";
+  const std::string lines[] = {
+      "@ECHO OFF",
+      "REM Top uploaders, after each call",
+      "SET SYSTEM=" + WindowsPath(dir.path),
+      "CD /D %SYSTEM%",
+      "\"" + WindowsPath(exe) + "\" %1 10 U %SYSTEM%\\GEN\\BLT1.TXT",
+      "IF ERRORLEVEL 1 GOTO FAILED",
+      "ECHO EVENT DONE",
+      "GOTO END",
+      ":FAILED",
+      "ECHO EVENT FAILED %ERRORLEVEL%",
+      ":END",
+  };
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  WriteFile(batch, text);
+  const std::string earlier = "earlier\r\n";
+  const struct {
+    const char* node;
+    std::string output;
+    bool written;
+  } cases[] = {
+      {"7", "Runtime error 002 at 0002:0001.\r\nEVENT FAILED 2\r\n", false},
+      {"1", "EVENT DONE\r\n", true},
+  };
+  for (const auto& c : cases) {
+    WriteFile(bulletin, earlier);
+    Invocation invocation = UnderWine("cmd", {"/c", WindowsPath(batch), c.node});
+    Outcome outcome = RunProcess(invocation);
+    EXPECT_EQ(outcome.output, c.output) << "node " << c.node << outcome.console;
+    if (c.written) {
+      EXPECT_TRUE(MatchesGolden(ReadFile(bulletin), "small_uploads.txt"));
+      EXPECT_EQ(outcome.console, CrLf(CreatedText(WindowsPath(dir / "GEN/BLT1.TXT"))));
+    } else {
+      EXPECT_EQ(ReadFile(bulletin), earlier);
+    }
+  }
+  EXPECT_EQ(ListDirectory(dir / "GEN"), std::vector<std::string>{"BLT1.TXT"});
 }
 
 TEST_F(WindowsProgramTest, MissingUserFileAndWrongArgumentCount) {
