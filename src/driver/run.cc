@@ -165,9 +165,9 @@ int RunProgram(std::span<const char* const> arguments) {
     std::vector<std::string> words;
     for (const char* argument : arguments) words.push_back(argument);
     CommandLine line = ParseCommandLine(words);
-    for (std::size_t i = 1;
-         line.action == CommandLine::Action::kRun && i < line.operands.size() && i < 3; ++i) {
-      line.operands[i] = host::CutText(line.operands[i]);
+    for (std::size_t i = 1; line.action == CommandLine::Action::kRun && i < line.operands.size();
+         ++i) {
+      if (IsCountOrMode(i)) line.operands[i] = host::CutText(line.operands[i]);
     }
     switch (line.action) {
       case CommandLine::Action::kHelp:

@@ -3,7 +3,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/run_state.h"
 
@@ -21,6 +24,15 @@ std::uint16_t ParseTableSize(std::string_view text);
 // "U" or "u" ranks by uploads, "C" or "c" by calls, "M" or "m" by
 // messages; any other text by downloads.
 host::RankMode ParseMode(std::string_view text);
+
+// A run's operands, NODE COUNT MODE OUTFILE [COUNT MODE OUTFILE]...: one
+// list per triple, each with the node; nothing when they are not the node
+// and one or more whole triples. The names are as given (DOS drives are
+// mapped by the caller).
+std::optional<std::vector<host::RunOptions>> ParseRunLists(std::span<const std::string> operands);
+
+// True when operand `index` is a COUNT or a MODE of such operands.
+inline bool IsCountOrMode(std::size_t index) { return index > 0 && (index - 1) % 3 != 2; }
 
 }  // namespace driver
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace driver {
 namespace {
 
@@ -72,6 +75,35 @@ TEST(ParseMode, OneLetterChoosesTheRankingElseDownloads) {
   for (const auto& c : cases) {
     EXPECT_EQ(ParseMode(c.text), c.mode) << '"' << c.text << '"';
   }
+}
+
+TEST(ParseRunLists, TheNodeAndWholeTriples) {
+  using Words = std::vector<std::string>;
+  for (const Words& wrong :
+       {Words{}, Words{"1"}, Words{"1", "10", "U"}, Words{"1", "10", "U", "A", "5"},
+        Words{"1", "10", "U", "A", "5", "D"}, Words{"1", "10", "U", "A", "5", "D", "B", "7"}}) {
+    EXPECT_FALSE(ParseRunLists(wrong)) << wrong.size() << " operands";
+  }
+  std::optional<std::vector<host::RunOptions>> lists =
+      ParseRunLists(Words{"3", "10", "U", "UL.TXT", "-1", "x", "DL.TXT", "$A", "U", "UL.TXT"});
+  ASSERT_TRUE(lists);
+  ASSERT_EQ(lists->size(), 3u);
+  const struct {
+    std::uint16_t size;
+    host::RankMode mode;
+    const char* name;
+  } expected[] = {{10, host::RankMode::kUploads, "UL.TXT"},
+                  {65535, host::RankMode::kDownloads, "DL.TXT"},
+                  {10, host::RankMode::kUploads, "UL.TXT"}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ((*lists)[i].Node, "3");
+    EXPECT_EQ((*lists)[i].TableSize, expected[i].size) << i;
+    EXPECT_EQ((*lists)[i].Mode, expected[i].mode) << i;
+    EXPECT_EQ((*lists)[i].OutputName, expected[i].name) << i;
+  }
+  // The words that hold a count or a mode: 1, 2, then 4, 5 ...
+  const bool held[] = {false, true, true, false, true, true, false};
+  for (std::size_t i = 0; i < std::size(held); ++i) EXPECT_EQ(IsCountOrMode(i), held[i]) << i;
 }
 
 }  // namespace
