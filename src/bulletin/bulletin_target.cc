@@ -139,4 +139,13 @@ BulletinTarget DecideBulletinTarget(const std::string& name,
   return DecideFromFacts(platform::GatherTargetFacts(name), host_files);
 }
 
+bool SameBulletin(const platform::BulletinTarget& a, const platform::BulletinTarget& b) {
+  if (a.file_id.known && b.file_id.known) return a.file_id == b.file_id;
+  if (a.descriptor >= 0 && a.descriptor == b.descriptor) return true;
+  if (!a.directory_id.known || a.directory_id != b.directory_id) return false;
+  // A new name: the host's names ignore case, so two that differ only in
+  // case are one bulletin to it.
+  return platform::EqualIgnoringCase(a.name, b.name);
+}
+
 }  // namespace bulletin

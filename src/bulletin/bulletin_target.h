@@ -40,6 +40,11 @@ platform::BulletinTarget DecideBulletinTarget(const std::string& name,
 platform::BulletinTarget DecideFromFacts(const platform::TargetFacts& facts,
                                          std::span<const platform::FileId> host_files);
 
+// True when two decided targets are one file: the same existing file, the
+// same descriptor, or the same name, ignoring case, in the same directory.
+// A run that would write one bulletin twice is a wrong command line.
+bool SameBulletin(const platform::BulletinTarget& a, const platform::BulletinTarget& b);
+
 }  // namespace bulletin
 
 #endif  // MOLTNRAY_BULLETIN_BULLETIN_TARGET_H_

@@ -58,4 +58,8 @@ std::string ExcludeFileTooLongText(const std::string& file) {
          " bytes (1 MiB) an exclude file may hold";
 }
 
+std::string SameBulletinText(const std::string& first, const std::string& again) {
+  return again + ": the same bulletin as " + first + "; each list needs a file of its own";
+}
+
 }  // namespace driver

@@ -30,6 +30,9 @@ int ReportWrongArgument(const std::string& message);
 // What is wrong with an exclude file longer than the most it may hold.
 std::string ExcludeFileTooLongText(const std::string& file);
 
+// What is wrong with two lists whose bulletins are one file.
+std::string SameBulletinText(const std::string& first, const std::string& again);
+
 }  // namespace driver
 
 #endif  // MOLTNRAY_DRIVER_CONSOLE_LINES_H_

@@ -1,6 +1,8 @@
 #include "driver/run.h"
 
+#include <ctime>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,31 +88,34 @@ int RunSequence(const CommandLine& line) {
   for (const char* banner_line : kBanner) ConsoleLine(banner_line, shown);
   const std::vector<std::string>& arguments = line.operands;
 
-  host::RunOptions options;
-  // The table size is parsed before the argument count is checked.
-  options.TableSize = ParseTableSize(arguments.size() >= 2 ? arguments[1] : std::string());
-  if (arguments.size() != 4) {
+  // The first table size is parsed before the argument count is checked.
+  ParseTableSize(arguments.size() >= 2 ? arguments[1] : std::string());
+  std::optional<std::vector<host::RunOptions>> parsed = ParseRunLists(arguments);
+  if (!parsed) {
     ConsoleLine(kSyntax1);
     ConsoleLine(kSyntax2);
     return kExitUsage;
   }
-  options.Node = arguments[0];
-  options.Mode = ParseMode(arguments[2]);
+  const std::vector<host::RunOptions>& lists = *parsed;
+  std::vector<host::RankMode> modes;
+  for (const host::RunOptions& list : lists) modes.push_back(list.Mode);
   // The template first: a wrong one stops the run before any other file
   // is read.
-  RunTemplate chosen = LoadRunTemplate(line.template_file, line.drives, options.Mode);
+  RunTemplate chosen = LoadRunTemplate(line.template_file, line.drives, modes);
   if (!chosen.wrong.empty()) return ReportWrongArgument(chosen.wrong);
   StopOnFailure(chosen.status, Subsystem::kTemplate);
-  // The bulletin's drive is mapped here, the rest of its name where its
-  // target is decided; an unmapped drive stops the run where the bulletin
-  // is made, after the read pass, as any name that leads nowhere does.
-  host::MappedName bulletin_name = host::MapDrive(line.drives, arguments[3]);
-  options.OutputName = bulletin_name.path;
+  // Each bulletin's drive is mapped here, the rest of its name where its
+  // target is decided; an unmapped drive stops the run where the bulletins
+  // are decided, after the read pass, as any name that leads nowhere does.
+  std::vector<host::MappedName> bulletin_names;
+  for (const host::RunOptions& list : lists) {
+    bulletin_names.push_back(host::MapDrive(line.drives, list.OutputName));
+  }
   // Before config.NODE is opened: a wrong exclude file touches nothing.
   host::ExcludedUsers excluded;
   if (!LoadExcludedUsers(line, &excluded)) return kExitUsage;
 
-  host::UserFileLocation location = host::LocateUserFile(options.Node, line.drives);
+  host::UserFileLocation location = host::LocateUserFile(lists.front().Node, line.drives);
   const platform::FileId config_file[] = {location.config_id};
   KeepStreamsOffHostFiles(config_file);
   StopOnFailure(location.status, Subsystem::kHostConfig);
@@ -122,7 +127,9 @@ int RunSequence(const CommandLine& line) {
   const platform::FileId host_files[] = {location.config_id, users.id};
   KeepStreamsOffHostFiles(host_files);
 
-  const scan::TableRequest tables[] = {{options.Mode, options.TableSize}};
+  // One read pass ranks every list.
+  std::vector<scan::TableRequest> tables;
+  for (const host::RunOptions& list : lists) tables.push_back({list.Mode, list.TableSize});
   scan::ScanPlan plan = PlanFor(users, tables);
   // The threads' work needs little stack, and their stacks stay mapped for
   // reuse after they end: small ones leave room when memory is tight.
@@ -130,21 +137,40 @@ int RunSequence(const CommandLine& line) {
   if (plan.threads > 1) platform::SetThreadStackSize(scan::kThreadStackBytes);
   scan::ScanResult scanned = scan::ReadPass(users.file, excluded, tables, plan);
   StopOnScanFailure(scanned.stop);
-  const host::RunTotals& totals = scanned.totals;
 
-  StopOnFailure(bulletin_name.status, Subsystem::kBulletin);
-  // Decided once the read pass is over, and before anything is written.
-  platform::BulletinTarget target = bulletin::DecideBulletinTarget(options.OutputName, host_files);
-  StopOnFailure(target.status, Subsystem::kBulletin);
-  bulletin::BulletinFacts facts{options.Mode, options.TableSize, totals, scanned.records,
-                                RunLocalTime()};
-  bulletin::BulletinResult written = bulletin::WriteBulletin(target, LayoutOf(chosen), facts, users,
-                                                             scanned.rows[0], plan.threads);
-  StopOnFailure(written.status,
-                written.reading_users ? Subsystem::kUserFile : Subsystem::kBulletin);
-  StopOnFailure(host::CloseUserFile(users), Subsystem::kUserFile);
-
-  ConsoleLine(kCreatedPrefix + arguments[3] + kCreatedSuffix, shown);
+  // Every target is decided once the read pass is over, and before any
+  // bulletin is written: a name that is refused, leads nowhere or names an
+  // earlier list's bulletin again changes nothing.
+  std::vector<platform::BulletinTarget> targets;
+  for (std::size_t i = 0; i < lists.size(); ++i) {
+    StopOnFailure(bulletin_names[i].status, Subsystem::kBulletin);
+    targets.push_back(bulletin::DecideBulletinTarget(bulletin_names[i].path, host_files));
+    StopOnFailure(targets[i].status, Subsystem::kBulletin);
+    for (std::size_t earlier = 0; earlier < i; ++earlier) {
+      if (bulletin::SameBulletin(targets[earlier], targets[i])) {
+        return ReportWrongArgument(
+            SameBulletinText(lists[earlier].OutputName, lists[i].OutputName));
+      }
+    }
+  }
+  // One after another, each replaced whole: a stop part-way leaves the
+  // earlier ones new and the rest as they were.
+  const std::tm now = RunLocalTime();
+  for (std::size_t i = 0; i < lists.size(); ++i) {
+    bulletin::BulletinFacts facts{lists[i].Mode, lists[i].TableSize, scanned.totals,
+                                  scanned.records, now};
+    bulletin::BulletinResult written = bulletin::WriteBulletin(
+        targets[i], LayoutOf(chosen), facts, users, scanned.rows[i], plan.threads);
+    StopOnFailure(written.status,
+                  written.reading_users ? Subsystem::kUserFile : Subsystem::kBulletin);
+    // The rows of this list are no longer needed: a long one does not stay
+    // while the next is built.
+    std::vector<ranking::RankEntry>().swap(scanned.rows[i]);
+    if (i + 1 == lists.size()) {
+      StopOnFailure(host::CloseUserFile(users), Subsystem::kUserFile);
+    }
+    ConsoleLine(kCreatedPrefix + lists[i].OutputName + kCreatedSuffix, shown);
+  }
   ConsoleLine(kClosing, shown);
   return 0;
 }

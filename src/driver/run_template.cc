@@ -29,7 +29,7 @@ std::optional<std::int64_t> Seconds(const std::string& text) {
 }  // namespace
 
 RunTemplate LoadRunTemplate(const std::optional<std::string>& name, const host::DriveMap& drives,
-                            std::optional<host::RankMode> mode) {
+                            std::span<const host::RankMode> modes) {
   RunTemplate chosen;
   if (!name) return chosen;
   const std::string& file = *name;
@@ -53,8 +53,8 @@ RunTemplate LoadRunTemplate(const std::optional<std::string>& name, const host::
     chosen.wrong = Located(file, parsed.error);
     return chosen;
   }
-  if (mode) {
-    bulletin::TemplateError unserved = bulletin::CheckModeServed(parsed.layout, *mode);
+  for (host::RankMode mode : modes) {
+    bulletin::TemplateError unserved = bulletin::CheckModeServed(parsed.layout, mode);
     if (!unserved.ok()) {
       chosen.wrong = Located(file, unserved);
       return chosen;

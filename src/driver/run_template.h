@@ -3,6 +3,7 @@
 
 #include <ctime>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "bulletin/bulletin_template.h"
@@ -21,10 +22,10 @@ struct RunTemplate {
   std::string wrong;        // "FILE:LINE:COLUMN: what is wrong"; empty when right
 };
 
-// Reads `file` (none: the built-in template; a DOS name is mapped by `drives`) and checks that it
-// serves `mode` when one is given.
+// Reads `file` (none: the built-in template; a DOS name is mapped by
+// `drives`) and checks that it serves each of `modes`.
 RunTemplate LoadRunTemplate(const std::optional<std::string>& file, const host::DriveMap& drives,
-                            std::optional<host::RankMode> mode);
+                            std::span<const host::RankMode> modes);
 
 const bulletin::BulletinTemplate& LayoutOf(const RunTemplate& chosen);
 

@@ -330,7 +330,7 @@ void CheckConfiguration(Report& report, const CommandLine& line,
 // The template, read first as the run reads it.
 void CheckTemplate(Report& report, const CommandLine& line) {
   if (!line.template_file) return;
-  RunTemplate chosen = LoadRunTemplate(line.template_file, line.drives, std::nullopt);
+  RunTemplate chosen = LoadRunTemplate(line.template_file, line.drives, {});
   Fact(report, "template",
        Shown(*line.template_file) +
            (chosen.status.ok()

@@ -6,6 +6,16 @@
 
 namespace platform {
 
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
+    char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
+    if (x != y) return false;
+  }
+  return true;
+}
+
 Status ReadExactlyAt(File& file, void* buffer, std::size_t size, std::int64_t offset) {
   std::size_t got = 0;
   Status status = ReadAt(file, buffer, size, offset, &got);

@@ -81,6 +81,10 @@ std::size_t PiecesSize(std::span<const std::string_view> pieces);
 
 Status CloseFile(File& file);
 
+// Two names that differ at most in the case of A-Z, as the host's names
+// are compared.
+bool EqualIgnoringCase(std::string_view a, std::string_view b);
+
 // A name built from the host's DOS-style texts (SYSTEM, the node, the
 // configuration's directory) as a path on this system: on POSIX systems
 // backslashes become slashes and each part is matched ignoring case (see

@@ -13,16 +13,6 @@ namespace platform {
 
 namespace {
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
-
 PathKind KindOf(mode_t mode) {
   if (S_ISREG(mode)) return PathKind::kRegularFile;
   if (S_ISDIR(mode)) return PathKind::kDirectory;
