@@ -12,11 +12,6 @@
 
 namespace driver {
 
-// The value of `digits` in base 10 or 16 (either case), when there is at
-// least one digit, every character is one, and the value is at most
-// `most`; otherwise nothing. The program's one reader of numbers.
-std::optional<std::uint64_t> ParseDigits(std::string_view digits, int base, std::uint64_t most);
-
 // A count in decimal or "$" hexadecimal, with an optional sign, reduced to
 // its low 16 bits; anything that is not such a number gives 0.
 std::uint16_t ParseTableSize(std::string_view text);
