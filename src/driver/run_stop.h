@@ -18,25 +18,14 @@ enum class Subsystem : std::uint16_t {
   kExcludedUsers = 0x0006,  // a file of names given with --exclude-file
 };
 
-// The platform's I/O operations keep their numbers; the run adds its own.
-enum class Operation : std::uint16_t {
-  kOpen = 0x0001,
-  kRead = 0x0002,
-  kWrite = 0x0004,
-  kClose = 0x0005,
-  kFlush = 0x0006,
-  kRename = 0x0007,
-  kStatus = 0x0008,
-  kAdd = 0x0009,  // summing the totals
-  kCompare = 0x000A,
-  kAllocate = 0x000B,
-};
+// The operations of the stop message: the platform's I/O and the run's own.
+using Operation = platform::Operation;
 
-// Numbers of the stops that are not I/O errors.
-inline constexpr int kOutOfMemory = 203;
-inline constexpr int kFloatOverflow = 205;
-inline constexpr int kFloatInvalid = 207;
-inline constexpr int kUserBreakExit = 255;
+// The numbers of the stops that are not I/O errors.
+using platform::kFloatInvalid;
+using platform::kFloatOverflow;
+using platform::kOutOfMemory;
+using platform::kUserBreakExit;
 
 // The one exception of the program: thrown to end the run at once and
 // caught only by RunProgram, which prints the stop message (none for a
@@ -57,7 +46,7 @@ struct RunStop {
 // operation that failed.
 inline void StopOnFailure(const platform::Status& status, Subsystem subsystem) {
   if (!status.ok()) {
-    Stop(status.error_number, subsystem, static_cast<Operation>(status.operation));
+    Stop(status.error_number, subsystem, status.operation);
   }
 }
 
