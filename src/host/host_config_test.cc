@@ -100,6 +100,7 @@ TEST_F(LocateUserFileTest, AnUnmappedDriveIsTheConfigurationsOnlyWhereItsNameHas
   DriveMap drives;
   ASSERT_TRUE(AddDriveMapping(drives, "D=" + dir.path));
   board::WriteFileBytes(dir / "config.1", board::EncodeConfig("C:\\DATA"));
+  SetEnvironment("SYSTEM", "D:");
   // users.dat's drive is not mapped: the configuration itself was read.
   UserFileLocation found = LocateUserFile("1", drives);
   EXPECT_TRUE(found.status.ok());
