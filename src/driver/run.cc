@@ -51,7 +51,7 @@ void StopOnScanFailure(const scan::ScanStop& stop) {
     case scan::StopCause::kMemory:
       Stop(stop.number, Subsystem::kRanking, Operation::kAllocate);
     case scan::StopCause::kUserFile:
-      Stop(stop.number, Subsystem::kUserFile, static_cast<Operation>(stop.operation));
+      Stop(stop.number, Subsystem::kUserFile, stop.operation);
   }
 }
 

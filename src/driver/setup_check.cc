@@ -26,9 +26,6 @@ namespace driver {
 
 namespace {
 
-// The number of a drive's general failure, as a socket gives when opened.
-constexpr int kGeneralFailure = 162;
-
 struct Report {
   std::string text;
   int exit_code = 0;
@@ -44,8 +41,8 @@ void Fact(Report& report, const std::string& name, const std::string& value) {
 void WouldStop(Report& report, const platform::Status& status, Subsystem subsystem) {
   if (report.exit_code != 0) return;
   report.exit_code = status.error_number;
-  StopMessage message = FormatStopMessage(
-      RunStop{status.error_number, subsystem, static_cast<Operation>(status.operation)});
+  StopMessage message =
+      FormatStopMessage(RunStop{status.error_number, subsystem, status.operation});
   report.stop.assign(message.text, message.length);
 }
 
@@ -60,7 +57,8 @@ std::string WhyNot(const std::string& path, const platform::Status& status) {
 }
 
 std::string Unmapped(char letter) {
-  return std::string("error 3; no --drive maps drive ") + letter + ":";
+  return "error " + std::to_string(platform::kPathNotFound) + "; no --drive maps drive " + letter +
+         ":";
 }
 
 // A relative name works only where the run starts; cron and systemd start
@@ -185,9 +183,11 @@ void CheckBulletinWrite(Report& report, const platform::BulletinTarget& target,
   if (target.write == platform::BulletinWrite::kDevice) {
     platform::PathFacts facts = platform::LookAtPath(target.path);
     if (facts.kind == platform::PathKind::kSocket) {
+      // Opening a socket is a drive's general failure.
       Fact(report, "bulletin write",
-           "refused when it is opened: a socket, which cannot be opened as a file (error 162)");
-      WouldStop(report, platform::Failure(kGeneralFailure, platform::Operation::kOpen),
+           "refused when it is opened: a socket, which cannot be opened as a file (error " +
+               std::to_string(platform::kGeneralFailure) + ")");
+      WouldStop(report, platform::Failure(platform::kGeneralFailure, Operation::kOpen),
                 Subsystem::kBulletin);
       return;
     }
@@ -207,8 +207,10 @@ void CheckBulletinWrite(Report& report, const platform::BulletinTarget& target,
            "refused when it is put in place: " + Shown(target.directory) +
                " is a sticky directory and the bulletin belongs to user " +
                std::to_string(file.owner) +
-               ", so only that user, the directory's owner or root may replace it (error 5)");
-      WouldStop(report, platform::Failure(5, platform::Operation::kRename), Subsystem::kBulletin);
+               ", so only that user, the directory's owner or root may replace it (error " +
+               std::to_string(platform::kAccessDenied) + ")");
+      WouldStop(report, platform::Failure(platform::kAccessDenied, Operation::kRename),
+                Subsystem::kBulletin);
       return;
     }
   }
@@ -247,8 +249,9 @@ void CheckUserFile(Report& report, const CommandLine& line, const host::UserFile
                    const host::ExcludedUsers& excluded, platform::FileId* id) {
   const std::string& path = location.user_file;
   host::UserFile users;
-  platform::Status opened = path.empty() ? platform::Failure(3, platform::Operation::kOpen)
-                                         : host::OpenUserFile(path, users);
+  platform::Status opened = path.empty()
+                                ? platform::Failure(platform::kPathNotFound, Operation::kOpen)
+                                : host::OpenUserFile(path, users);
   if (!opened.ok()) {
     std::string why =
         location.unmapped_drive != 0 ? Unmapped(location.unmapped_drive) : WhyNot(path, opened);
@@ -312,7 +315,7 @@ void CheckConfiguration(Report& report, const CommandLine& line,
   } else if (location.unmapped_drive != 0) {
     Fact(report, "configuration",
          shown + " cannot be opened (" + Unmapped(location.unmapped_drive) + ")");
-  } else if (status.operation == platform::Operation::kOpen) {
+  } else if (status.operation == Operation::kOpen) {
     Fact(report, "configuration",
          shown + " cannot be opened (" + WhyNot(location.config_path, status) + ")");
   } else {

@@ -5,13 +5,14 @@
 
 #include "host/run_state.h"
 #include "host/user_blocks.h"
+#include "platform/status.h"
 
 namespace scan {
 
 // The stops that summing or ranking can call for.
-inline constexpr int kOutOfMemory = 203;
-inline constexpr int kFloatOverflow = 205;
-inline constexpr int kFloatInvalid = 207;
+using platform::kFloatInvalid;
+using platform::kFloatOverflow;
+using platform::kOutOfMemory;
 
 // The stop that `sum` = `total` + `value` calls for, or 0: 205 when two
 // finite values overflow to an infinity, 207 when non-NaN values give a NaN
