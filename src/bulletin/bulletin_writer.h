@@ -6,7 +6,6 @@
 
 #include "bulletin/bulletin_layout.h"
 #include "bulletin/bulletin_template.h"
-#include "host/run_state.h"
 #include "host/user_file.h"
 #include "platform/status.h"
 #include "platform/write_target.h"

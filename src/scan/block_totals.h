@@ -3,9 +3,9 @@
 
 #include <cstddef>
 
-#include "host/run_state.h"
 #include "host/user_blocks.h"
 #include "platform/status.h"
+#include "scan/run_totals.h"
 
 namespace scan {
 
@@ -25,7 +25,7 @@ int NonFiniteSumStop(double total, double value, double sum);
 // Returns `count`, or the index of the record whose sum stops the run, with
 // the stop's number in `*stop`; the totals then hold the records before it
 // and that record's sums up to the one that stops.
-std::size_t AddBlockToTotals(host::RunTotals& totals, const host::BlockNumbers& numbers,
+std::size_t AddBlockToTotals(RunTotals& totals, const host::BlockNumbers& numbers,
                              std::size_t count, int* stop);
 
 }  // namespace scan
