@@ -85,8 +85,10 @@ TEST_F(SetupCheckAccessTest, EveryWayAHostFileFailsHasItsLineAndTheRunsExitCode)
          std::filesystem::create_directory(b + config);
        },
        "configuration: $BOARD/config.1 cannot be opened (error 5; it is a directory)", 5},
+      // No search bit even for its owner: unsearchable whoever runs the test
+      // (root passes through it; hence the second user).
       {"config in an unsearchable directory",
-       [&](const std::string& b) { ::chmod(b.c_str(), 0700); },
+       [&](const std::string& b) { ::chmod(b.c_str(), 0600); },
        "configuration: $BOARD/config.1 cannot be opened (error 5; this user may not search the "
        "directory $BOARD)",
        5},
@@ -143,7 +145,7 @@ TEST_F(SetupCheckAccessTest, EveryWayAHostFileFailsHasItsLineAndTheRunsExitCode)
        },
        "(error 5; it is a directory)", 1},
       {"users.dat in an unsearchable directory",
-       [&](const std::string& b) { ::chmod((b + "/data").c_str(), 0700); },
+       [&](const std::string& b) { ::chmod((b + "/data").c_str(), 0600); },
        "users.dat: $BOARD/data/users.dat cannot be opened (error 5; this user may not search the "
        "directory $BOARD/data)",
        1},
@@ -278,7 +280,7 @@ TEST_F(SetupCheckAccessTest, TheBulletinIsCheckedAsTheRunWritesIt) {
        "bulletin: $BOARD/\\x1B[2J\\x07.TXT\n", 0, true},
       {"an unsearchable directory",
        [](const std::string& b) {
-         ::mkdir((b + "/locked").c_str(), 0700);
+         ::mkdir((b + "/locked").c_str(), 0600);
          return b + "/locked/BULL.TXT";
        },
        "bulletin write: refused: error 5; this user may not search the directory $BOARD/locked", 5,
