@@ -5,6 +5,7 @@
 
 #include "bulletin/date_format.h"
 #include "bulletin/template_text.h"
+#include "platform/decimal.h"
 
 namespace bulletin {
 
@@ -207,17 +208,13 @@ bool ReadFormat(Reader& reader, std::string_view format, std::size_t at, Templat
 }
 
 bool ReadWidth(Reader& reader, std::string_view digits, std::size_t at, TemplatePiece& piece) {
-  int width = 0;
-  bool fits = !digits.empty() && digits.size() <= 3;
-  for (std::size_t i = 0; fits && i < digits.size(); ++i) {
-    fits = digits[i] >= '0' && digits[i] <= '9';
-    width = width * 10 + (digits[i] - '0');
-  }
-  if (!fits || width > kMostWidth) {
+  std::optional<std::uint64_t> width =
+      platform::ParseDigits(digits, 10, static_cast<std::uint64_t>(kMostWidth));
+  if (!width) {
     return reader.Fail(at, "a width is a number from 0 to " + std::to_string(kMostWidth) +
                                ", not '" + std::string(digits) + "'");
   }
-  piece.width = width;
+  piece.width = static_cast<int>(*width);
   return true;
 }
 

@@ -1,31 +1,8 @@
 #include "driver/run_options.h"
 
+#include "platform/decimal.h"
+
 namespace driver {
-
-namespace {
-
-int DigitValue(char c, int base) {
-  int value = -1;
-  if (c >= '0' && c <= '9') value = c - '0';
-  if (base == 16 && c >= 'a' && c <= 'f') value = c - 'a' + 10;
-  if (base == 16 && c >= 'A' && c <= 'F') value = c - 'A' + 10;
-  return value;
-}
-
-}  // namespace
-
-std::optional<std::uint64_t> ParseDigits(std::string_view digits, int base, std::uint64_t most) {
-  if (digits.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : digits) {
-    int digit = DigitValue(c, base);
-    if (digit < 0) return std::nullopt;
-    value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
-    // Checked at every digit, so that the value never wraps.
-    if (value > most) return std::nullopt;
-  }
-  return value;
-}
 
 std::optional<std::int64_t> ParseCount(std::string_view text) {
   std::size_t at = 0;
@@ -42,7 +19,7 @@ std::optional<std::int64_t> ParseCount(std::string_view text) {
   }
   // A decimal value must fit a signed 32-bit integer, a hexadecimal one 32 bits.
   const std::uint64_t most = base == 16 ? 0xFFFFFFFFu : (negative ? 0x80000000u : 0x7FFFFFFFu);
-  std::optional<std::uint64_t> value = ParseDigits(text.substr(at), base, most);
+  std::optional<std::uint64_t> value = platform::ParseDigits(text.substr(at), base, most);
   if (!value) return std::nullopt;
   const auto magnitude = static_cast<std::int64_t>(*value);
   return negative ? -magnitude : magnitude;

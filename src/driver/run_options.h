@@ -12,11 +12,6 @@
 
 namespace driver {
 
-// The value of `digits` in base 10 or 16 (either case), when there is at
-// least one digit, every character is one, and the value is at most
-// `most`; otherwise nothing. The program's one reader of numbers.
-std::optional<std::uint64_t> ParseDigits(std::string_view digits, int base, std::uint64_t most);
-
 // The value of a count in decimal or "$" hexadecimal, with an optional
 // sign, before it is reduced; nothing when the text is not such a number.
 std::optional<std::int64_t> ParseCount(std::string_view text);

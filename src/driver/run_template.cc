@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/clock.h"
+#include "platform/decimal.h"
 #include "platform/files.h"
 #include "platform/process.h"
 
@@ -14,16 +15,6 @@ namespace {
 std::string Located(const std::string& file, const bulletin::TemplateError& error) {
   return file + ":" + std::to_string(error.line) + ":" + std::to_string(error.column) + ": " +
          error.what;
-}
-
-std::optional<std::int64_t> Seconds(const std::string& text) {
-  if (text.empty() || text.size() > 18) return std::nullopt;
-  std::int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
 }
 
 }  // namespace
@@ -69,7 +60,8 @@ const bulletin::BulletinTemplate& LayoutOf(const RunTemplate& chosen) {
 }
 
 std::tm RunLocalTime() {
-  std::optional<std::int64_t> fixed = Seconds(platform::EnvironmentValue("SOURCE_DATE_EPOCH"));
+  std::optional<std::int64_t> fixed =
+      platform::ParseDecimal(platform::EnvironmentValue("SOURCE_DATE_EPOCH"));
   std::tm time{};
   if (!platform::LocalTime(fixed ? *fixed : platform::CurrentTime(), &time)) time = std::tm{};
   return time;

@@ -5,7 +5,8 @@ namespace driver {
 
 // --help, one line a string.
 inline constexpr const char* kUsage[] = {
-    "Usage: moltnray [--exclude NAME]... [--exclude-file FILE] NODE COUNT MODE OUTFILE",
+    "Usage: moltnray [--exclude NAME]... [--exclude-file FILE] [--template FILE]",
+    "                NODE COUNT MODE OUTFILE [COUNT MODE OUTFILE]...",
     "       moltnray --check NODE [OUTFILE]",
     "  (with any of them: [--drive LETTER=DIR]... [-q|--quiet])",
     "       moltnray --print-template",
@@ -16,6 +17,7 @@ inline constexpr const char* kUsage[] = {
     "  COUNT     rows in the table: decimal, or hexadecimal after '$'; -1 every user",
     "  MODE      U/u by uploaded bytes, C/c calls, M/m messages, else downloaded bytes",
     "  OUTFILE   the bulletin to write; an earlier one is replaced once the new is whole",
+    "            (one read of users.dat writes one bulletin for each triple)",
     "  SYSTEM    (environment) the host's system directory, as the host names it",
     "",
     "  --exclude NAME       leave the user NAME out of the table (A-Z as a-z)",

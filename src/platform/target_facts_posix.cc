@@ -6,6 +6,7 @@
 #include <deque>
 #include <vector>
 
+#include "platform/decimal.h"
 #include "platform/file_identity_posix.h"
 #include "platform/process.h"
 #include "platform/target_facts.h"
@@ -59,13 +60,9 @@ std::deque<std::string> Split(const std::string& path) {
 
 // N of "/dev/fd/N" and the like, or -1.
 int DescriptorNumber(const std::string& text) {
-  if (text.empty() || text.size() > 9 || (text.size() > 1 && text[0] == '0')) return -1;
-  int number = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return -1;
-    number = number * 10 + (c - '0');
-  }
-  return number;
+  if (text.size() > 1 && text[0] == '0') return -1;
+  std::optional<std::uint64_t> number = ParseDigits(text, 10, 999'999'999);
+  return number ? static_cast<int>(*number) : -1;
 }
 
 // The standard names of this process's descriptors, known without a look
