@@ -75,7 +75,7 @@ double SecondOf(host::RankMode mode, host::UserRecordBytes record) {
 // that, so `row` is there whenever one is asked for.
 void AppendField(std::string& out, const TemplatePiece& piece, const BulletinFacts& facts,
                  const RowFacts* row) {
-  const host::RunTotals& totals = facts.totals;
+  const scan::RunTotals& totals = facts.totals;
   int width = piece.width;
   switch (piece.field) {
     case Field::kName:

@@ -6,8 +6,9 @@
 #include <string>
 
 #include "bulletin/bulletin_template.h"
-#include "host/run_state.h"
+#include "host/rank_mode.h"
 #include "host/user_record.h"
+#include "scan/run_totals.h"
 
 // The renderer of templates: a bulletin's lines from its template and the
 // facts of its list. The "@X" colour codes are the host's and are copied as
@@ -18,7 +19,7 @@ namespace bulletin {
 struct BulletinFacts {
   host::RankMode mode = host::RankMode::kUploads;
   std::uint16_t table_size = 0;
-  host::RunTotals totals;
+  scan::RunTotals totals;
   std::int64_t users = 0;  // records in users.dat
   std::tm time{};          // the run's local time
 };

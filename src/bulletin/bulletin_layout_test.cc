@@ -17,7 +17,7 @@ namespace {
 using host::RankMode;
 
 // The built-in bulletin's pieces.
-BulletinFacts Facts(RankMode mode, std::uint16_t table_size, host::RunTotals totals = {}) {
+BulletinFacts Facts(RankMode mode, std::uint16_t table_size, scan::RunTotals totals = {}) {
   return {mode, table_size, totals, 0, {}};
 }
 
@@ -32,7 +32,7 @@ std::string RowLine(RankMode mode, std::uint16_t row_number, host::UserRecordByt
   return text;
 }
 
-std::string FooterLines(const host::RunTotals& totals) {
+std::string FooterLines(const scan::RunTotals& totals) {
   return bulletin::FooterLines(BuiltInTemplate(), Facts(RankMode::kUploads, 10, totals));
 }
 
@@ -121,7 +121,7 @@ TEST(BulletinLayout, RowCutsAndPadsTheTextColumns) {
 }
 
 TEST(BulletinLayout, FooterCarriesTheTotalsAndEndsWithTheControlByte) {
-  host::RunTotals totals{1234567.0, 0.0, 42.0, -7.0};
+  scan::RunTotals totals{1234567.0, 0.0, 42.0, -7.0};
   std::string footer = FooterLines(totals);
   std::vector<std::string> lines = PlainLines(footer);
   EXPECT_EQ(Widths(lines), (std::vector<std::size_t>{78, 77, 77, 78, 77, 1}));
@@ -157,7 +157,7 @@ TEST(BulletinLayout, FrameHoldsForAnyAmount) {
       EXPECT_EQ(PlainLines(RowLine(mode, 1, record.bytes))[0].size(), 77u)
           << RowLine(mode, 1, record.bytes);
       EXPECT_EQ(PlainLines(RowLine(mode, 99, record.bytes))[0].size(), 77u);
-      host::RunTotals totals{amount, other, -amount, other};
+      scan::RunTotals totals{amount, other, -amount, other};
       EXPECT_EQ(Widths(PlainLines(FooterLines(totals))),
                 (std::vector<std::size_t>{78, 77, 77, 78, 77, 1}))
           << FooterLines(totals);

@@ -35,9 +35,10 @@ bool IsHostFile(const platform::FileId& id, std::span<const platform::FileId> ho
 BulletinTarget StreamTarget(BulletinTarget target, const platform::TargetFacts& facts,
                             std::span<const platform::FileId> host_files) {
   target.descriptor = facts.descriptor;
-  if (!facts.descriptor_open) return Refused(std::move(target), 3, TargetReason::kStreamNotOpen);
+  if (!facts.descriptor_open)
+    return Refused(std::move(target), platform::kPathNotFound, TargetReason::kStreamNotOpen);
   if (!facts.descriptor_writable) {
-    return Refused(std::move(target), 5, TargetReason::kStreamNotWritable);
+    return Refused(std::move(target), platform::kAccessDenied, TargetReason::kStreamNotWritable);
   }
   if (!facts.file_lookup.ok()) {
     return Refused(std::move(target), facts.file_lookup.error_number, TargetReason::kLookupFailed);
@@ -45,10 +46,10 @@ BulletinTarget StreamTarget(BulletinTarget target, const platform::TargetFacts& 
   target.file_id = facts.file_id;
   // Whatever the shell opened it on, the host's files stay untouched.
   if (IsHostFile(facts.file_id, host_files)) {
-    return Refused(std::move(target), 5, TargetReason::kHostFile);
+    return Refused(std::move(target), platform::kAccessDenied, TargetReason::kHostFile);
   }
   if (facts.kind == FileKind::kBlockDevice) {
-    return Refused(std::move(target), 5, TargetReason::kBlockDevice);
+    return Refused(std::move(target), platform::kAccessDenied, TargetReason::kBlockDevice);
   }
   target.write = BulletinWrite::kStream;
   target.reason = TargetReason::kOpenStream;
@@ -61,20 +62,23 @@ BulletinTarget DecideFromFacts(const platform::TargetFacts& facts,
                                std::span<const platform::FileId> host_files) {
   BulletinTarget target;
   target.path = facts.given;
-  if (facts.given.empty()) return Refused(std::move(target), 3, TargetReason::kEmptyName);
+  if (facts.given.empty())
+    return Refused(std::move(target), platform::kPathNotFound, TargetReason::kEmptyName);
   // In the order the walk reached them: a link it went on past cannot be
   // outweighed by where the walk stopped later.
   for (const platform::LinkFacts& link : facts.links) {
     if (!Trusted(link, facts.user))
-      return Refused(std::move(target), 5, TargetReason::kUntrustedLink);
+      return Refused(std::move(target), platform::kAccessDenied, TargetReason::kUntrustedLink);
   }
   if (!facts.lookup.ok()) {
-    return Refused(
-        std::move(target), facts.lookup.error_number,
-        facts.lookup.error_number == 3 ? TargetReason::kNotFound : TargetReason::kLookupFailed);
+    return Refused(std::move(target), facts.lookup.error_number,
+                   facts.lookup.error_number == platform::kPathNotFound
+                       ? TargetReason::kNotFound
+                       : TargetReason::kLookupFailed);
   }
   if (facts.descriptor >= 0) return StreamTarget(std::move(target), facts, host_files);
-  if (facts.ends_in_directory_name) return Refused(std::move(target), 5, TargetReason::kDirectory);
+  if (facts.ends_in_directory_name)
+    return Refused(std::move(target), platform::kAccessDenied, TargetReason::kDirectory);
 
   target.path = facts.path;
   target.directory = facts.directory;
@@ -99,13 +103,13 @@ BulletinTarget DecideFromFacts(const platform::TargetFacts& facts,
   }
   target.file_id = facts.file_id;
   if (IsHostFile(facts.file_id, host_files)) {
-    return Refused(std::move(target), 5, TargetReason::kHostFile);
+    return Refused(std::move(target), platform::kAccessDenied, TargetReason::kHostFile);
   }
   if (facts.kind == FileKind::kDirectory) {
-    return Refused(std::move(target), 5, TargetReason::kDirectory);
+    return Refused(std::move(target), platform::kAccessDenied, TargetReason::kDirectory);
   }
   if (facts.kind == FileKind::kBlockDevice) {
-    return Refused(std::move(target), 5, TargetReason::kBlockDevice);
+    return Refused(std::move(target), platform::kAccessDenied, TargetReason::kBlockDevice);
   }
   // A bulletin that this user may not write stays protected, although a
   // rename alone would be allowed to replace it.

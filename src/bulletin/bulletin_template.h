@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/run_state.h"
+#include "host/rank_mode.h"
 
 // A bulletin's art as the sysop draws it: sections of lines (the header
 // once, the row once per ranked user, the footer once) in which {FIELD} and

@@ -74,7 +74,7 @@ TEST(BulletinTemplate, BuiltInOneReadsWithoutFaultAndServesEveryMode) {
 TEST(BulletinTemplate, FieldsAndWidths) {
   host::UserRecord record =
       Record({"Ada Lovelace", "London", 880, -41, 12884901888.0, 2147483648.0});
-  host::RunTotals totals{25769805475.0, 1e15, 5240.0, -0.0};
+  scan::RunTotals totals{25769805475.0, 1e15, 5240.0, -0.0};
   const struct {
     RankMode mode;
     const char* line;

@@ -6,19 +6,12 @@
 
 #include "bulletin/bulletin_layout.h"
 #include "bulletin/bulletin_template.h"
-#include "host/run_state.h"
 #include "host/user_file.h"
 #include "platform/status.h"
 #include "platform/write_target.h"
 #include "ranking/rank_entry.h"
 
 namespace bulletin {
-
-// How writing the bulletin ended.
-struct BulletinResult {
-  platform::Status status;     // ok: the new bulletin is in place
-  bool reading_users = false;  // the failure was reading a row back from users.dat
-};
 
 // Writes the bulletin to `target` (DecideBulletinTarget's decision for its
 // name; a refused one stops here with its status), drawn by `layout` with
@@ -27,10 +20,12 @@ struct BulletinResult {
 // with the totals. The template serves the facts' mode. The bulletin is
 // complete in memory before it is written; an earlier one is replaced only
 // then, and a failure before leaves it as it was. A large table is read back
-// on up to `threads` threads.
-BulletinResult WriteBulletin(const platform::BulletinTarget& target, const BulletinTemplate& layout,
-                             const BulletinFacts& facts, host::UserFile& users,
-                             std::span<const ranking::RankEntry> rows, int threads);
+// on up to `threads` threads. A failure to read a row back is users.dat's
+// (its status's role says so).
+platform::Status WriteBulletin(const platform::BulletinTarget& target,
+                               const BulletinTemplate& layout, const BulletinFacts& facts,
+                               host::UserFile& users, std::span<const ranking::RankEntry> rows,
+                               int threads);
 
 }  // namespace bulletin
 

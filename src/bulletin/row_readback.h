@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "bulletin/bulletin_layout.h"
-#include "host/run_state.h"
 #include "host/user_file.h"
 #include "platform/status.h"
 #include "ranking/rank_entry.h"

@@ -24,7 +24,7 @@
 #include "host/dos_text.h"
 #include "host/excluded_users.h"
 #include "host/host_config.h"
-#include "host/run_state.h"
+#include "host/rank_mode.h"
 #include "host/user_file.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -75,15 +75,15 @@ int RunSequence(const CommandLine& line) {
 
   // The first table size is parsed before the argument count is checked.
   ParseTableSize(arguments.size() >= 2 ? arguments[1] : std::string());
-  std::optional<std::vector<host::RunOptions>> parsed = ParseRunLists(arguments);
+  std::optional<std::vector<RunOptions>> parsed = ParseRunLists(arguments);
   if (!parsed) {
     ConsoleLine(kSyntax1);
     ConsoleLine(kSyntax2);
     return kExitUsage;
   }
-  const std::vector<host::RunOptions>& lists = *parsed;
+  const std::vector<RunOptions>& lists = *parsed;
   std::vector<host::RankMode> modes;
-  for (const host::RunOptions& list : lists) modes.push_back(list.Mode);
+  for (const RunOptions& list : lists) modes.push_back(list.Mode);
   // The template first: a wrong one stops the run before any other file
   // is read.
   RunTemplate chosen = LoadRunTemplate(line.template_file, line.drives, modes);
@@ -93,7 +93,7 @@ int RunSequence(const CommandLine& line) {
   // target is decided; an unmapped drive stops the run where the bulletins
   // are decided, after the read pass, as any name that leads nowhere does.
   std::vector<host::MappedName> bulletin_names;
-  for (const host::RunOptions& list : lists) {
+  for (const RunOptions& list : lists) {
     bulletin_names.push_back(host::MapDrive(line.drives, list.OutputName));
   }
   // Before config.NODE is opened: a wrong exclude file touches nothing.
@@ -114,7 +114,7 @@ int RunSequence(const CommandLine& line) {
 
   // One read pass ranks every list.
   std::vector<scan::TableRequest> tables;
-  for (const host::RunOptions& list : lists) tables.push_back({list.Mode, list.TableSize});
+  for (const RunOptions& list : lists) tables.push_back({list.Mode, list.TableSize});
   scan::ScanPlan plan = PlanFor(users, tables);
   // The threads' work needs little stack, and their stacks stay mapped for
   // reuse after they end: small ones leave room when memory is tight.
@@ -144,10 +144,10 @@ int RunSequence(const CommandLine& line) {
   for (std::size_t i = 0; i < lists.size(); ++i) {
     bulletin::BulletinFacts facts{lists[i].Mode, lists[i].TableSize, scanned.totals,
                                   scanned.records, now};
-    bulletin::BulletinResult written = bulletin::WriteBulletin(
-        targets[i], LayoutOf(chosen), facts, users, scanned.rows[i], plan.threads);
-    StopOnFailure(written.status,
-                  written.reading_users ? Subsystem::kUserFile : Subsystem::kBulletin);
+    platform::Status written = bulletin::WriteBulletin(targets[i], LayoutOf(chosen), facts, users,
+                                                       scanned.rows[i], plan.threads);
+    StopOnFailure(written, written.role == platform::FileRole::kUserFile ? Subsystem::kUserFile
+                                                                         : Subsystem::kBulletin);
     // The rows of this list are no longer needed: a long one does not stay
     // while the next is built.
     std::vector<ranking::RankEntry>().swap(scanned.rows[i]);

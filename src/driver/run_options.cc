@@ -38,12 +38,12 @@ host::RankMode ParseMode(std::string_view text) {
   return host::RankMode::kDownloads;
 }
 
-std::optional<std::vector<host::RunOptions>> ParseRunLists(std::span<const std::string> operands) {
+std::optional<std::vector<RunOptions>> ParseRunLists(std::span<const std::string> operands) {
   if (operands.size() < 4 || (operands.size() - 1) % 3 != 0) return std::nullopt;
-  std::vector<host::RunOptions> lists;
+  std::vector<RunOptions> lists;
   for (std::size_t at = 1; at < operands.size(); at += 3) {
-    lists.push_back(host::RunOptions{operands[0], ParseTableSize(operands[at]),
-                                     ParseMode(operands[at + 1]), operands[at + 2]});
+    lists.push_back(RunOptions{operands[0], ParseTableSize(operands[at]),
+                               ParseMode(operands[at + 1]), operands[at + 2]});
   }
   return lists;
 }

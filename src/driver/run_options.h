@@ -8,9 +8,18 @@
 #include <string_view>
 #include <vector>
 
-#include "host/run_state.h"
+#include "host/rank_mode.h"
 
 namespace driver {
+
+// One list of a run: which node's users, how many rows, ranked by what,
+// into which bulletin. Filled from the command line.
+struct RunOptions {
+  std::string Node;
+  std::uint16_t TableSize = 0;
+  host::RankMode Mode = host::RankMode::kUploads;
+  std::string OutputName;
+};
 
 // The value of a count in decimal or "$" hexadecimal, with an optional
 // sign, before it is reduced; nothing when the text is not such a number.
@@ -28,7 +37,7 @@ host::RankMode ParseMode(std::string_view text);
 // list per triple, each with the node; nothing when they are not the node
 // and one or more whole triples. The names are as given (DOS drives are
 // mapped by the caller).
-std::optional<std::vector<host::RunOptions>> ParseRunLists(std::span<const std::string> operands);
+std::optional<std::vector<RunOptions>> ParseRunLists(std::span<const std::string> operands);
 
 // True when operand `index` is a COUNT or a MODE of such operands.
 inline bool IsCountOrMode(std::size_t index) { return index > 0 && (index - 1) % 3 != 2; }

@@ -108,7 +108,7 @@ TEST(ParseRunLists, TheNodeAndWholeTriples) {
         Words{"1", "10", "U", "A", "5", "D"}, Words{"1", "10", "U", "A", "5", "D", "B", "7"}}) {
     EXPECT_FALSE(ParseRunLists(wrong)) << wrong.size() << " operands";
   }
-  std::optional<std::vector<host::RunOptions>> lists =
+  std::optional<std::vector<RunOptions>> lists =
       ParseRunLists(Words{"3", "10", "U", "UL.TXT", "-1", "x", "DL.TXT", "$A", "U", "UL.TXT"});
   ASSERT_TRUE(lists);
   ASSERT_EQ(lists->size(), 3u);

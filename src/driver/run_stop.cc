@@ -7,16 +7,6 @@
 
 namespace driver {
 
-static_assert(static_cast<int>(Operation::kOpen) == static_cast<int>(platform::Operation::kOpen));
-static_assert(static_cast<int>(Operation::kRead) == static_cast<int>(platform::Operation::kRead));
-static_assert(static_cast<int>(Operation::kWrite) == static_cast<int>(platform::Operation::kWrite));
-static_assert(static_cast<int>(Operation::kClose) == static_cast<int>(platform::Operation::kClose));
-static_assert(static_cast<int>(Operation::kFlush) == static_cast<int>(platform::Operation::kFlush));
-static_assert(static_cast<int>(Operation::kRename) ==
-              static_cast<int>(platform::Operation::kRename));
-static_assert(static_cast<int>(Operation::kStatus) ==
-              static_cast<int>(platform::Operation::kStatus));
-
 namespace {
 
 // Standard output, standard error: open on a host file.

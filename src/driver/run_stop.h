@@ -23,28 +23,15 @@ enum class Subsystem : std::uint16_t {
   kTemplate = 0x0007,       // the bulletin's template, given with --template
 };
 
-// The platform's I/O operations keep their numbers; the run adds its own.
-enum class Operation : std::uint16_t {
-  kOpen = 0x0001,
-  kRead = 0x0002,
-  kWrite = 0x0004,
-  kClose = 0x0005,
-  kFlush = 0x0006,
-  kRename = 0x0007,
-  kStatus = 0x0008,
-  kAdd = 0x0009,  // summing the totals
-  kCompare = 0x000A,
-  kAllocate = 0x000B,
-  kNone = 0x0000,  // a failure of no operation in particular
-};
+// The operations of the stop message: the platform's I/O and the run's own.
+using Operation = platform::Operation;
 
-// Numbers of the stops that are not I/O errors.
-inline constexpr int kOutOfMemory = scan::kOutOfMemory;
-inline constexpr int kFloatOverflow = scan::kFloatOverflow;
-inline constexpr int kFloatInvalid = scan::kFloatInvalid;
-// An exception that the run did not expect (a fault of the program).
-inline constexpr int kInternalFailure = 217;
-inline constexpr int kUserBreakExit = 255;
+// The numbers of the stops that are not I/O errors.
+using platform::kFloatInvalid;
+using platform::kFloatOverflow;
+using platform::kInternalFailure;
+using platform::kOutOfMemory;
+using platform::kUserBreakExit;
 
 // The one exception of the program: thrown to end the run at once and
 // caught only by RunProgram, which prints the stop message (none for a
@@ -65,7 +52,7 @@ struct RunStop {
 // operation that failed.
 inline void StopOnFailure(const platform::Status& status, Subsystem subsystem) {
   if (!status.ok()) {
-    Stop(status.error_number, subsystem, static_cast<Operation>(status.operation));
+    Stop(status.error_number, subsystem, status.operation);
   }
 }
 

@@ -8,7 +8,7 @@
 
 #include "bulletin/bulletin_template.h"
 #include "host/dos_drives.h"
-#include "host/run_state.h"
+#include "host/rank_mode.h"
 #include "platform/status.h"
 
 namespace driver {

@@ -31,9 +31,6 @@ namespace driver {
 
 namespace {
 
-// The number of a drive's general failure, as a socket gives when opened.
-constexpr int kGeneralFailure = 162;
-
 struct Report {
   std::string text;
   int exit_code = 0;
@@ -55,8 +52,7 @@ void WouldStopWith(Report& report, const RunStop& stop) {
 }
 
 void WouldStop(Report& report, const platform::Status& status, Subsystem subsystem) {
-  WouldStopWith(report,
-                RunStop{status.error_number, subsystem, static_cast<Operation>(status.operation)});
+  WouldStopWith(report, RunStop{status.error_number, subsystem, status.operation});
 }
 
 // A wrong command line that the run finds only once it has got so far.
@@ -82,7 +78,8 @@ std::string WhyNot(const std::string& path, const platform::Status& status) {
 }
 
 std::string Unmapped(char letter) {
-  return std::string("error 3; no --drive maps drive ") + letter + ":";
+  return "error " + std::to_string(platform::kPathNotFound) + "; no --drive maps drive " + letter +
+         ":";
 }
 
 // A relative name works only where the run starts; cron and systemd start
@@ -204,9 +201,11 @@ void CheckBulletinWrite(Report& report, const platform::BulletinTarget& target,
   if (target.write == platform::BulletinWrite::kDevice) {
     platform::PathFacts facts = platform::LookAtPath(target.path);
     if (facts.kind == platform::PathKind::kSocket) {
+      // Opening a socket is a drive's general failure.
       Fact(report, "bulletin write",
-           "refused when it is opened: a socket, which cannot be opened as a file (error 162)");
-      WouldStop(report, platform::Failure(kGeneralFailure, platform::Operation::kOpen),
+           "refused when it is opened: a socket, which cannot be opened as a file (error " +
+               std::to_string(platform::kGeneralFailure) + ")");
+      WouldStop(report, platform::Failure(platform::kGeneralFailure, Operation::kOpen),
                 Subsystem::kBulletin);
       return;
     }
@@ -226,8 +225,10 @@ void CheckBulletinWrite(Report& report, const platform::BulletinTarget& target,
            "refused when it is put in place: " + Shown(target.directory) +
                " is a sticky directory and the bulletin belongs to user " +
                std::to_string(file.owner) +
-               ", so only that user, the directory's owner or root may replace it (error 5)");
-      WouldStop(report, platform::Failure(5, platform::Operation::kRename), Subsystem::kBulletin);
+               ", so only that user, the directory's owner or root may replace it (error " +
+               std::to_string(platform::kAccessDenied) + ")");
+      WouldStop(report, platform::Failure(platform::kAccessDenied, Operation::kRename),
+                Subsystem::kBulletin);
       return;
     }
   }
@@ -286,8 +287,9 @@ std::string ScanStopText(const scan::ScanStop& stop) {
       return "stops: no memory for the lists' tables" + number;
     case scan::StopCause::kUserFile:
       return "stops" + at +
-             (stop.number == 100 ? ": the record is cut short, users.dat ends inside it"
-                                 : ": reading users.dat fails") +
+             (stop.number == platform::kShortRead
+                  ? ": the record is cut short, users.dat ends inside it"
+                  : ": reading users.dat fails") +
              number;
   }
   return "goes through";
@@ -320,8 +322,9 @@ void CheckUserFile(Report& report, const CommandLine& line, const host::UserFile
                    platform::FileId* id) {
   const std::string& path = location.user_file;
   host::UserFile users;
-  platform::Status opened = path.empty() ? platform::Failure(3, platform::Operation::kOpen)
-                                         : host::OpenUserFile(path, users);
+  platform::Status opened = path.empty()
+                                ? platform::Failure(platform::kPathNotFound, Operation::kOpen)
+                                : host::OpenUserFile(path, users);
   if (!opened.ok()) {
     std::string why =
         location.unmapped_drive != 0 ? Unmapped(location.unmapped_drive) : WhyNot(path, opened);
@@ -386,7 +389,7 @@ void CheckConfiguration(Report& report, const CommandLine& line,
   } else if (location.unmapped_drive != 0) {
     Fact(report, "configuration",
          shown + " cannot be opened (" + Unmapped(location.unmapped_drive) + ")");
-  } else if (status.operation == platform::Operation::kOpen) {
+  } else if (status.operation == Operation::kOpen) {
     Fact(report, "configuration",
          shown + " cannot be opened (" + WhyNot(location.config_path, status) + ")");
   } else {
@@ -470,7 +473,7 @@ void CheckListReading(Report& report, std::size_t list, const std::string& count
 // The lists' bulletins in the order given, as the run decides them once
 // the read pass is over: each refused name, and a file named twice.
 void CheckListBulletins(Report& report, const CommandLine& line,
-                        const std::vector<host::RunOptions>& lists,
+                        const std::vector<RunOptions>& lists,
                         std::span<const platform::FileId> host_files) {
   std::vector<std::optional<platform::BulletinTarget>> targets;
   for (std::size_t i = 0; i < lists.size(); ++i) {
@@ -495,7 +498,7 @@ void CheckListBulletins(Report& report, const CommandLine& line,
 
 int RunSetupCheck(const CommandLine& line) {
   Report report;
-  std::optional<std::vector<host::RunOptions>> lists;
+  std::optional<std::vector<RunOptions>> lists;
   if (line.operands.size() > 2) lists = ParseRunLists(line.operands);
   if (line.operands.empty() || (line.operands.size() > 2 && !lists)) {
     return ReportWrongUsage(

@@ -24,14 +24,9 @@ constexpr char32_t kUpperHalf[128] = {
 // clang-format on
 constexpr char32_t kHouseSign = 0x2302;
 
-struct Character {
-  char32_t code;
-  std::size_t length;  // its bytes in UTF-8
-};
+}  // namespace
 
-// The character at the start of `text`, or nothing when its bytes are no
-// UTF-8 (overlong forms and surrogates included).
-std::optional<Character> DecodeUtf8(std::string_view text) {
+std::optional<Utf8Character> DecodeUtf8(std::string_view text) {
   const auto lead = static_cast<unsigned char>(text[0]);
   std::size_t length = lead < 0x80                    ? 1
                        : lead >= 0xC2 && lead <= 0xDF ? 2
@@ -49,7 +44,7 @@ std::optional<Character> DecodeUtf8(std::string_view text) {
   if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
     return std::nullopt;
   }
-  return Character{code, length};
+  return Utf8Character{code, length};
 }
 
 std::optional<unsigned char> Cp437Byte(char32_t code) {
@@ -62,8 +57,6 @@ std::optional<unsigned char> Cp437Byte(char32_t code) {
   return std::nullopt;
 }
 
-}  // namespace
-
 char32_t Cp437Character(unsigned char byte) {
   if (byte < 0x20) return 0;
   if (byte < 0x7F) return byte;
@@ -72,10 +65,10 @@ char32_t Cp437Character(unsigned char byte) {
 }
 
 Cp437Text Cp437FromUtf8(std::string_view text) {
-  std::vector<Character> characters;
+  std::vector<Utf8Character> characters;
   bool beyond_ascii = false;
   for (std::size_t at = 0; at < text.size();) {
-    std::optional<Character> character = DecodeUtf8(text.substr(at));
+    std::optional<Utf8Character> character = DecodeUtf8(text.substr(at));
     if (!character) return Cp437Text{std::string(text), {}};
     beyond_ascii = beyond_ascii || character->code >= 0x80;
     characters.push_back(*character);
@@ -85,7 +78,7 @@ Cp437Text Cp437FromUtf8(std::string_view text) {
 
   Cp437Text converted;
   std::size_t at = 0;
-  for (const Character& character : characters) {
+  for (const Utf8Character& character : characters) {
     std::optional<unsigned char> byte = Cp437Byte(character.code);
     if (!byte) {
       return Cp437Text{{}, std::string(text.substr(at, character.length))};

@@ -1,6 +1,8 @@
 #ifndef MOLTNRAY_HOST_CP437_TEXT_H_
 #define MOLTNRAY_HOST_CP437_TEXT_H_
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,6 +11,19 @@ namespace host {
 // The character of a code page 437 byte from 0x20 up (0x7F is the house
 // sign); 0 for the bytes below, which are the host's controls.
 char32_t Cp437Character(unsigned char byte);
+
+// One UTF-8 character: its code and its length in bytes.
+struct Utf8Character {
+  char32_t code;
+  std::size_t length;
+};
+
+// The character at the start of `text` (not empty), or nothing when its
+// bytes are no UTF-8 (overlong forms and surrogates included).
+std::optional<Utf8Character> DecodeUtf8(std::string_view text);
+
+// The code page 437 byte of a character, or nothing when it has none.
+std::optional<unsigned char> Cp437Byte(char32_t code);
 
 // A text as users.dat would hold it, in code page 437.
 struct Cp437Text {

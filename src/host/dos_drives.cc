@@ -46,7 +46,7 @@ MappedName MapDrive(const DriveMap& drives, std::string_view dos_name) {
   const std::string& directory = drives.directories[static_cast<std::size_t>(letter - 'A')];
   if (directory.empty()) {
     mapped.path = dos_name;
-    mapped.status = platform::Failure(3, platform::Operation::kOpen);
+    mapped.status = platform::Failure(platform::kPathNotFound, platform::Operation::kOpen);
     mapped.unmapped_drive = letter;
     return mapped;
   }

@@ -109,9 +109,10 @@ platform::Status AddExcludedNamesFromFile(ExcludedUsers& excluded, const std::st
   std::string text;
   // One byte more than is allowed tells a longer file.
   platform::Status status = platform::ReadFileUpTo(path, kMostExcludeFileBytes + 1, &text);
-  if (!status.ok()) return status;
+  if (!status.ok()) return platform::InRole(status, platform::FileRole::kExcludeFile);
   if (text.size() > kMostExcludeFileBytes) {
-    return platform::Failure(kExcludeFileTooLong, platform::Operation::kRead);
+    return platform::Failure(kExcludeFileTooLong, platform::Operation::kRead,
+                             platform::FileRole::kExcludeFile);
   }
   AddExcludedNamesFromText(excluded, text);
   return status;

@@ -48,7 +48,8 @@ inline constexpr int kExcludeFileTooLong = -1;
 // The same for the lines of the file `path`, which is read to its end
 // whatever it is (a pipe, or a FIFO that waits for its writer); a file that
 // cannot be read is its open's or read's status, and one longer than
-// kMostExcludeFileBytes is kExcludeFileTooLong; either adds nothing.
+// kMostExcludeFileBytes is kExcludeFileTooLong, both as kExcludeFile; either
+// adds nothing.
 platform::Status AddExcludedNamesFromFile(ExcludedUsers& excluded, const std::string& path);
 
 inline bool NoUsersExcluded(const ExcludedUsers& excluded) { return excluded.distinct_keys == 0; }

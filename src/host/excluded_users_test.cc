@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "board_writer.h"
+#include "support/temp_dir.h"
 
 namespace host {
 namespace {
@@ -142,6 +143,39 @@ TEST(ExcludedUsers, ReadsOneNameALineLeavingOutBlankAndCommentLines) {
   EXPECT_EQ(Match(excluded, "NIGHT OWL"), 1);
   EXPECT_EQ(Match(excluded, "; NO COMMENT: NOT AT THE START"), 2);
   EXPECT_EQ(Match(excluded, "last line without end"), 3);
+}
+
+// What a file of names gives: a failure is the exclude file's, so that the
+// run and --check can say which file it was, and adds no name.
+TEST(ExcludedUsers, AFileThatCannotBeReadWholeIsTheExcludeFilesFailure) {
+  TempDir dir;
+  WriteFile(dir / "names.txt", "Sysop\n");
+  WriteFile(dir / "just.txt", std::string(kMostExcludeFileBytes, '\n'));
+  WriteFile(dir / "long.txt", std::string(kMostExcludeFileBytes + 1, '\n'));
+  struct Case {
+    std::string path;
+    int error_number;
+    platform::Operation operation;
+    std::size_t names;
+  };
+  const Case cases[] = {
+      {dir / "names.txt", 0, platform::Operation::kNone, 1},
+      {dir / "just.txt", 0, platform::Operation::kNone, 0},
+      {dir / "long.txt", kExcludeFileTooLong, platform::Operation::kRead, 0},
+      {dir / "missing.txt", 2, platform::Operation::kOpen, 0},
+      {dir / "no/names.txt", 3, platform::Operation::kOpen, 0},
+      {dir.path, 5, platform::Operation::kOpen, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    ExcludedUsers excluded;
+    platform::Status status = AddExcludedNamesFromFile(excluded, c.path);
+    EXPECT_EQ(status.error_number, c.error_number);
+    EXPECT_EQ(status.operation, c.operation);
+    EXPECT_EQ(status.role,
+              status.ok() ? platform::FileRole::kNone : platform::FileRole::kExcludeFile);
+    EXPECT_EQ(excluded.names.size(), c.names);
+  }
 }
 
 }  // namespace

@@ -18,6 +18,26 @@ std::string UserDirectoryFromConfig(ConfigBlock block) {
   return LengthPrefixed(block.subspan<kUserDirectoryOffset, 256>());
 }
 
+// The configuration's part of the lookup: its status is whatever failed.
+void ReadConfig(const DriveMap& drives, UserFileLocation& found) {
+  platform::File config;
+  found.status = platform::OpenForReading(found.config_path, config);
+  if (!found.status.ok()) return;
+  found.status = platform::FileIdentity(config, &found.config_id);
+  if (!found.status.ok()) return;
+  std::vector<unsigned char> block(kConfigBlockSize);
+  found.status = platform::ReadExactlyAt(config, block.data(), block.size(), 0);
+  if (!found.status.ok()) return;
+  ConfigBlock config_block(block.data(), kConfigBlockSize);
+  found.directory = UserDirectoryFromConfig(config_block);
+  std::string user_file = UserFileNameFromConfig(config_block);
+  found.status = platform::CloseFile(config);
+  if (!found.status.ok()) return;
+  MappedName user_name = MapHostName(drives, user_file);
+  if (user_name.status.ok()) found.user_file = user_name.path;
+  found.unmapped_drive = user_name.unmapped_drive;
+}
+
 }  // namespace
 
 std::string UserFileNameFromConfig(ConfigBlock block) {
@@ -31,24 +51,8 @@ UserFileLocation LocateUserFile(const std::string& node, const DriveMap& drives)
   found.config_path = config_name.path;
   found.status = config_name.status;
   found.unmapped_drive = config_name.unmapped_drive;
-  if (!found.status.ok()) return found;
-
-  platform::File config;
-  found.status = platform::OpenForReading(found.config_path, config);
-  if (!found.status.ok()) return found;
-  found.status = platform::FileIdentity(config, &found.config_id);
-  if (!found.status.ok()) return found;
-  std::vector<unsigned char> block(kConfigBlockSize);
-  found.status = platform::ReadExactlyAt(config, block.data(), block.size(), 0);
-  if (!found.status.ok()) return found;
-  ConfigBlock config_block(block.data(), kConfigBlockSize);
-  found.directory = UserDirectoryFromConfig(config_block);
-  std::string user_file = UserFileNameFromConfig(config_block);
-  found.status = platform::CloseFile(config);
-  if (!found.status.ok()) return found;
-  MappedName user_name = MapHostName(drives, user_file);
-  if (user_name.status.ok()) found.user_file = user_name.path;
-  found.unmapped_drive = user_name.unmapped_drive;
+  if (found.status.ok()) ReadConfig(drives, found);
+  found.status = platform::InRole(found.status, platform::FileRole::kConfig);
   return found;
 }
 

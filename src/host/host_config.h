@@ -32,7 +32,7 @@ struct UserFileLocation {
   platform::FileId config_id;  // never to be written as the bulletin
   std::string directory;       // the configuration's directory of users.dat, as stored
   std::string user_file;       // users.dat as this system names it; empty on failure
-  platform::Status status;     // a failure to open, read or close the configuration
+  platform::Status status;     // a failure to open, read or close the configuration: kConfig
   // A drive without a mapping: config.NODE's (then `status` is 3) or, with
   // `user_file` empty, that of users.dat.
   char unmapped_drive = 0;

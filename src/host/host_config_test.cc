@@ -74,10 +74,13 @@ TEST_F(LocateUserFileTest, ReadsOnlyTheFirstBlockOfALongerFile) {
   EXPECT_EQ(LocateUserFile("1").user_file, std::string("D:") + kSeparator + "users.dat");
 }
 
-void ExpectFailure(const std::string& node, int error_number, platform::Operation operation) {
-  UserFileLocation location = LocateUserFile(node);
+// Every failure of the lookup is the configuration's, whatever its step.
+void ExpectFailure(const std::string& node, int error_number, platform::Operation operation,
+                   const DriveMap& drives = {}) {
+  UserFileLocation location = LocateUserFile(node, drives);
   EXPECT_EQ(location.status.error_number, error_number) << node;
   EXPECT_EQ(location.status.operation, operation) << node;
+  EXPECT_EQ(location.status.role, platform::FileRole::kConfig) << node;
   EXPECT_EQ(location.user_file, "") << node;
 }
 
@@ -91,6 +94,20 @@ TEST_F(LocateUserFileTest, ReportsAMissingOrShortConfiguration) {
   ExpectFailure("2", 5, platform::Operation::kOpen);
   SetEnvironment("SYSTEM", dir / "missing");
   ExpectFailure("1", 3, platform::Operation::kOpen);
+}
+
+TEST_F(LocateUserFileTest, AnUnmappedDriveIsTheConfigurationsOnlyWhereItsNameHasIt) {
+  DriveMap drives;
+  ASSERT_TRUE(AddDriveMapping(drives, "D=" + dir.path));
+  board::WriteFileBytes(dir / "config.1", board::EncodeConfig("C:\\DATA"));
+  SetEnvironment("SYSTEM", "D:");
+  // users.dat's drive is not mapped: the configuration itself was read.
+  UserFileLocation found = LocateUserFile("1", drives);
+  EXPECT_TRUE(found.status.ok());
+  EXPECT_EQ(found.unmapped_drive, 'C');
+  EXPECT_EQ(found.user_file, "");
+  SetEnvironment("SYSTEM", "C:\\BBS");
+  ExpectFailure("1", 3, platform::Operation::kOpen, drives);
 }
 
 }  // namespace

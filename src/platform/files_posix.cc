@@ -33,7 +33,8 @@ Status OpenReadOnly(const std::string& path, int flags, File& file) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     // DOS tells a missing file from a missing directory.
-    if (errno == ENOENT && IsDirectory(DirectoryOf(path))) return Failure(2, Operation::kOpen);
+    if (errno == ENOENT && IsDirectory(DirectoryOf(path)))
+      return Failure(kFileNotFound, Operation::kOpen);
     return SystemFailure(errno, Operation::kOpen);
   }
   File opened;

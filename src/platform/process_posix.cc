@@ -154,28 +154,28 @@ int ErrorNumber(int os_error, Operation operation) {
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:
-      return 3;
+      return kPathNotFound;
     case EMFILE:
     case ENFILE:
-      return 4;
+      return kTooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EISDIR:
-      return 5;
+      return kAccessDenied;
     case EAGAIN:
     case EBUSY:
     case ETXTBSY:
-      return 32;
+      return kSharingViolation;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-      return 101;
+      return kDiskFull;
     case EROFS:
-      return 150;
+      return kWriteProtected;
     case EIO:
-      return operation == Operation::kRead ? 161 : 160;
+      return operation == Operation::kRead ? kReadFault : kWriteFault;
     default:
-      return 162;
+      return kGeneralFailure;
   }
 }
 

@@ -50,15 +50,15 @@ int ErrorNumber(int os_error, Operation) {
   switch (os_error) {
     case ERROR_HANDLE_DISK_FULL:
     case ERROR_DISK_FULL:
-      return 101;
+      return kDiskFull;
     case ERROR_DIRECTORY:  // a temporary file asked for in a missing directory
-      return ERROR_PATH_NOT_FOUND;
+      return kPathNotFound;
     default:
       break;
   }
   // ERROR_WRITE_PROTECT (19) to ERROR_GEN_FAILURE (31): 150 and up.
   if (os_error >= ERROR_WRITE_PROTECT && os_error <= ERROR_GEN_FAILURE) {
-    return 150 + (os_error - ERROR_WRITE_PROTECT);
+    return kWriteProtected + (os_error - ERROR_WRITE_PROTECT);
   }
   return os_error;
 }

@@ -257,7 +257,7 @@ Status BeginReplacement(const BulletinTarget& target, ReplacementFile& out) {
   out.directory.handle = directory;
   FileId seen;
   if (Status status = FileIdentity(out.directory, &seen); !status.ok()) return status;
-  if (seen != target.directory_id) return Failure(5, Operation::kOpen);
+  if (seen != target.directory_id) return Failure(kAccessDenied, Operation::kOpen);
   out.name = target.name;
 
   if (target.write == BulletinWrite::kInPlace || target.write == BulletinWrite::kDevice) {
@@ -266,7 +266,7 @@ Status BeginReplacement(const BulletinTarget& target, ReplacementFile& out) {
     struct stat existing {};
     if (::fstatat(directory, out.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0 ||
         FileIdOf(existing) != target.file_id) {
-      return Failure(5, Operation::kOpen);
+      return Failure(kAccessDenied, Operation::kOpen);
     }
     int fd;
     do {
@@ -276,7 +276,7 @@ Status BeginReplacement(const BulletinTarget& target, ReplacementFile& out) {
     out.file.handle = fd;
     FileId opened;
     if (Status status = FileIdentity(out.file, &opened); !status.ok()) return status;
-    if (opened != target.file_id) return Failure(5, Operation::kOpen);
+    if (opened != target.file_id) return Failure(kAccessDenied, Operation::kOpen);
     return Status{};
   }
 
@@ -318,7 +318,7 @@ Status CommitReplacement(ReplacementFile& out, std::span<const std::string_view>
     case BulletinWrite::kReplace:
       return CommitAtomic(out, pieces);
   }
-  return Failure(5, Operation::kOpen);
+  return Failure(kAccessDenied, Operation::kOpen);
 }
 
 }  // namespace platform

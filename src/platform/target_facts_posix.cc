@@ -142,7 +142,7 @@ bool WalkOn(Walk& walk, Place& place, std::deque<std::string> parts, bool final)
       // as that entry stands, so a link found this way is a link like any.
       std::string match = UniqueCaseMatch(PathOf(place), part);
       if (match.empty()) {
-        if (!last) return Stop(walk, 3);
+        if (!last) return Stop(walk, kPathNotFound);
         place.parts.push_back(part);
         place.exists = false;
         return true;
@@ -155,7 +155,7 @@ bool WalkOn(Walk& walk, Place& place, std::deque<std::string> parts, bool final)
     if (!S_ISLNK(status.st_mode)) {
       place.parts.push_back(part);
       place.status = status;
-      if (!last && !S_ISDIR(status.st_mode)) return Stop(walk, 3);
+      if (!last && !S_ISDIR(status.st_mode)) return Stop(walk, kPathNotFound);
       continue;
     }
 
@@ -168,7 +168,7 @@ bool WalkOn(Walk& walk, Place& place, std::deque<std::string> parts, bool final)
       return true;
     }
 
-    if (++walk.links_followed > kMaxLinks) return Stop(walk, 3);
+    if (++walk.links_followed > kMaxLinks) return Stop(walk, kPathNotFound);
     // /proc gives its links no size.
     std::vector<char> text(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 4096) +
                            1);
@@ -177,7 +177,7 @@ bool WalkOn(Walk& walk, Place& place, std::deque<std::string> parts, bool final)
     std::string target(text.data(), static_cast<std::size_t>(length));
     // Changed under the walk, or empty: no name to go on with.
     if (target.empty() || target.size() >= text.size()) {
-      return Stop(walk, 3);
+      return Stop(walk, kPathNotFound);
     }
 
     Place leads_to = place;
@@ -189,12 +189,12 @@ bool WalkOn(Walk& walk, Place& place, std::deque<std::string> parts, bool final)
     walk.links.push_back(FactsOfLink(status, leads_to));
     place = std::move(leads_to);
     if (last) return true;
-    if (!S_ISDIR(place.status.st_mode)) return Stop(walk, 3);
+    if (!S_ISDIR(place.status.st_mode)) return Stop(walk, kPathNotFound);
   }
   // What the place is now, after parts such as ".." that moved it.
   if (::lstat(PathOf(place).c_str(), &place.status) != 0) return StopOnError(walk, errno);
   // A link put there since it was looked at.
-  if (S_ISLNK(place.status.st_mode)) return Stop(walk, 3);
+  if (S_ISLNK(place.status.st_mode)) return Stop(walk, kPathNotFound);
   return true;
 }
 

@@ -25,7 +25,7 @@ inline bool AddChecked(double& total, double value, int* stop) {
 
 }  // namespace
 
-std::size_t AddBlockToTotals(host::RunTotals& totals, const host::BlockNumbers& numbers,
+std::size_t AddBlockToTotals(RunTotals& totals, const host::BlockNumbers& numbers,
                              std::size_t count, int* stop) {
   // Local copies keep the four sums in registers.
   double upload = totals.UploadBytes;

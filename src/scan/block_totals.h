@@ -3,15 +3,16 @@
 
 #include <cstddef>
 
-#include "host/run_state.h"
 #include "host/user_blocks.h"
+#include "platform/status.h"
+#include "scan/run_totals.h"
 
 namespace scan {
 
 // The stops that summing or ranking can call for.
-inline constexpr int kOutOfMemory = 203;
-inline constexpr int kFloatOverflow = 205;
-inline constexpr int kFloatInvalid = 207;
+using platform::kFloatInvalid;
+using platform::kFloatOverflow;
+using platform::kOutOfMemory;
 
 // The stop that `sum` = `total` + `value` calls for, or 0: 205 when two
 // finite values overflow to an infinity, 207 when non-NaN values give a NaN
@@ -24,7 +25,7 @@ int NonFiniteSumStop(double total, double value, double sum);
 // Returns `count`, or the index of the record whose sum stops the run, with
 // the stop's number in `*stop`; the totals then hold the records before it
 // and that record's sums up to the one that stops.
-std::size_t AddBlockToTotals(host::RunTotals& totals, const host::BlockNumbers& numbers,
+std::size_t AddBlockToTotals(RunTotals& totals, const host::BlockNumbers& numbers,
                              std::size_t count, int* stop);
 
 }  // namespace scan

@@ -38,7 +38,7 @@ TEST(BlockTotals, SumsEveryFieldOrStopsAtTheRecordThatOverflows) {
     host::BlockNumbers numbers{const_cast<double*>(c.upload.data()),
                                const_cast<double*>(c.download.data()), messages.data(),
                                calls.data()};
-    host::RunTotals totals;
+    RunTotals totals;
     int stop = 0;
     EXPECT_EQ(AddBlockToTotals(totals, numbers, count, &stop), c.summed);
     EXPECT_EQ(stop, c.stop);
@@ -47,7 +47,7 @@ TEST(BlockTotals, SumsEveryFieldOrStopsAtTheRecordThatOverflows) {
       EXPECT_EQ(totals.Calls, 3.0 * static_cast<double>(count));
     }
   }
-  host::RunTotals totals;
+  RunTotals totals;
   double upload[] = {100.0, 0.25}, download[] = {250.5, 1.0};
   std::int32_t messages[] = {7, -20}, calls[] = {-3, 10};
   int stop = 0;

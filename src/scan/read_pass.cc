@@ -231,8 +231,7 @@ struct ScanThreads {
 
 // Sums the slot's records in order and watches its keys; the first stop
 // that one of its records calls for.
-ScanStop SumBlock(BlockSlot& slot, std::vector<ranking::KeyWatch>& watches,
-                  host::RunTotals& totals) {
+ScanStop SumBlock(BlockSlot& slot, std::vector<ranking::KeyWatch>& watches, RunTotals& totals) {
   // A NaN comparison stops after its record's totals.
   std::int32_t nan_stop = ranking::kNoRecord;
   for (std::size_t t = 0; t < watches.size(); ++t) {
@@ -267,7 +266,7 @@ ScanStop ReadFailure(const platform::Status& status) {
 
 // The blocks in record order, to the file's end; the first stop.
 ScanStop SumInOrder(Scan& scan, ScanThreads& threads, std::vector<ranking::KeyWatch>& watches,
-                    host::RunTotals& totals, std::int64_t* records) {
+                    RunTotals& totals, std::int64_t* records) {
   const std::int64_t lead = static_cast<std::int64_t>(threads.threads.size()) - 1;
   host::RecordCursor cursor{0, scan.threaded_records};
   for (std::int64_t block = 0;; ++block) {

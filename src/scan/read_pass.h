@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "host/excluded_users.h"
-#include "host/run_state.h"
 #include "platform/files.h"
 #include "platform/status.h"
 #include "ranking/rank_entry.h"
+#include "scan/run_totals.h"
 #include "scan/scan_plan.h"
 
 // The read pass: users.dat once from end to end, summed into the totals and
@@ -49,7 +49,7 @@ struct ScanStop {
 };
 
 struct ScanResult {
-  host::RunTotals totals;    // over every record, excluded or not
+  RunTotals totals;          // over every record, excluded or not
   std::int64_t records = 0;  // read through, once the pass went through
   // Per table, in the order asked: its rows, first first, at most its size.
   std::vector<std::vector<ranking::RankEntry>> rows;

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "host/run_state.h"
+#include "host/rank_mode.h"
 
 namespace scan {
 
