@@ -291,12 +291,21 @@ TEST_F(SetupCheckAccessTest, TheBulletinIsCheckedAsTheRunWritesIt) {
        3, true},
   };
   for (const BrokenBulletin& c : cases) {
-    for (bool ordinary : {false, true}) {
-      SCOPED_TRACE(std::string(c.what) + (ordinary ? ", as an ordinary user" : ", as this user"));
+    // As the only bulletin, and as the second list's after one that works.
+    for (int form = 0; form < 4; ++form) {
+      const bool ordinary = form % 2 == 1;
+      const bool second_list = form >= 2;
+      SCOPED_TRACE(std::string(c.what) + (ordinary ? ", as an ordinary user" : ", as this user") +
+                   (second_list ? ", second list" : ""));
       std::string board = NewBoard();
       std::string bulletin = c.make(board);
       Invocation check = On(board, {"--check", "1", bulletin});
       Invocation run = On(board, {"1", "10", "U", bulletin});
+      if (second_list) {
+        const std::string first = board + "/FIRST.TXT";
+        check = On(board, {"--check", "1", "10", "U", first, "5", "C", bulletin});
+        run = On(board, {"1", "10", "U", first, "5", "C", bulletin});
+      }
       if (ordinary) {
         check = AsOrdinaryUser(std::move(check));
         run = AsOrdinaryUser(std::move(run));

@@ -17,6 +17,7 @@
 #include "driver/run_options.h"
 #include "driver/run_stop.h"
 #include "driver/run_template.h"
+#include "driver/scan_stop.h"
 #include "driver/setup_check.h"
 #include "driver/usage_text.h"
 #include "host/dos_drives.h"
@@ -38,22 +39,6 @@
 namespace driver {
 
 namespace {
-
-// The stop that ended a read pass, where it happened.
-void StopOnScanFailure(const scan::ScanStop& stop) {
-  switch (stop.cause) {
-    case scan::StopCause::kNone:
-      return;
-    case scan::StopCause::kTotals:
-      Stop(stop.number, Subsystem::kDriver, Operation::kAdd);
-    case scan::StopCause::kKeyCompare:
-      Stop(stop.number, Subsystem::kRanking, Operation::kCompare);
-    case scan::StopCause::kMemory:
-      Stop(stop.number, Subsystem::kRanking, Operation::kAllocate);
-    case scan::StopCause::kUserFile:
-      Stop(stop.number, Subsystem::kUserFile, stop.operation);
-  }
-}
 
 // The threads for this file, from the processors, its size and the
 // environment. A size that cannot be had leaves the read pass to report it.

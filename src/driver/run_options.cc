@@ -4,7 +4,7 @@
 
 namespace driver {
 
-std::uint16_t ParseTableSize(std::string_view text) {
+std::optional<std::int64_t> ParseCount(std::string_view text) {
   std::size_t at = 0;
   while (at < text.size() && text[at] == ' ') ++at;
   bool negative = false;
@@ -20,9 +20,15 @@ std::uint16_t ParseTableSize(std::string_view text) {
   // A decimal value must fit a signed 32-bit integer, a hexadecimal one 32 bits.
   const std::uint64_t most = base == 16 ? 0xFFFFFFFFu : (negative ? 0x80000000u : 0x7FFFFFFFu);
   std::optional<std::uint64_t> value = platform::ParseDigits(text.substr(at), base, most);
+  if (!value) return std::nullopt;
+  const auto magnitude = static_cast<std::int64_t>(*value);
+  return negative ? -magnitude : magnitude;
+}
+
+std::uint16_t ParseTableSize(std::string_view text) {
+  std::optional<std::int64_t> value = ParseCount(text);
   if (!value) return 0;
-  std::uint64_t low = negative ? 0 - *value : *value;
-  return static_cast<std::uint16_t>(low & 0xFFFFu);
+  return static_cast<std::uint16_t>(static_cast<std::uint64_t>(*value) & 0xFFFFu);
 }
 
 host::RankMode ParseMode(std::string_view text) {

@@ -21,6 +21,10 @@ struct RunOptions {
   std::string OutputName;
 };
 
+// The value of a count in decimal or "$" hexadecimal, with an optional
+// sign, before it is reduced; nothing when the text is not such a number.
+std::optional<std::int64_t> ParseCount(std::string_view text);
+
 // A count in decimal or "$" hexadecimal, with an optional sign, reduced to
 // its low 16 bits; anything that is not such a number gives 0.
 std::uint16_t ParseTableSize(std::string_view text);

@@ -58,6 +58,30 @@ TEST(ParseTableSize, AcceptsDecimalAndHexadecimalCounts) {
   }
 }
 
+// The value before it is reduced: what tells a 0 that was written from a
+// text that is no number, and a count that wraps from one that does not.
+TEST(ParseCount, KeepsTheValueAndTellsNoNumber) {
+  const struct {
+    const char* text;
+    std::optional<std::int64_t> value;
+  } cases[] = {
+      {"0", 0},
+      {"70000", 70000},
+      {"-1", -1},
+      {"-$1", -1},
+      {"$FFFFFFFF", 4294967295},
+      {"-2147483648", -2147483648LL},
+      {" +12", 12},
+      {"", std::nullopt},
+      {"1O", std::nullopt},
+      {"2147483648", std::nullopt},
+      {"$100000000", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseCount(c.text), c.value) << '"' << c.text << '"';
+  }
+}
+
 TEST(ParseMode, OneLetterChoosesTheRankingElseDownloads) {
   const struct {
     const char* text;

@@ -1,5 +1,6 @@
 #include "driver/setup_check.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,9 +9,12 @@
 #include "driver/console_texts.h"
 #include "driver/exit_codes.h"
 #include "driver/path_report.h"
+#include "driver/run_options.h"
 #include "driver/run_stop.h"
 #include "driver/run_template.h"
+#include "driver/scan_stop.h"
 #include "host/dos_drives.h"
+#include "host/dos_text.h"
 #include "host/excluded_users.h"
 #include "host/host_config.h"
 #include "host/user_blocks.h"
@@ -20,6 +24,7 @@
 #include "platform/files.h"
 #include "platform/path_facts.h"
 #include "platform/write_target.h"
+#include "scan/read_pass.h"
 #include "scan/scan_plan.h"
 
 namespace driver {
@@ -30,6 +35,7 @@ struct Report {
   std::string text;
   int exit_code = 0;
   std::string stop;  // what the run would print when it stops
+  int warnings = 0;  // readings a run takes silently that are likely mistakes
 };
 
 void Fact(Report& report, const std::string& name, const std::string& value) {
@@ -38,12 +44,27 @@ void Fact(Report& report, const std::string& name, const std::string& value) {
 }
 
 // Records the stop a run would make at the first failure.
-void WouldStop(Report& report, const platform::Status& status, Subsystem subsystem) {
-  if (report.exit_code != 0) return;
-  report.exit_code = status.error_number;
-  StopMessage message =
-      FormatStopMessage(RunStop{status.error_number, subsystem, status.operation});
+void WouldStopWith(Report& report, const RunStop& stop) {
+  if (report.exit_code != 0 || stop.number == 0) return;
+  report.exit_code = stop.number;
+  StopMessage message = FormatStopMessage(stop);
   report.stop.assign(message.text, message.length);
+}
+
+void WouldStop(Report& report, const platform::Status& status, Subsystem subsystem) {
+  WouldStopWith(report, RunStop{status.error_number, subsystem, status.operation});
+}
+
+// A wrong command line that the run finds only once it has got so far.
+void WouldRefuse(Report& report, const std::string& message) {
+  if (report.exit_code != 0) return;
+  report.exit_code = kExitUsage;
+  report.stop = "moltnray: " + message;
+}
+
+void Warn(Report& report, const std::string& text) {
+  ++report.warnings;
+  Fact(report, "warning", text);
 }
 
 // Why opening `path` failed with `status`, from what is there now.
@@ -118,10 +139,7 @@ void CheckExcludeFiles(Report& report, const CommandLine& line, host::ExcludedUs
       read = host::AddExcludedNamesFromFile(excluded, name.path);
       if (read.error_number == host::kExcludeFileTooLong) {
         Fact(report, "exclude file", ExcludeFileTooLongText(file));
-        if (report.exit_code == 0) {
-          report.exit_code = kExitUsage;
-          report.stop = "moltnray: " + ExcludeFileTooLongText(file);
-        }
+        WouldRefuse(report, ExcludeFileTooLongText(file));
         continue;
       }
       if (!read.ok()) why = WhyNot(name.path, read);
@@ -221,15 +239,16 @@ void CheckBulletinWrite(Report& report, const platform::BulletinTarget& target,
 }
 
 // What a run would do with the bulletin's name, decided by the code the
-// run uses, which writes nothing.
-void CheckBulletin(Report& report, const CommandLine& line, const std::string& name,
-                   std::span<const platform::FileId> host_files) {
+// run uses, which writes nothing. Nothing when its drive has no mapping.
+std::optional<platform::BulletinTarget> CheckBulletin(
+    Report& report, const CommandLine& line, const std::string& name,
+    std::span<const platform::FileId> host_files) {
   host::MappedName mapped = host::MapDrive(line.drives, name);
   if (!mapped.status.ok()) {
     Fact(report, "bulletin", Shown(name));
     Fact(report, "bulletin write", "refused: " + Unmapped(mapped.unmapped_drive));
     WouldStop(report, mapped.status, Subsystem::kBulletin);
-    return;
+    return std::nullopt;
   }
   platform::BulletinTarget target = bulletin::DecideBulletinTarget(mapped.path, host_files);
   std::string path = target.path.empty() ? mapped.path : target.path;
@@ -241,12 +260,66 @@ void CheckBulletin(Report& report, const CommandLine& line, const std::string& n
     Fact(report, "bulletin exists", exists ? "yes" : "no");
   }
   CheckBulletinWrite(report, target, path);
+  return target;
+}
+
+std::string RecordAt(std::int64_t record) {
+  return "record " + std::to_string(record + 1) + " (from byte " +
+         std::to_string(record * static_cast<std::int64_t>(host::kUserRecordSize)) + ")";
+}
+
+// What stops a read pass, in the words of users.dat's records.
+std::string ScanStopText(const scan::ScanStop& stop) {
+  std::string at = stop.record >= 0 ? " at " + RecordAt(stop.record) : std::string();
+  std::string number = " (error " + std::to_string(stop.number) + ")";
+  switch (stop.cause) {
+    case scan::StopCause::kNone:
+      break;
+    case scan::StopCause::kTotals:
+      return "stops" + at +
+             (stop.number == kFloatOverflow
+                  ? ": a total grows beyond the range of a double"
+                  : ": a total is not a number (infinities of opposite signs meet)") +
+             number;
+    case scan::StopCause::kKeyCompare:
+      return "stops" + at + ": the ranking compares a key that is not a number (NaN)" + number;
+    case scan::StopCause::kMemory:
+      return "stops: no memory for the lists' tables" + number;
+    case scan::StopCause::kUserFile:
+      return "stops" + at +
+             (stop.number == platform::kShortRead
+                  ? ": the record is cut short, users.dat ends inside it"
+                  : ": reading users.dat fails") +
+             number;
+  }
+  return "goes through";
+}
+
+// The run's read pass, on one thread (the result is the same on any
+// number): the stop it meets, or how many rows each list gets.
+void CheckReadPass(Report& report, host::UserFile& users, const host::ExcludedUsers& excluded,
+                   std::span<const scan::TableRequest> tables) {
+  scan::ScanResult scanned =
+      scan::ReadPass(users.file, excluded, tables, scan::ScanPlan{1, scan::kDefaultBlockRecords});
+  if (scanned.stop.cause != scan::StopCause::kNone) {
+    Fact(report, "read pass", ScanStopText(scanned.stop));
+    WouldStopWith(report, RunStopOf(scanned.stop));
+    return;
+  }
+  std::string text = "goes through " + Count(scanned.records, "record", "records");
+  for (std::size_t i = 0; i < scanned.rows.size(); ++i) {
+    text += std::string(i == 0 ? ": " : ", ") + "list " + std::to_string(i + 1) + " has " +
+            Count(static_cast<long long>(scanned.rows[i].size()), "row", "rows");
+  }
+  Fact(report, "read pass", text);
 }
 
 // Reads users.dat as the read pass does; counts the records and the
-// records each excluded name matches.
+// records each excluded name matches. With the lists' tables, also makes
+// the run's read pass, which then decides the stop.
 void CheckUserFile(Report& report, const CommandLine& line, const host::UserFileLocation& location,
-                   const host::ExcludedUsers& excluded, platform::FileId* id) {
+                   const host::ExcludedUsers& excluded, std::span<const scan::TableRequest> tables,
+                   platform::FileId* id) {
   const std::string& path = location.user_file;
   host::UserFile users;
   platform::Status opened = path.empty()
@@ -302,8 +375,9 @@ void CheckUserFile(Report& report, const CommandLine& line, const host::UserFile
     cursor.next += static_cast<std::int64_t>(block.records);
     status = block.status;
   }
-  WouldStop(report, status, Subsystem::kUserFile);
+  if (tables.empty()) WouldStop(report, status, Subsystem::kUserFile);
   CheckExcluded(report, excluded, matches);
+  if (!tables.empty()) CheckReadPass(report, users, excluded, tables);
 }
 
 void CheckConfiguration(Report& report, const CommandLine& line,
@@ -330,10 +404,10 @@ void CheckConfiguration(Report& report, const CommandLine& line,
   NoteIfRelative(report, line, "configuration", location.config_path);
 }
 
-// The template, read first as the run reads it.
-void CheckTemplate(Report& report, const CommandLine& line) {
+// The template, read first as the run reads it, for every list's mode.
+void CheckTemplate(Report& report, const CommandLine& line, std::span<const host::RankMode> modes) {
   if (!line.template_file) return;
-  RunTemplate chosen = LoadRunTemplate(line.template_file, line.drives, {});
+  RunTemplate chosen = LoadRunTemplate(line.template_file, line.drives, modes);
   Fact(report, "template",
        Shown(*line.template_file) +
            (chosen.status.ok()
@@ -347,19 +421,103 @@ void CheckTemplate(Report& report, const CommandLine& line) {
   report.stop = chosen.wrong;
 }
 
+const char* RankedBy(host::RankMode mode) {
+  switch (mode) {
+    case host::RankMode::kUploads:
+      return "uploaded bytes";
+    case host::RankMode::kDownloads:
+      return "downloaded bytes";
+    case host::RankMode::kCalls:
+      return "calls";
+    case host::RankMode::kMessages:
+      return "messages";
+  }
+  return "downloaded bytes";
+}
+
+// How a run reads a list's COUNT and MODE. A run takes any text; the texts
+// that are likely mistakes are warnings, which leave the exit code alone.
+void CheckListReading(Report& report, std::size_t list, const std::string& count,
+                      const std::string& mode) {
+  const std::string which = "list " + std::to_string(list + 1);
+  // Read as the run reads them: cut to the host's longest text.
+  const std::string count_text = host::CutText(count);
+  const std::string mode_text = host::CutText(mode);
+  std::string shown = "COUNT '" + Shown(count) + "'";
+  std::optional<std::int64_t> value = ParseCount(count_text);
+  std::uint16_t rows = ParseTableSize(count_text);
+  if (!value) {
+    Warn(report, which + ": " + shown +
+                     " is not a number: the table will have no rows (a count is decimal, or "
+                     "hexadecimal after '$', within 32 bits)");
+  } else if (*value == -1) {
+    Fact(report, which, shown + " lists every user (65535 rows)");
+  } else if (*value < 0 || *value > 65535) {
+    Warn(report, which + ": " + shown + " keeps " + Count(rows, "row", "rows") +
+                     " (the remainder after 65536)");
+  } else {
+    Fact(report, which, shown + " keeps " + Count(rows, "row", "rows"));
+  }
+  const host::RankMode ranked = ParseMode(mode_text);
+  shown = "MODE '" + Shown(mode) + "' ranks by " + RankedBy(ranked);
+  if (mode_text.size() == 1 &&
+      std::string_view("UuDdCcMm").find(mode_text[0]) != std::string_view::npos) {
+    Fact(report, which, shown);
+  } else {
+    Warn(report, which + ": " + shown +
+                     " (a mode is one of U u D d C c M m; any other text ranks by downloaded "
+                     "bytes)");
+  }
+}
+
+// The lists' bulletins in the order given, as the run decides them once
+// the read pass is over: each refused name, and a file named twice.
+void CheckListBulletins(Report& report, const CommandLine& line,
+                        const std::vector<RunOptions>& lists,
+                        std::span<const platform::FileId> host_files) {
+  std::vector<std::optional<platform::BulletinTarget>> targets;
+  for (std::size_t i = 0; i < lists.size(); ++i) {
+    const std::size_t operand = 1 + 3 * i;
+    CheckListReading(report, i, line.operands[operand], line.operands[operand + 1]);
+    targets.push_back(CheckBulletin(report, line, lists[i].OutputName, host_files));
+    const std::optional<platform::BulletinTarget>& target = targets.back();
+    if (!target || !target->status.ok()) continue;
+    for (std::size_t earlier = 0; earlier < i; ++earlier) {
+      const std::optional<platform::BulletinTarget>& other = targets[earlier];
+      if (!other || !other->status.ok() || !bulletin::SameBulletin(*other, *target)) continue;
+      std::string text =
+          SameBulletinText(Shown(lists[earlier].OutputName), Shown(lists[i].OutputName));
+      Fact(report, "same bulletin", text);
+      WouldRefuse(report, text);
+      break;
+    }
+  }
+}
+
 }  // namespace
 
 int RunSetupCheck(const CommandLine& line) {
   Report report;
-  if (line.operands.empty() || line.operands.size() > 2) {
-    return ReportWrongUsage("--check takes NODE and an optional OUTFILE");
+  std::optional<std::vector<RunOptions>> lists;
+  if (line.operands.size() > 2) lists = ParseRunLists(line.operands);
+  if (line.operands.empty() || (line.operands.size() > 2 && !lists)) {
+    return ReportWrongUsage(
+        "--check takes NODE, NODE OUTFILE, or NODE and one or more COUNT MODE OUTFILE");
+  }
+  std::vector<host::RankMode> modes;
+  std::vector<scan::TableRequest> tables;
+  for (std::size_t i = 0; lists && i < lists->size(); ++i) {
+    // Read from the operands cut as the run cuts them.
+    const std::size_t operand = 1 + 3 * i;
+    modes.push_back(ParseMode(host::CutText(line.operands[operand + 1])));
+    tables.push_back({modes.back(), ParseTableSize(host::CutText(line.operands[operand]))});
   }
   for (std::size_t i = 0; i < line.drives.directories.size(); ++i) {
     const std::string& directory = line.drives.directories[i];
     if (directory.empty()) continue;
     Fact(report, "drive", std::string(1, static_cast<char>('A' + i)) + ": is " + Shown(directory));
   }
-  CheckTemplate(report, line);
+  CheckTemplate(report, line, modes);
   host::ExcludedUsers excluded;
   for (const std::string& name : line.exclude_names) host::AddExcludedName(excluded, name);
   CheckExcludeFiles(report, line, excluded);
@@ -373,18 +531,21 @@ int RunSetupCheck(const CommandLine& line) {
   CheckConfiguration(report, line, location);
   if (location.status.ok()) {
     Fact(report, "users.dat directory (as stored)", Shown(location.directory));
-    CheckUserFile(report, line, location, excluded, &users_id);
+    CheckUserFile(report, line, location, excluded, tables, &users_id);
   }
 
-  if (line.operands.size() == 2) {
-    const platform::FileId host_files[] = {location.config_id, users_id};
-    CheckBulletin(report, line, line.operands[1], host_files);
-  }
+  const platform::FileId host_files[] = {location.config_id, users_id};
+  if (line.operands.size() == 2) CheckBulletin(report, line, line.operands[1], host_files);
+  if (lists) CheckListBulletins(report, line, *lists, host_files);
 
-  Fact(report, "verdict",
-       report.exit_code == 0 ? "a run would work"
-                             : "a run would stop: " + report.stop + " (exit code " +
-                                   std::to_string(report.exit_code) + ")");
+  std::string verdict = report.exit_code == 0
+                            ? "a run would work"
+                            : "a run would stop: " + report.stop + " (exit code " +
+                                  std::to_string(report.exit_code) + ")";
+  if (report.warnings > 0) {
+    verdict += ", with " + Count(report.warnings, "warning", "warnings") + " above";
+  }
+  Fact(report, "verdict", verdict);
   StopOnFailure(platform::WriteStandardStream(platform::StandardStream::kOutput, report.text),
                 Subsystem::kDriver);
   return report.exit_code;

@@ -244,13 +244,18 @@ ScanStop SumBlock(BlockSlot& slot, std::vector<ranking::KeyWatch>& watches, RunT
                           ? slot.read.records
                           : static_cast<std::size_t>(nan_stop - slot.first) + 1;
   int number = 0;
-  if (AddBlockToTotals(totals, slot.Numbers(), count, &number) < count) {
-    return ScanStop{number, StopCause::kTotals};
+  std::size_t added = AddBlockToTotals(totals, slot.Numbers(), count, &number);
+  if (added < count) {
+    return ScanStop{number, StopCause::kTotals, platform::Operation::kNone,
+                    slot.first + static_cast<std::int64_t>(added)};
   }
-  if (nan_stop != ranking::kNoRecord) return ScanStop{kFloatInvalid, StopCause::kKeyCompare};
+  if (nan_stop != ranking::kNoRecord) {
+    return ScanStop{kFloatInvalid, StopCause::kKeyCompare, platform::Operation::kNone, nan_stop};
+  }
   if (!slot.read.status.ok()) {
-    return ScanStop{slot.read.status.error_number, StopCause::kUserFile,
-                    slot.read.status.operation};
+    // The read stops at the first record it could not have whole.
+    return ScanStop{slot.read.status.error_number, StopCause::kUserFile, slot.read.status.operation,
+                    slot.first + static_cast<std::int64_t>(slot.read.records)};
   }
   return ScanStop{};
 }

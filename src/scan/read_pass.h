@@ -43,6 +43,9 @@ struct ScanStop {
   int number = 0;  // 0: the pass went through
   StopCause cause = StopCause::kNone;
   platform::Operation operation = platform::Operation::kNone;
+  // The record (from 0) whose sum, key or read stops the pass; -1 when the
+  // stop is of no record (memory, the file's size).
+  std::int64_t record = -1;
 };
 
 struct ScanResult {

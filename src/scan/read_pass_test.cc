@@ -60,6 +60,7 @@ void ExpectSameResult(const ScanResult& got, const ScanResult& want) {
   EXPECT_EQ(got.stop.number, want.stop.number);
   EXPECT_EQ(got.stop.cause, want.stop.cause);
   EXPECT_EQ(got.stop.operation, want.stop.operation);
+  EXPECT_EQ(got.stop.record, want.stop.record);
   if (want.stop.number != 0) return;  // the totals of a stopped run are never shown
   EXPECT_TRUE(SameBits(got.totals.UploadBytes, want.totals.UploadBytes));
   EXPECT_TRUE(SameBits(got.totals.DownloadBytes, want.totals.DownloadBytes));
@@ -83,6 +84,7 @@ struct StopCase {
   int number;  // the stop, 0 for none
   StopCause cause;
   std::size_t partial_bytes = 0;  // a partial record after the users
+  std::int64_t record = -1;       // the record that stops the pass
 };
 
 std::vector<StopCase> StopCases() {
@@ -106,57 +108,80 @@ std::vector<StopCase> StopCases() {
       {"no rows", rising, {{host::RankMode::kUploads, 0}}, {}, 0, none},
       {"no tables", rising, {}, {}, 0, none},
       {"excluded", rising, {every, downloads}, {"user 28", "USER 3  "}, 0, none},
-      {"NaN in a later record", With(rising, 13, kNan), {top10}, {}, 207, StopCause::kKeyCompare},
+      {"NaN in a later record",
+       With(rising, 13, kNan),
+       {top10},
+       {},
+       207,
+       StopCause::kKeyCompare,
+       0,
+       13},
       {"NaN key with no rows",
        With(rising, 13, kNan),
        {{host::RankMode::kUploads, 0}},
        {},
        207,
-       StopCause::kKeyCompare},
+       StopCause::kKeyCompare,
+       0,
+       13},
       {"NaN only in a count no table ranks", With(rising, 13, 5.0, kNan), {top10}, {}, 0, none},
       {"NaN in the second table's count",
        With(rising, 13, 5.0, kNan),
        {top10, downloads},
        {},
        207,
-       StopCause::kKeyCompare},
+       StopCause::kKeyCompare,
+       0,
+       13},
       {"NaN first, stops at the second",
        With(rising, 0, kNan),
        {top10},
        {},
        207,
-       StopCause::kKeyCompare},
+       StopCause::kKeyCompare,
+       0,
+       1},
       {"NaN first, the second excluded",
        With(rising, 0, kNan),
        {top10},
        {"User 1"},
        207,
-       StopCause::kKeyCompare},
+       StopCause::kKeyCompare,
+       0,
+       2},
       {"an excluded NaN", With(rising, 13, kNan), {top10}, {"User 13"}, 0, none},
       {"NaN after an overflow",
        With(With(With(rising, 9, kMax), 10, kMax), 12, kNan),
        {top10},
        {},
        205,
-       StopCause::kTotals},
+       StopCause::kTotals,
+       0,
+       10},
       {"overflow after a NaN",
        With(With(With(rising, 9, kNan), 10, kMax), 11, kMax),
        {top10},
        {},
        207,
-       StopCause::kKeyCompare},
+       StopCause::kKeyCompare,
+       0,
+       9},
       {"overflow in the NaN's own record",
        With(With(rising, 4, 4000, kMax), 5, kNan, kMax),
        {top10},
        {},
        205,
-       StopCause::kTotals},
+       StopCause::kTotals,
+       0,
+       5},
       {"infinity minus infinity",
        With(With(rising, 6, 1, kInf), 17, 1, -kInf),
        {top10},
        {},
        207,
-       StopCause::kTotals},
+       StopCause::kTotals,
+       0,
+       17},
       {"a single NaN user", {User(0, kNan)}, {top10}, {}, 0, none},
       {"a NaN user alone in the table",
        With(Users(9, [](int) { return 1.0; }), 4, kNan),
@@ -164,15 +189,16 @@ std::vector<StopCase> StopCases() {
        {"User 0", "User 1", "User 2", "User 3", "User 5", "User 6", "User 7", "User 8"},
        0,
        none},
-      {"partial last record", rising, {top10}, {}, 100, StopCause::kUserFile, 321},
-      {"partial last record of a byte", rising, {top10}, {}, 100, StopCause::kUserFile, 1},
+      {"partial last record", rising, {top10}, {}, 100, StopCause::kUserFile, 321, 29},
+      {"partial last record of a byte", rising, {top10}, {}, 100, StopCause::kUserFile, 1, 29},
       {"NaN before a partial record",
        With(rising, 27, kNan),
        {top10},
        {},
        207,
        StopCause::kKeyCompare,
-       999},
+       999,
+       27},
   };
 }
 
@@ -187,6 +213,7 @@ TEST(ReadPass, EverySettingGivesTheStopTheRecordsCallFor) {
     ScanResult one = board.Read(c.tables, 1, kDefaultBlockRecords);
     EXPECT_EQ(one.stop.number, c.number);
     EXPECT_EQ(one.stop.cause, c.cause);
+    EXPECT_EQ(one.stop.record, c.record);
     ASSERT_EQ(one.rows.size(), c.tables.size());
     for (int threads : {1, 2, 3, 8}) {
       for (std::size_t block : {1u, 2u, 3u, 5u, 16u}) {
