@@ -73,8 +73,6 @@ int RunSequence(const CommandLine& line) {
   for (const char* banner_line : kBanner) ConsoleLine(banner_line, shown);
   const std::vector<std::string>& arguments = line.operands;
 
-  // The first table size is parsed before the argument count is checked.
-  ParseTableSize(arguments.size() >= 2 ? arguments[1] : std::string());
   std::optional<std::vector<RunOptions>> parsed = ParseRunLists(arguments);
   if (!parsed) {
     ConsoleLine(kSyntax1);
