@@ -1,0 +1,84 @@
+#include "driver/check_report.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "driver/exit_codes.h"
+#include "driver/path_report.h"
+#include "host/dos_drives.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/path_facts.h"
+
+namespace driver {
+
+void Fact(Report& report, const std::string& name, const std::string& value) {
+  report.text += name + ": " + value;
+  report.text += platform::kLineEnd;
+}
+
+void WouldStopWith(Report& report, const RunStop& stop) {
+  if (report.exit_code != 0 || stop.number == 0) return;
+  report.exit_code = stop.number;
+  StopMessage message = FormatStopMessage(stop);
+  report.stop.assign(message.text, message.length);
+}
+
+void WouldStop(Report& report, const platform::Status& status, Subsystem subsystem) {
+  WouldStopWith(report, RunStop{status.error_number, subsystem, status.operation});
+}
+
+void WouldRefuse(Report& report, const std::string& message) {
+  if (report.exit_code != 0) return;
+  report.exit_code = kExitUsage;
+  report.stop = "moltnray: " + message;
+}
+
+void Warn(Report& report, const std::string& text) {
+  ++report.warnings;
+  Fact(report, "warning", text);
+}
+
+std::string WhyNot(const std::string& path, const platform::Status& status) {
+  platform::PathFacts facts = platform::LookAtPath(path);
+  std::vector<std::string> matches;
+  if (facts.kind == platform::PathKind::kMissing) {
+    matches = platform::CaseMatches(facts.existing, FirstMissingPart(path, facts.existing));
+  }
+  return WhyNotOpened(path, status, facts, matches);
+}
+
+std::string Unmapped(char letter) {
+  return "error " + std::to_string(platform::kPathNotFound) + "; no --drive maps drive " + letter +
+         ":";
+}
+
+void NoteIfRelative(Report& report, const CommandLine& line, const std::string& what,
+                    const std::string& path) {
+  if (path.empty() || platform::IsAbsolutePath(path)) return;
+  std::string directory = platform::WorkingDirectory();
+  std::string note = what + " " + Shown(path) + " is relative to the working directory " +
+                     (directory.empty() ? "(unknown)" : Shown(directory)) +
+                     ": a run elsewhere looks elsewhere (cron starts in $HOME, a service in /)";
+  char letter = host::DriveLetter(path);
+  if (letter != 0 && !line.drives.any) {
+    note += std::string("; --drive ") + letter + "=DIRECTORY maps drive " + letter +
+            ": wherever a run starts";
+  }
+  Fact(report, "relative name", note);
+}
+
+std::string Count(long long value, const char* one, const char* many) {
+  return std::to_string(value) + " " + (value == 1 ? one : many);
+}
+
+std::string SizeOf(const std::string& path) {
+  platform::File file;
+  std::int64_t size = 0;
+  if (!platform::OpenForReading(path, file).ok() || !platform::FileSize(file, &size).ok()) {
+    return "its size is unknown";
+  }
+  return Count(size, "byte", "bytes");
+}
+
+}  // namespace driver
