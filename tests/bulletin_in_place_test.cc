@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 
 #include "board_fixture.h"
 
@@ -16,6 +17,17 @@ ino_t Inode(const std::string& path) {
   struct stat status;
   EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
   return status.st_ino;
+}
+
+// Once the run waits in the open of the FIFO `hold`: SIGTERM, then the run
+// is let go on.
+std::function<void(pid_t)> TermWhileHeld(const std::string& hold) {
+  return [hold](pid_t pid) {
+    WaitUntilOpeningAFifo(pid);
+    ::kill(pid, SIGTERM);
+    int reader = ::open(hold.c_str(), O_RDONLY | O_NONBLOCK);
+    if (reader >= 0) ::close(reader);
+  };
 }
 
 class BulletinInPlaceTest : public BoardTest {
@@ -80,12 +92,7 @@ TEST_F(BulletinInPlaceTest, ASignalWaitsUntilTheBulletinIsWholeAgain) {
   // Held in its flush, after the bulletin was written over the old one.
   invocation.environment["LD_PRELOAD"] = MOLTNRAY_HOLD_PRELOAD;
   invocation.environment["MOLTNRAY_HOLD_FIFO"] = hold;
-  invocation.while_running = [&](pid_t pid) {
-    WaitUntilOpeningAFifo(pid);
-    ::kill(pid, SIGTERM);
-    int reader = ::open(hold.c_str(), O_RDONLY | O_NONBLOCK);
-    if (reader >= 0) ::close(reader);
-  };
+  invocation.while_running = TermWhileHeld(hold);
   Outcome outcome = RunProcess(invocation);
   EXPECT_EQ(outcome.signal, SIGTERM);
   EXPECT_EQ(ReadFile(Bulletin()), Golden("small_uploads.txt"));
@@ -114,12 +121,7 @@ TEST_F(BulletinInPlaceTest, ASignalDuringTheWritesOfALargeBulletinWaitsUntilItIs
   // Held after the first write, the old bulletin's first 64 KB written over.
   invocation.environment["LD_PRELOAD"] = MOLTNRAY_HOLD_PRELOAD;
   invocation.environment["MOLTNRAY_HOLD_WRITE_FIFO"] = hold;
-  invocation.while_running = [&](pid_t pid) {
-    WaitUntilOpeningAFifo(pid);
-    ::kill(pid, SIGTERM);
-    int reader = ::open(hold.c_str(), O_RDONLY | O_NONBLOCK);
-    if (reader >= 0) ::close(reader);
-  };
+  invocation.while_running = TermWhileHeld(hold);
   Outcome outcome = RunProcess(invocation);
   EXPECT_EQ(outcome.signal, SIGTERM);
   EXPECT_TRUE(ReadFile(Bulletin()) == whole) << "not the whole new bulletin";

@@ -11,8 +11,9 @@ using ListsTest = BoardTest;
 const std::string kEarlier = "the earlier bulletin\r\n";
 
 std::string SyntaxText() {
-  return BannerText() +
-         " -.  .-.\n  `--' `-> Syntax - MoltnRay.Exe <Node> <Num_On_Bull> <U|D> <Outfile>\n";
+  std::string text = BannerText();
+  text += " -.  .-.\n  `--' `-> Syntax - MoltnRay.Exe <Node> <Num_On_Bull> <U|D> <Outfile>\n";
+  return text;
 }
 
 // The console of a run that wrote `names`, in that order.

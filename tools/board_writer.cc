@@ -42,6 +42,13 @@ std::vector<unsigned char> EncodeUserRecord(const BoardUser& user) {
   return bytes;
 }
 
+host::UserRecord UserRecordOf(const BoardUser& user) {
+  std::vector<unsigned char> bytes = EncodeUserRecord(user);
+  host::UserRecord record;
+  std::copy(bytes.begin(), bytes.end(), record.bytes.begin());
+  return record;
+}
+
 std::vector<unsigned char> EncodeUsers(const std::vector<BoardUser>& users) {
   std::vector<unsigned char> bytes;
   bytes.reserve(users.size() * host::kUserRecordSize);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/host_config.h"
+#include "host/user_record.h"
 
 // Writes the host's files the way the host does: the node's configuration
 // and users.dat. Used by the sample-board generator and by the tests.
@@ -24,6 +25,9 @@ struct BoardUser {
 // location is written after the name and overwrites a name that runs into
 // its field.
 std::vector<unsigned char> EncodeUserRecord(const BoardUser& user);
+
+// The same record as the program holds one read from users.dat.
+host::UserRecord UserRecordOf(const BoardUser& user);
 
 // All records, one after another.
 std::vector<unsigned char> EncodeUsers(const std::vector<BoardUser>& users);

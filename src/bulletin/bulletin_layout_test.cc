@@ -39,13 +39,6 @@ std::string FooterLines(const scan::RunTotals& totals) {
 const RankMode kEveryMode[] = {RankMode::kUploads, RankMode::kDownloads, RankMode::kCalls,
                                RankMode::kMessages};
 
-host::UserRecord Record(const board::BoardUser& user) {
-  std::vector<unsigned char> bytes = board::EncodeUserRecord(user);
-  host::UserRecord record;
-  std::copy(bytes.begin(), bytes.end(), record.bytes.begin());
-  return record;
-}
-
 // The lines without their CR LF and without colour codes.
 std::vector<std::string> PlainLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -88,7 +81,7 @@ TEST(BulletinLayout, HeaderReadsTheSameWidthInEveryMode) {
 }
 
 TEST(BulletinLayout, RowShowsTheRankedValueFirst) {
-  host::UserRecord record = Record({"Mallory", "Reno", 0, 0, 5, 700});
+  host::UserRecord record = board::UserRecordOf({"Mallory", "Reno", 0, 0, 5, 700});
   std::string uploads = RowLine(RankMode::kUploads, 1, record.bytes);
   EXPECT_EQ(uploads,
             "@X03  |@X07  1@X05. @X07Mallory         Reno               "
@@ -98,7 +91,7 @@ TEST(BulletinLayout, RowShowsTheRankedValueFirst) {
             "@X03  |@X07 12@X05. @X07Mallory         Reno               "
             "             700               5 @X01|\r\n");
   EXPECT_EQ(PlainLines(RowLine(RankMode::kUploads, 100, record.bytes))[0].substr(0, 8), "  | 100.");
-  host::UserRecord counts = Record({"Chatty", "Hull", 31, -4, 5, 700});
+  host::UserRecord counts = board::UserRecordOf({"Chatty", "Hull", 31, -4, 5, 700});
   EXPECT_EQ(RowLine(RankMode::kCalls, 2, counts.bytes),
             "@X03  |@X07  2@X05. @X07Chatty          Hull               "
             "              31              -4 @X01|\r\n");
@@ -109,14 +102,15 @@ TEST(BulletinLayout, RowShowsTheRankedValueFirst) {
 
 TEST(BulletinLayout, RowCutsAndPadsTheTextColumns) {
   std::string thirty(30, 'N');
-  std::vector<std::string> lines = PlainLines(
-      RowLine(RankMode::kUploads, 3,
-              Record({thirty, "A very long location name", 1, 2, 999999999999.0, 0}).bytes));
+  std::vector<std::string> lines = PlainLines(RowLine(
+      RankMode::kUploads, 3,
+      board::UserRecordOf({thirty, "A very long location name", 1, 2, 999999999999.0, 0}).bytes));
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0],
             "  |  3. NNNNNNNNNNNNNN  A very long locatio 999,999,999,999               0 |");
   EXPECT_EQ(
-      PlainLines(RowLine(RankMode::kUploads, 3, Record({"", "", 0, 0, 0, 0}).bytes))[0].size(),
+      PlainLines(RowLine(RankMode::kUploads, 3, board::UserRecordOf({"", "", 0, 0, 0, 0}).bytes))[0]
+          .size(),
       77u);
 }
 
@@ -153,7 +147,7 @@ TEST(BulletinLayout, FrameHoldsForAnyAmount) {
       double amount = amounts[i];
       double other = amounts[amounts.size() - 1 - i];
       std::int32_t count = counts[i % 2];
-      host::UserRecord record = Record({"Big", "Mover", count, count, amount, other});
+      host::UserRecord record = board::UserRecordOf({"Big", "Mover", count, count, amount, other});
       EXPECT_EQ(PlainLines(RowLine(mode, 1, record.bytes))[0].size(), 77u)
           << RowLine(mode, 1, record.bytes);
       EXPECT_EQ(PlainLines(RowLine(mode, 99, record.bytes))[0].size(), 77u);

@@ -17,13 +17,6 @@ using host::RankMode;
 const RankMode kEveryMode[] = {RankMode::kUploads, RankMode::kDownloads, RankMode::kCalls,
                                RankMode::kMessages};
 
-host::UserRecord Record(const board::BoardUser& user) {
-  std::vector<unsigned char> bytes = board::EncodeUserRecord(user);
-  host::UserRecord record;
-  std::copy(bytes.begin(), bytes.end(), record.bytes.begin());
-  return record;
-}
-
 // Friday, 2026-12-25 06:05:09.
 std::tm Christmas() {
   std::tm time{};
@@ -73,7 +66,7 @@ TEST(BulletinTemplate, BuiltInOneReadsWithoutFaultAndServesEveryMode) {
 
 TEST(BulletinTemplate, FieldsAndWidths) {
   host::UserRecord record =
-      Record({"Ada Lovelace", "London", 880, -41, 12884901888.0, 2147483648.0});
+      board::UserRecordOf({"Ada Lovelace", "London", 880, -41, 12884901888.0, 2147483648.0});
   scan::RunTotals totals{25769805475.0, 1e15, 5240.0, -0.0};
   const struct {
     RankMode mode;
@@ -137,7 +130,7 @@ TEST(BulletinTemplate, SectionsServeTheirModesAndTheRestTakeTheUnlettered) {
       "row {rank}\n"
       "%%footer D\n"
       "end of downloads");
-  host::UserRecord record = Record({"Ann", "", 1, 2, 3, 4});
+  host::UserRecord record = board::UserRecordOf({"Ann", "", 1, 2, 3, 4});
   const struct {
     RankMode mode;
     const char* expected;
@@ -222,7 +215,7 @@ TEST(BulletinTemplate, UnservedModeIsNamedAtTheEndOfTheFile) {
 TEST(BulletinTemplate, Utf8AfterAByteOrderMarkBecomesCodePage437) {
   BulletinTemplate layout =
       Parsed("\xEF\xBB\xBF%%row\n\xE2\x95\x96 Caf\xC3\xA9 \xE2\x8C\x90 \xE2\x8C\x82\x7F {rank}");
-  host::UserRecord record = Record({"", "", 0, 0, 0, 0});
+  host::UserRecord record = board::UserRecordOf({"", "", 0, 0, 0, 0});
   EXPECT_EQ(Rendered(layout, {}, 3, record.bytes), "\xB7 Caf\x82 \xA9 \x7F\x7F 3\r\n");
   // Without the mark the same bytes are code page 437 as they stand.
   BulletinTemplate bytes = Parsed("%%row\n\xC3\xA9");
