@@ -37,6 +37,23 @@ std::string BoardTest::CreatedText(const std::string& name) {
   return BannerText() + "  .-.---> Created " + name + " successfully.\n -' `-'\n";
 }
 
+void BoardTest::ExpectCheck(const Invocation& invocation, const std::string& golden,
+                            int exit_code) {
+  std::vector<std::string> before = ListDirectory(dir.path);
+  Outcome outcome = RunProcess(invocation);
+  EXPECT_TRUE(MatchesGolden(WithBoardShown(outcome.output, dir.path), "check/" + golden));
+  EXPECT_EQ(outcome.exit_code, exit_code) << golden;
+  EXPECT_EQ(outcome.console, "") << golden;
+  EXPECT_EQ(ListDirectory(dir.path), before) << golden;
+}
+
+std::string WithBoardShown(std::string text, const std::string& directory) {
+  for (std::size_t at; (at = text.find(directory)) != std::string::npos;) {
+    text.replace(at, directory.size(), "$BOARD");
+  }
+  return text;
+}
+
 std::string BoardTest::NoUserFileText() {
   std::string text = BannerText();
   text += "Error! Users.Dat doesn't seem to be available!\n";

@@ -25,12 +25,20 @@ class BoardTest : public ::testing::Test {
   // program that this user may run wherever the build lies.
   Invocation AsNobody(Invocation invocation) const;
 
+  // Runs --check and compares its output, the board's directory shown as
+  // $BOARD, with the golden check/NAME; --check writes nothing and says
+  // nothing on the console.
+  void ExpectCheck(const Invocation& invocation, const std::string& golden, int exit_code);
+
   static std::string CreatedText(const std::string& name);
   // The console of a run that finds no users.dat.
   static std::string NoUserFileText();
 
   TempDir dir;
 };
+
+// `text` with every `directory` in it shown as $BOARD.
+std::string WithBoardShown(std::string text, const std::string& directory);
 
 // A small board that shows ties, a cut name, an empty name and location.
 std::vector<board::BoardUser> SmallBoard();

@@ -72,19 +72,6 @@ class ExclusionTest : public BoardTest {
     WriteBoard(EdgeBoard());
     return bulletin;
   }
-
-  // Runs --check and compares its output, the board's directory shown as
-  // $BOARD, with the golden check/NAME.
-  void ExpectCheck(const Invocation& invocation, const std::string& golden, int exit_code) {
-    Outcome outcome = RunProcess(invocation);
-    std::string output = outcome.output;
-    for (std::size_t at; (at = output.find(dir.path)) != std::string::npos;) {
-      output.replace(at, dir.path.size(), "$BOARD");
-    }
-    EXPECT_TRUE(MatchesGolden(output, "check/" + golden));
-    EXPECT_EQ(outcome.exit_code, exit_code) << golden;
-    EXPECT_EQ(outcome.console, "") << golden;
-  }
 };
 
 TEST_F(ExclusionTest, ANameLeavesOutTheRecordsItMatchesOnEveryThreadSetting) {

@@ -37,13 +37,6 @@ class SetupCheckAccessTest : public BoardTest {
     return ::geteuid() == 0 ? AsNobody(std::move(invocation)) : invocation;
   }
 
-  std::string WithoutBoard(std::string text, const std::string& board) const {
-    for (std::size_t at; (at = text.find(board)) != std::string::npos;) {
-      text.replace(at, board.size(), "$BOARD");
-    }
-    return text;
-  }
-
   int boards_ = 0;
 };
 
@@ -216,7 +209,7 @@ TEST_F(SetupCheckAccessTest, EveryWayAHostFileFailsHasItsLineAndTheRunsExitCode)
       EXPECT_EQ(checked.exit_code, ran.exit_code) << checked.output;
       // Permissions bind root only through another user.
       if (ordinary || ::geteuid() != 0) {
-        std::string output = WithoutBoard(checked.output, board);
+        std::string output = WithBoardShown(checked.output, board);
         if (!c.line.empty()) {
           EXPECT_NE(output.find(c.line), std::string::npos) << output;
         }
@@ -311,7 +304,7 @@ TEST_F(SetupCheckAccessTest, TheBulletinIsCheckedAsTheRunWritesIt) {
         run = AsOrdinaryUser(std::move(run));
       }
       Outcome checked = RunProcess(check);
-      std::string output = WithoutBoard(checked.output, board);
+      std::string output = WithBoardShown(checked.output, board);
       EXPECT_EQ(checked.signal, 0);
       if (c.binds_root || ordinary || ::geteuid() != 0) {
         EXPECT_NE(output.find(c.line), std::string::npos) << output;
@@ -336,7 +329,7 @@ TEST_F(SetupCheckAccessTest, AnotherUsersBulletinInAStickyDirectory) {
   ::chmod((shared + "/BULL.TXT").c_str(), 0666);
 
   Outcome checked = RunProcess(AsNobody(On(board, {"--check", "1", shared + "/BULL.TXT"})));
-  std::string output = WithoutBoard(checked.output, board);
+  std::string output = WithBoardShown(checked.output, board);
   EXPECT_NE(output.find("bulletin write: refused when it is put in place: $BOARD/shared is a "
                         "sticky directory and the bulletin belongs to user 0"),
             std::string::npos)

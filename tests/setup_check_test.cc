@@ -12,22 +12,7 @@
 
 namespace {
 
-class SetupCheckTest : public BoardTest {
- protected:
-  // Runs --check and compares its output with the golden check/NAME.
-  void ExpectCheck(const Invocation& invocation, const std::string& golden, int exit_code) {
-    std::vector<std::string> before = ListDirectory(dir.path);
-    Outcome outcome = RunProcess(invocation);
-    std::string output = outcome.output;
-    for (std::size_t at; (at = output.find(dir.path)) != std::string::npos;) {
-      output.replace(at, dir.path.size(), "$BOARD");
-    }
-    EXPECT_TRUE(MatchesGolden(output, "check/" + golden));
-    EXPECT_EQ(outcome.exit_code, exit_code) << golden;
-    EXPECT_EQ(outcome.console, "") << golden;
-    EXPECT_EQ(ListDirectory(dir.path), before) << golden;
-  }
-};
+using SetupCheckTest = BoardTest;
 
 TEST_F(SetupCheckTest, AHealthyHost) {
   WriteBoard(SmallBoard());
