@@ -25,13 +25,6 @@ bool Trusted(const platform::LinkFacts& link, std::int64_t user) {
          (link.leads_to_existing && link.leads_to_owner == link.owner);
 }
 
-bool IsHostFile(const platform::FileId& id, std::span<const platform::FileId> host_files) {
-  for (const platform::FileId& host_file : host_files) {
-    if (host_file.known && host_file == id) return true;
-  }
-  return false;
-}
-
 BulletinTarget StreamTarget(BulletinTarget target, const platform::TargetFacts& facts,
                             std::span<const platform::FileId> host_files) {
   target.descriptor = facts.descriptor;
@@ -45,7 +38,7 @@ BulletinTarget StreamTarget(BulletinTarget target, const platform::TargetFacts& 
   }
   target.file_id = facts.file_id;
   // Whatever the shell opened it on, the host's files stay untouched.
-  if (IsHostFile(facts.file_id, host_files)) {
+  if (platform::IsOneOf(facts.file_id, host_files)) {
     return Refused(std::move(target), platform::kAccessDenied, TargetReason::kHostFile);
   }
   if (facts.kind == FileKind::kBlockDevice) {
@@ -102,7 +95,7 @@ BulletinTarget DecideFromFacts(const platform::TargetFacts& facts,
     return Refused(std::move(target), facts.file_lookup.error_number, TargetReason::kLookupFailed);
   }
   target.file_id = facts.file_id;
-  if (IsHostFile(facts.file_id, host_files)) {
+  if (platform::IsOneOf(facts.file_id, host_files)) {
     return Refused(std::move(target), platform::kAccessDenied, TargetReason::kHostFile);
   }
   if (facts.kind == FileKind::kDirectory) {

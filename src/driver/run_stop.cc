@@ -16,19 +16,12 @@ int Index(platform::StandardStream stream) {
   return stream == platform::StandardStream::kOutput ? 0 : 1;
 }
 
-bool IsHostFile(const platform::FileId& id, std::span<const platform::FileId> host_files) {
-  for (const platform::FileId& host_file : host_files) {
-    if (id.known && host_file == id) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 void KeepStreamsOffHostFiles(std::span<const platform::FileId> host_files) {
   for (platform::StandardStream stream :
        {platform::StandardStream::kOutput, platform::StandardStream::kError}) {
-    if (IsHostFile(platform::StandardStreamIdentity(stream), host_files)) {
+    if (platform::IsOneOf(platform::StandardStreamIdentity(stream), host_files)) {
       on_host_file[Index(stream)] = true;
     }
   }

@@ -6,6 +6,10 @@
 
 namespace platform {
 
+bool IsOneOf(const FileId& id, std::span<const FileId> files) {
+  return id.known && std::find(files.begin(), files.end(), id) != files.end();
+}
+
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {

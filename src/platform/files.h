@@ -42,6 +42,9 @@ struct FileId {
   bool operator==(const FileId& other) const = default;
 };
 
+// True when `id` is known and is one of `files`: the host's own files, say.
+bool IsOneOf(const FileId& id, std::span<const FileId> files);
+
 // Opens an existing file for reading only, without waiting (a FIFO that
 // has no writer, a device). A directory is refused (5). A missing file is 2
 // when its directory exists and 3 when it does not.
