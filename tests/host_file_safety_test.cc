@@ -142,4 +142,93 @@ TEST_F(HostFileSafetyTest, AStreamOpenOnAHostFileReceivesNothing) {
   }
 }
 
+// No line of a run or of --check (the banner, a 64 line, the stop line,
+// the report) reaches config.1 or users.dat through a stream the shell
+// opened on one: what would go there goes to the other stream, whatever
+// the run meets.
+TEST_F(HostFileSafetyTest, NoLineOfARunOrACheckReachesAHostFile) {
+  WriteBoard(SmallBoard());
+  const std::string users = ReadFile(dir / "users.dat");
+  const std::string config = ReadFile(dir / "config.1");
+  const std::string no_rows = dir / "norow.tpl";
+  WriteFile(no_rows, "%%header\nTop\n%%footer\nEnd\n");
+
+  const struct {
+    const char* how;
+    std::vector<std::string> options;
+    std::vector<std::string> lists;
+    int run_exit;
+  } runs[] = {
+      {"a run that works", {}, {"5", "U", Bulletin()}, 0},
+      {"a template stop", {"--template", no_rows}, {"5", "U", Bulletin()}, 64},
+      {"a file named twice", {}, {"5", "U", Bulletin(), "5", "D", Bulletin()}, 64},
+  };
+  const struct {
+    const char* redirection;
+    const char* file;
+    bool on_output;  // the stream the shell opened on the host file
+  } streams[] = {
+      {"1<>", "config.1", true},
+      {"2<>", "config.1", false},
+      {">>", "users.dat", true},
+      {"2>>", "users.dat", false},
+  };
+  for (bool check : {false, true}) {
+    for (const auto& run : runs) {
+      for (const auto& stream : streams) {
+        SCOPED_TRACE(std::string(check ? "--check, " : "run, ") + run.how + ", " +
+                     stream.redirection + stream.file);
+        std::string command = "exec \"$0\"";
+        if (check) command += " --check";
+        for (const std::string& word : run.options) command += " '" + word + "'";
+        command += " 1";
+        for (const std::string& word : run.lists) command += " '" + word + "'";
+        command += std::string(" ") + stream.redirection + "'" + (dir / stream.file) + "'";
+        Invocation invocation = Run({});
+        invocation.program = "/bin/sh";
+        invocation.arguments = {"-c", command, MOLTNRAY_PROGRAM};
+        Outcome outcome = RunProcess(invocation);
+        EXPECT_EQ(outcome.exit_code, run.run_exit);
+        EXPECT_TRUE(ReadFile(dir / "users.dat") == users) << "users.dat changed";
+        EXPECT_TRUE(ReadFile(dir / "config.1") == config) << "config.1 changed";
+        // Every line went to the other stream.
+        const std::string& other = stream.on_output ? outcome.console : outcome.output;
+        const std::string& kept = stream.on_output ? outcome.output : outcome.console;
+        EXPECT_EQ(kept, "");
+        if (check) {
+          EXPECT_NE(other.find("verdict"), std::string::npos) << other;
+        } else if (run.run_exit == 0) {
+          EXPECT_EQ(other, CreatedText(Bulletin()));
+        } else {
+          EXPECT_EQ(other.rfind(BannerText() + "moltnray: ", 0), 0u) << other;
+        }
+        WriteFile(dir / "users.dat", users);
+        WriteFile(dir / "config.1", config);
+      }
+    }
+  }
+}
+
+// With both streams on host files, a line goes nowhere; the exit code
+// still tells.
+TEST_F(HostFileSafetyTest, BothStreamsOnHostFilesGetNothing) {
+  WriteBoard(SmallBoard());
+  const std::string users = ReadFile(dir / "users.dat");
+  const std::string config = ReadFile(dir / "config.1");
+  for (const char* bulletin : {"/nowhere/B.TXT", "ok"}) {
+    SCOPED_TRACE(bulletin);
+    std::string name = std::string(bulletin) == "ok" ? Bulletin() : bulletin;
+    Invocation invocation = Run({});
+    invocation.program = "/bin/sh";
+    invocation.arguments = {"-c",
+                            "exec \"$0\" 1 5 U '" + name + "' 1>>'" + dir / "users.dat" + "' 2<>'" +
+                                dir / "config.1" + "'",
+                            MOLTNRAY_PROGRAM};
+    Outcome outcome = RunProcess(invocation);
+    EXPECT_EQ(outcome.exit_code, name == Bulletin() ? 0 : 3);
+    EXPECT_TRUE(ReadFile(dir / "users.dat") == users) << "users.dat changed";
+    EXPECT_TRUE(ReadFile(dir / "config.1") == config) << "config.1 changed";
+  }
+}
+
 }  // namespace

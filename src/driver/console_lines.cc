@@ -13,11 +13,9 @@ namespace driver {
 namespace {
 
 void WriteLine(std::string_view text) {
-  if (StreamOnHostFile(platform::StandardStream::kError)) return;
   std::string line(text);
   line += platform::kLineEnd;
-  StopOnFailure(platform::WriteStandardStream(platform::StandardStream::kError, line),
-                Subsystem::kDriver);
+  StopOnFailure(WriteOffHostFiles(platform::StandardStream::kError, line), Subsystem::kDriver);
 }
 
 }  // namespace
@@ -36,7 +34,7 @@ void WriteLines(platform::StandardStream stream, std::span<const char* const> li
     text += line;
     text += platform::kLineEnd;
   }
-  StopOnFailure(platform::WriteStandardStream(stream, text), Subsystem::kDriver);
+  StopOnFailure(WriteOffHostFiles(stream, text), Subsystem::kDriver);
 }
 
 int ReportWrongUsage(const std::string& message) {

@@ -67,7 +67,20 @@ bool LoadExcludedUsers(const CommandLine& line, host::ExcludedUsers* excluded) {
   return true;
 }
 
-int RunSequence(const CommandLine& line) {
+// The lookup of the node's user file, made before the first line is
+// written, so that no line reaches config.NODE or users.dat through a
+// stream the shell opened on one of them. It writes nothing; its failures
+// stop the run later, at the step that needs the files.
+host::UserFileLocation LookUpHostFiles(const CommandLine& line) {
+  if (line.operands.empty()) return host::UserFileLocation{};
+  host::UserFileLocation location = host::LocateUserFile(line.operands.front(), line.drives);
+  const platform::FileId host_files[] = {location.config_id,
+                                         host::UserFileIdentity(location.user_file)};
+  KeepStreamsOffHostFiles(host_files);
+  return location;
+}
+
+int RunSequence(const CommandLine& line, const host::UserFileLocation& location) {
   // Quiet: the lines that tell of a failure only.
   const bool shown = !line.quiet;
   for (const char* banner_line : kBanner) ConsoleLine(banner_line, shown);
@@ -98,9 +111,6 @@ int RunSequence(const CommandLine& line) {
   host::ExcludedUsers excluded;
   if (!LoadExcludedUsers(line, &excluded)) return kExitUsage;
 
-  host::UserFileLocation location = host::LocateUserFile(lists.front().Node, line.drives);
-  const platform::FileId config_file[] = {location.config_id};
-  KeepStreamsOffHostFiles(config_file);
   StopOnFailure(location.status, Subsystem::kHostConfig);
   host::UserFile users;
   if (!host::OpenUserFile(location.user_file, users).ok()) {
@@ -190,7 +200,7 @@ int RunProgram(std::span<const char* const> arguments) {
       case CommandLine::Action::kWrongOption:
         return ReportWrongUsage(line.wrong_option);
       case CommandLine::Action::kCheck:
-        return RunSetupCheck(line);
+        return RunSetupCheck(line, LookUpHostFiles(line));
       case CommandLine::Action::kPrintTemplate:
         StopOnFailure(platform::WriteStandardStream(platform::StandardStream::kOutput,
                                                     bulletin::BuiltInTemplateText()),
@@ -199,7 +209,7 @@ int RunProgram(std::span<const char* const> arguments) {
       case CommandLine::Action::kRun:
         break;
     }
-    return RunSequence(line);
+    return RunSequence(line, LookUpHostFiles(line));
   } catch (const RunStop& stop) {
     if (!stop.user_break) WriteStopMessage(stop);
     return stop.number;

@@ -27,7 +27,20 @@ void KeepStreamsOffHostFiles(std::span<const platform::FileId> host_files) {
   }
 }
 
-bool StreamOnHostFile(platform::StandardStream stream) { return on_host_file[Index(stream)]; }
+std::optional<platform::StandardStream> StreamFor(platform::StandardStream wanted) {
+  if (!on_host_file[Index(wanted)]) return wanted;
+  platform::StandardStream other = wanted == platform::StandardStream::kOutput
+                                       ? platform::StandardStream::kError
+                                       : platform::StandardStream::kOutput;
+  if (!on_host_file[Index(other)]) return other;
+  return std::nullopt;
+}
+
+platform::Status WriteOffHostFiles(platform::StandardStream wanted, std::string_view bytes) {
+  std::optional<platform::StandardStream> stream = StreamFor(wanted);
+  if (!stream) return platform::Status{};
+  return platform::WriteStandardStream(*stream, bytes);
+}
 
 StopMessage FormatStopMessage(const RunStop& stop) {
   StopMessage message{};
@@ -43,12 +56,9 @@ void WriteStopMessage(const RunStop& stop) {
   char line[sizeof message.text + 2];
   std::memcpy(line, message.text, message.length);
   std::memcpy(line + message.length, platform::kLineEnd.data(), platform::kLineEnd.size());
-  platform::StandardStream stream = platform::StandardStream::kOutput;
-  if (StreamOnHostFile(stream)) stream = platform::StandardStream::kError;
-  if (StreamOnHostFile(stream)) return;
   // Nothing can be done if this fails.
-  platform::WriteStandardStream(stream,
-                                std::string_view(line, message.length + platform::kLineEnd.size()));
+  WriteOffHostFiles(platform::StandardStream::kOutput,
+                    std::string_view(line, message.length + platform::kLineEnd.size()));
 }
 
 }  // namespace driver

@@ -3,7 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string_view>
 
 #include "platform/console.h"
 #include "platform/files.h"
@@ -65,16 +67,21 @@ struct StopMessage {
 StopMessage FormatStopMessage(const RunStop& stop);
 
 // The stop message and the line end, on standard output so that it can be
-// redirected; on standard error when standard output is open on a host
-// file, and nowhere when both are.
+// redirected (StreamFor says where it goes instead).
 void WriteStopMessage(const RunStop& stop);
 
 // Notes which of standard output and error are open on one of `host_files`
 // (config.NODE, users.dat: never written, whatever the shell opened a
-// stream on). Such a stream receives nothing from then on: no stop
-// message, no console line. Called as soon as the host files are known.
+// stream on). Such a stream receives nothing from then on. Called before
+// the first line is written, and again once users.dat is open.
 void KeepStreamsOffHostFiles(std::span<const platform::FileId> host_files);
-bool StreamOnHostFile(platform::StandardStream stream);
+
+// Where a line meant for `wanted` goes: `wanted`, or the other stream when
+// `wanted` is open on a host file; none when both are.
+std::optional<platform::StandardStream> StreamFor(platform::StandardStream wanted);
+
+// Writes `bytes` to StreamFor(`wanted`), or nowhere.
+platform::Status WriteOffHostFiles(platform::StandardStream wanted, std::string_view bytes);
 
 }  // namespace driver
 

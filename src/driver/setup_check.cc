@@ -304,7 +304,7 @@ void CheckListBulletins(Report& report, const CommandLine& line,
 
 }  // namespace
 
-int RunSetupCheck(const CommandLine& line) {
+int RunSetupCheck(const CommandLine& line, const host::UserFileLocation& location) {
   Report report;
   std::optional<std::vector<RunOptions>> lists;
   if (line.operands.size() > 2) lists = ParseRunLists(line.operands);
@@ -330,7 +330,6 @@ int RunSetupCheck(const CommandLine& line) {
   for (const std::string& name : line.exclude_names) host::AddExcludedName(excluded, name);
   CheckExcludeFiles(report, line, excluded);
 
-  host::UserFileLocation location = host::LocateUserFile(line.operands[0], line.drives);
   platform::FileId users_id;
   Fact(report, "SYSTEM",
        location.system.empty() ? "(not set: config.NODE is looked for in /)"
@@ -354,7 +353,7 @@ int RunSetupCheck(const CommandLine& line) {
     verdict += ", with " + Count(report.warnings, "warning", "warnings") + " above";
   }
   Fact(report, "verdict", verdict);
-  StopOnFailure(platform::WriteStandardStream(platform::StandardStream::kOutput, report.text),
+  StopOnFailure(WriteOffHostFiles(platform::StandardStream::kOutput, report.text),
                 Subsystem::kDriver);
   return report.exit_code;
 }

@@ -2,14 +2,16 @@
 #define MOLTNRAY_DRIVER_SETUP_CHECK_H_
 
 #include "driver/command_line.h"
+#include "host/host_config.h"
 
 namespace driver {
 
 // `moltnray --check NODE [OUTFILE]`: prints on standard output, one fact a
 // line, what a run would use, then a verdict line. Writes, creates and
 // changes nothing. Returns 0 when a run would work, or the exit code the
-// run would end with.
-int RunSetupCheck(const CommandLine& line);
+// run would end with. `location` is the lookup of NODE's user file made
+// before the first line was written.
+int RunSetupCheck(const CommandLine& line, const host::UserFileLocation& location);
 
 }  // namespace driver
 

@@ -32,4 +32,10 @@ platform::Status ReadUserRecordsAt(UserFile& users, std::int32_t first_record, s
 
 platform::Status CloseUserFile(UserFile& users) { return Of(platform::CloseFile(users.file)); }
 
+platform::FileId UserFileIdentity(const std::string& path) {
+  UserFile users;
+  if (path.empty() || !OpenUserFile(path, users).ok()) return platform::FileId{};
+  return users.id;
+}
+
 }  // namespace host

@@ -33,6 +33,10 @@ platform::Status ReadUserRecordsAt(UserFile& users, std::int32_t first_record, s
 
 platform::Status CloseUserFile(UserFile& users);
 
+// The identity of the file at `path`, opened read-only for a moment and
+// closed again; unknown when it cannot be opened.
+platform::FileId UserFileIdentity(const std::string& path);
+
 }  // namespace host
 
 #endif  // MOLTNRAY_HOST_USER_FILE_H_
