@@ -1,0 +1,215 @@
+// --check against the run it predicts, on random setups of the host's
+// files, bulletins, templates and exclude files: for each, --check and the
+// run must end with the same exit code, and --check changes nothing.
+// The seed and the number of setups can be set for a longer search:
+// MOLTNRAY_AGREEMENT_SEED and MOLTNRAY_AGREEMENT_SETUPS.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <random>
+
+#include "board_fixture.h"
+
+namespace {
+
+using CheckAgreementTest = BoardTest;
+
+unsigned long EnvironmentNumber(const char* name, unsigned long otherwise) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? std::strtoul(value, nullptr, 10) : otherwise;
+}
+
+// Every file under `path` (one level of directories below it too) with its
+// bytes, and every directory's name: what --check must leave as it was.
+std::map<std::string, std::string> Snapshot(const std::string& path) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
+    std::string name = entry.path().string();
+    if (entry.is_symlink()) {
+      files[name] = "link to " + std::filesystem::read_symlink(entry.path()).string();
+    } else if (entry.is_directory()) {
+      files[name] = "directory";
+    } else if (entry.is_regular_file()) {
+      files[name] = ReadFile(name);
+    } else {
+      files[name] = "other";
+    }
+  }
+  return files;
+}
+
+template <typename T>
+const T& Pick(std::mt19937& random, const std::vector<T>& choices) {
+  return choices[std::uniform_int_distribution<std::size_t>(0, choices.size() - 1)(random)];
+}
+
+bool OneIn(std::mt19937& random, int n) {
+  return std::uniform_int_distribution<int>(1, n)(random) == 1;
+}
+
+// One random setup in `dir`: the board, the command line's options and
+// lists. Returns the words after the program's name, less --check.
+struct RandomSetup {
+  std::vector<std::string> options;
+  std::vector<std::string> operands;
+  std::string description;
+  bool as_nobody = false;  // run and --check as user 65534 (when root)
+};
+
+RandomSetup MakeSetup(std::mt19937& random, const TempDir& dir) {
+  RandomSetup setup;
+  auto note = [&setup](const std::string& what) { setup.description += what + "; "; };
+
+  std::vector<board::BoardUser> users = SmallBoard();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::string user_kind = Pick<std::string>(
+      random, {"board", "board", "board", "board", "board", "board", "board", "board", "empty",
+               "cut", "missing", "nan", "overflow", "directory"});
+  note("users.dat " + user_kind);
+  if (user_kind == "nan") {
+    users[1].upload_bytes = nan;
+    users[3].download_bytes = nan;
+  } else if (user_kind == "overflow") {
+    users[0].upload_bytes = 1.7e308;
+    users[2].upload_bytes = 1.7e308;
+  }
+  if (user_kind == "empty") users.clear();
+  std::vector<unsigned char> bytes = board::EncodeUsers(users);
+  if (user_kind == "cut") bytes.resize(2500);
+  if (user_kind == "directory") {
+    std::filesystem::create_directory(dir / "users.dat");
+  } else if (user_kind != "missing") {
+    board::WriteFileBytes(dir / "users.dat", bytes);
+  }
+
+  const std::string config_kind = Pick<std::string>(
+      random,
+      {"ok", "ok", "ok", "ok", "ok", "ok", "ok", "ok", "ok", "short", "missing", "elsewhere"});
+  note("config.1 " + config_kind);
+  if (config_kind == "ok") {
+    board::WriteFileBytes(dir / "config.1", board::EncodeConfig(dir.path));
+  } else if (config_kind == "short") {
+    board::WriteFileBytes(dir / "config.1", board::EncodeConfig(dir.path, 9999));
+  } else if (config_kind == "elsewhere") {
+    board::WriteFileBytes(dir / "config.1", board::EncodeConfig(dir / "nowhere"));
+  }
+
+  if (OneIn(random, 3)) {
+    const std::string kind =
+        Pick<std::string>(random, {"plain", "plain", "plain", "missing", "no row", "wrong"});
+    note("template " + kind);
+    std::string name = dir / "board.tpl";
+    if (kind == "plain") {
+      WriteFile(name,
+                "%%header\nTop {count}\n%%row\n{rank:3}. {name:20} {first:16}\n%%footer\n"
+                "{total_uploaded}\n\x01\n");
+    } else if (kind == "no row") {
+      WriteFile(name, "%%header\nTop {count}\n%%footer\nEnd\n");
+    } else if (kind == "wrong") {
+      WriteFile(name, "%%header\nTop {nosuchfield}\n%%row\n{rank}\n%%footer\nEnd\n");
+    }
+    setup.options.insert(setup.options.end(), {"--template", name});
+  }
+  if (OneIn(random, 3)) {
+    const std::string kind =
+        Pick<std::string>(random, {"names", "names", "names", "missing", "empty"});
+    note("exclude file " + kind);
+    std::string name = dir / "exclude.txt";
+    if (kind == "names") WriteFile(name, "lurker\nSam\n");
+    if (kind == "empty") WriteFile(name, "");
+    setup.options.insert(setup.options.end(), {"--exclude-file", name});
+  }
+  if (OneIn(random, 4)) setup.options.insert(setup.options.end(), {"--exclude", "grace hopper"});
+  if (OneIn(random, 3)) setup.options.push_back("--quiet");
+
+  std::filesystem::create_directory(dir / "out");
+  WriteFile(dir / "out/OLD.TXT", "the earlier bulletin\r\n");
+  WriteFile(dir / "out/LOCKED.TXT", "read-only\r\n");
+  ::chmod((dir / "out/LOCKED.TXT").c_str(), 0444);
+  std::filesystem::create_directory(dir / "out/SUB");
+  // Another user's run may write here, not in the board's own files.
+  ::chmod((dir / "out").c_str(), 0777);
+  if (::geteuid() == 0 && OneIn(random, 3)) {
+    setup.as_nobody = true;
+    note("as user 65534");
+  }
+
+  setup.operands.push_back("1");
+  const int lists = std::uniform_int_distribution<int>(1, 3)(random);
+  for (int i = 0; i < lists; ++i) {
+    setup.operands.push_back(Pick<std::string>(random, {"5", "10", "0", "-1", "abc", "70000"}));
+    setup.operands.push_back(Pick<std::string>(random, {"U", "D", "C", "M", "u", "x"}));
+    const std::string bulletin =
+        Pick<std::string>(random, {"new", "new", "old", "locked", "missing directory", "directory",
+                                   "users.dat", "config.1", "again"});
+    note("list " + std::to_string(i + 1) + " " + bulletin);
+    std::string name;
+    if (bulletin == "new") name = dir / ("out/NEW" + std::to_string(i) + ".TXT");
+    if (bulletin == "old") name = dir / "out/OLD.TXT";
+    if (bulletin == "locked") name = dir / "out/LOCKED.TXT";
+    if (bulletin == "missing directory") name = dir / "nodir/B.TXT";
+    if (bulletin == "directory") name = dir / "out/SUB";
+    if (bulletin == "users.dat") name = dir / "USERS.DAT";
+    if (bulletin == "config.1") name = dir / "config.1";
+    if (bulletin == "again") name = i == 0 ? dir / "out/OLD.TXT" : setup.operands[3];
+    setup.operands.push_back(name);
+  }
+  return setup;
+}
+
+TEST_F(CheckAgreementTest, CheckPredictsTheRunsExitCodeOnRandomSetups) {
+  const unsigned long seed = EnvironmentNumber("MOLTNRAY_AGREEMENT_SEED", 20261226);
+  const unsigned long setups = EnvironmentNumber("MOLTNRAY_AGREEMENT_SETUPS", 120);
+  std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
+  for (unsigned long n = 0; n < setups; ++n) {
+    TempDir board;
+    RandomSetup setup = MakeSetup(random, board);
+    SCOPED_TRACE("setup " + std::to_string(n) + " of seed " + std::to_string(seed) + ": " +
+                 setup.description);
+    Invocation check;
+    if (setup.as_nobody) {
+      check.program = board / "moltnray";
+      std::filesystem::copy_file(MOLTNRAY_PROGRAM, check.program);
+      ::chmod(check.program.c_str(), 0755);
+      check.as_nobody = true;
+    }
+    check.environment["SYSTEM"] = board.path;
+    check.arguments = setup.options;
+    check.arguments.push_back("--check");
+    check.arguments.insert(check.arguments.end(), setup.operands.begin(), setup.operands.end());
+    std::map<std::string, std::string> before = Snapshot(board.path);
+    Outcome predicted = RunProcess(check);
+    EXPECT_TRUE(Snapshot(board.path) == before) << "--check changed the board";
+
+    Invocation run = check;
+    run.arguments = setup.options;
+    run.arguments.insert(run.arguments.end(), setup.operands.begin(), setup.operands.end());
+    Outcome ran = RunProcess(run);
+    EXPECT_EQ(predicted.exit_code, ran.exit_code)
+        << "--check said:\n"
+        << predicted.output << predicted.console << "the run said:\n"
+        << ran.output << ran.console;
+    for (const char* host_file : {"config.1", "users.dat"}) {
+      const std::string name = board / host_file;
+      if (before.count(name) != 0 && FileExists(name) && !std::filesystem::is_directory(name)) {
+        EXPECT_TRUE(ReadFile(name) == before[name]) << host_file << " changed";
+      }
+    }
+    if (ran.exit_code != 0) {
+      // A run that stops before its first bulletin leaves everything as it
+      // was; one that stops later has replaced only whole bulletins.
+      for (const auto& [name, bytes] : before) {
+        if (!FileExists(name) || std::filesystem::is_directory(name)) continue;
+        const std::string now = ReadFile(name);
+        EXPECT_TRUE(now == bytes || now.find("\x01\r\n") == now.size() - 3)
+            << name << " was left half-written";
+      }
+    }
+  }
+}
+
+}  // namespace
