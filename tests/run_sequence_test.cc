@@ -66,6 +66,47 @@ TEST_F(RunSequenceTest, TableSizeFormsSelectTheRows) {
   }
 }
 
+// The title line keeps its width at any COUNT, in every mode: the
+// underscores before " __ _" give way, from their right end, to the digits
+// beyond the title's two.
+TEST_F(RunSequenceTest, TheTitleKeepsItsWidthAtAnyCount) {
+  WriteBoard(SmallBoard());
+  const struct {
+    const char* count;
+    const char* title;  // line 2 from "TOP", colour codes left out
+  } cases[] = {
+      {"5", "____________ __ _\xB7The TOP  5 Be"},   {"99", "____________ __ _\xB7The TOP 99 Be"},
+      {"100", "___________ __ _\xB7The TOP 100 Be"}, {"1000", "__________ __ _\xB7The TOP 1000 Be"},
+      {"-1", "_________ __ _\xB7The TOP 65535 Be"},
+  };
+  auto plain = [](std::string line) {
+    for (std::size_t at; (at = line.find("@X")) != std::string::npos;) line.erase(at, 4);
+    return line;
+  };
+  for (const char* mode : {"U", "D", "C", "M"}) {
+    ASSERT_EQ(RunProcess(Run({"1", "10", mode, Bulletin()})).exit_code, 0);
+    const std::string ten = ReadFile(Bulletin());
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(mode) + " " + c.count);
+      ASSERT_EQ(RunProcess(Run({"1", c.count, mode, Bulletin()})).exit_code, 0);
+      const std::string bulletin = ReadFile(Bulletin());
+      std::size_t at = 0;
+      std::size_t at_ten = 0;
+      for (int line = 1; line <= 5; ++line) {
+        std::size_t end = bulletin.find("\r\n", at);
+        std::size_t end_ten = ten.find("\r\n", at_ten);
+        std::string shown = plain(bulletin.substr(at, end - at));
+        EXPECT_EQ(shown.size(), plain(ten.substr(at_ten, end_ten - at_ten)).size()) << line;
+        if (line == 2) {
+          EXPECT_NE(shown.find(c.title), std::string::npos) << shown;
+        }
+        at = end + 2;
+        at_ten = end_ten + 2;
+      }
+    }
+  }
+}
+
 TEST_F(RunSequenceTest, TiesPutTheLaterRecordFirst) {
   WriteBoard({{"First", "", 0, 0, 10, 0},
               {"Second", "", 0, 0, 20, 0},
@@ -156,6 +197,8 @@ TEST_F(RunSequenceTest, ABulletinOverTheWriteBufferHoldsEachLineOnce) {
   for (int line = 0; line < 5; ++line) header_end = frame.find("\r\n", header_end) + 2;
   std::string header = frame.substr(0, header_end);
   header.replace(header.find("TOP  0 "), 7, "TOP 65535 ");
+  // Three digits more than the title's two: three underscores give way.
+  header.replace(header.find("____________ __ _"), 12, "_________");
   std::string expected = header;
   for (int row = 1; row <= 999; ++row) {
     expected += BulletinRow(row, "User " + std::to_string(999 - row), "Town",

@@ -1,6 +1,8 @@
 #include "bulletin/bulletin_layout.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "bulletin/column_format.h"
 #include "bulletin/date_format.h"
@@ -114,15 +116,53 @@ void AppendField(std::string& out, const TemplatePiece& piece, const BulletinFac
   }
 }
 
+// A line with text that gives way: its fields first, to learn how far they
+// write beyond their widths; then that many characters less of the giving
+// text, from the right end of the last such piece on.
+void AppendGivingLine(std::string& out, const TemplateLine& line, const BulletinFacts& facts,
+                      const RowFacts* row) {
+  std::vector<std::string> fields(line.pieces.size());
+  std::size_t beyond = 0;
+  for (std::size_t i = 0; i < line.pieces.size(); ++i) {
+    const TemplatePiece& piece = line.pieces[i];
+    if (!piece.is_field) continue;
+    AppendField(fields[i], piece, facts, row);
+    bool has_width =
+        piece.width != kNoWidth && piece.field != Field::kDate && piece.field != Field::kTime;
+    std::size_t width = static_cast<std::size_t>(piece.width);
+    if (has_width && fields[i].size() > width) beyond += fields[i].size() - width;
+  }
+  std::vector<std::size_t> kept(line.pieces.size());
+  for (std::size_t i = line.pieces.size(); i-- > 0;) {
+    const TemplatePiece& piece = line.pieces[i];
+    if (!piece.gives_way) continue;
+    std::size_t given = std::min(beyond, piece.text.size());
+    kept[i] = piece.text.size() - given;
+    beyond -= given;
+  }
+  for (std::size_t i = 0; i < line.pieces.size(); ++i) {
+    const TemplatePiece& piece = line.pieces[i];
+    if (piece.is_field) {
+      out += fields[i];
+    } else {
+      out.append(piece.text, 0, piece.gives_way ? kept[i] : piece.text.size());
+    }
+  }
+}
+
 void AppendSection(std::string& out, const TemplateSection* section, const BulletinFacts& facts,
                    const RowFacts* row) {
   if (section == nullptr) return;
   for (const TemplateLine& line : section->lines) {
-    for (const TemplatePiece& piece : line.pieces) {
-      if (piece.is_field) {
-        AppendField(out, piece, facts, row);
-      } else {
-        out += piece.text;
+    if (line.gives_way) {
+      AppendGivingLine(out, line, facts, row);
+    } else {
+      for (const TemplatePiece& piece : line.pieces) {
+        if (piece.is_field) {
+          AppendField(out, piece, facts, row);
+        } else {
+          out += piece.text;
+        }
       }
     }
     out += kLineEnd;

@@ -62,8 +62,10 @@ std::vector<std::size_t> Widths(const std::vector<std::string>& lines) {
 
 TEST(BulletinLayout, HeaderReadsTheSameWidthInEveryMode) {
   for (RankMode mode : kEveryMode) {
-    std::vector<std::string> lines = PlainLines(HeaderLines(mode, 10));
-    EXPECT_EQ(Widths(lines), (std::vector<std::size_t>{0, 77, 78, 77, 78}));
+    for (std::uint16_t count : {10, 100, 65535}) {
+      std::vector<std::string> lines = PlainLines(HeaderLines(mode, count));
+      EXPECT_EQ(Widths(lines), (std::vector<std::size_t>{0, 77, 78, 77, 78})) << count;
+    }
   }
   std::vector<std::string> uploads = PlainLines(HeaderLines(RankMode::kUploads, 5));
   EXPECT_NE(uploads[1].find("The TOP  5 Best Uploaders!"), std::string::npos) << uploads[1];
@@ -156,6 +158,34 @@ TEST(BulletinLayout, FrameHoldsForAnyAmount) {
                 (std::vector<std::size_t>{78, 77, 77, 78, 77, 1}))
           << FooterLines(totals);
     }
+  }
+}
+
+// Text that gives way loses, from its right end, as many characters as the
+// line's fields write beyond their widths, the last such text first; the
+// rest of the line, and fields without a width, are left alone.
+TEST(BulletinLayout, TextGivesWayToFieldsWiderThanTheirWidths) {
+  const struct {
+    const char* line;
+    std::uint16_t count;
+    const char* shown;
+  } cases[] = {
+      {"[{give_way:-----}]{count:2}|", 7, "[-----] 7|"},
+      {"[{give_way:-----}]{count:2}|", 100, "[----]100|"},
+      {"[{give_way:-----}]{count:2}|", 65535, "[--]65535|"},
+      {"{count:2}[{give_way:-----}]", 1000, "1000[---]"},
+      {"[{give_way:ab}{give_way:cd}]{count:1}", 1234, "[a]1234"},
+      {"[{give_way:-}]{count:1}", 65535, "[]65535"},
+      {"[{give_way:---}]{count}", 65535, "[---]65535"},
+      {"[{give_way:---}]{count:1}{count:1}", 100, "[]100100"},
+      {"[{give_way:-:-}]{count:1}", 10, "[-:]10"},
+  };
+  for (const auto& c : cases) {
+    ParsedTemplate parsed = ParseTemplate(std::string("%%header\n") + c.line);
+    ASSERT_TRUE(parsed.error.ok()) << c.line << ": " << parsed.error.what;
+    EXPECT_EQ(bulletin::HeaderLines(parsed.layout, Facts(RankMode::kUploads, c.count)),
+              std::string(c.shown) + "\r\n")
+        << c.line << " at " << c.count;
   }
 }
 

@@ -218,12 +218,26 @@ bool ReadWidth(Reader& reader, std::string_view digits, std::size_t at, Template
   return true;
 }
 
+// The word of a run of text that gives way to wide fields.
+constexpr std::string_view kGiveWay = "give_way";
+
 // `{` at `open`, `}` at `close`.
 bool ReadField(Reader& reader, std::string_view line, std::size_t open, std::size_t close,
                SectionKind kind, TemplateLine& out) {
   std::string_view inside = line.substr(open + 1, close - open - 1);
   std::size_t colon = inside.find(':');
   std::string_view name = inside.substr(0, colon);
+  if (name == kGiveWay) {
+    if (colon == std::string_view::npos || colon + 1 == inside.size()) {
+      return reader.Fail(open, "{give_way:TEXT} needs the text that gives way");
+    }
+    TemplatePiece piece;
+    piece.text = std::string(inside.substr(colon + 1));
+    piece.gives_way = true;
+    out.pieces.push_back(std::move(piece));
+    out.gives_way = true;
+    return true;
+  }
   const FieldName* known = nullptr;
   for (const FieldName& field : kFields) {
     if (field.name == name) known = &field;

@@ -37,17 +37,21 @@ enum class Field : std::uint8_t {
 inline constexpr int kNoWidth = -1;
 
 // Text to copy, or a field: `text` is then a date or time format ("%d.%m.%Y"),
-// empty for the plain one.
+// empty for the plain one. Text that `gives_way` ({give_way:TEXT}) loses
+// characters from its right end, one for each character that the line's
+// fields write beyond their widths, so that the line keeps its width.
 struct TemplatePiece {
   bool is_field = false;
   Field field = Field::kName;
   int width = kNoWidth;
   std::string text;
+  bool gives_way = false;
 };
 
 // One bulletin line, written with CR LF after it.
 struct TemplateLine {
   std::vector<TemplatePiece> pieces;
+  bool gives_way = false;  // some piece gives way
 };
 
 enum class SectionKind : std::uint8_t { kHeader, kRow, kFooter };

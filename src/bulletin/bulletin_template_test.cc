@@ -176,6 +176,8 @@ TEST(BulletinTemplate, WrongTemplatesNameTheirLineAndColumn) {
       {"%%row ", 1, 7, "a space after the section's name needs mode letters"},
       {"%%row\nx\n%%row\ny", 3, 1, "a second %%row section for every mode"},
       {"%%row U\nx\n%%row C u\ny", 3, 1, "a second %%row section for mode U"},
+      {"%%row\nab{give_way}", 2, 3, "{give_way:TEXT} needs the text that gives way"},
+      {"%%header\n{give_way:}", 2, 1, "{give_way:TEXT} needs the text"},
       {"%%row\n" + std::string(16, ' ') +
            "\n%%header\n{name}{name}{name}{name}{name}{name}"
            "{name}{name}{name}{name}{name}{name}{name}{name}{name}{name}{name}{name}",
