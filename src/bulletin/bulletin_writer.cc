@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bulletin/bulletin_layout.h"
+#include "bulletin/mode_change_stop.h"
 #include "bulletin/row_readback.h"
 #include "platform/replacement.h"
 
@@ -17,6 +18,7 @@ platform::Status WriteBulletin(const platform::BulletinTarget& target,
   platform::ReplacementFile out;
   platform::Status status = platform::BeginReplacement(target, out);
   if (!status.ok()) return status;
+  if (status = ModeChangeStop(out.mode_change); !status.ok()) return status;
 
   // Complete before a byte of it is written: a write in place or to a
   // stream never shows half a bulletin, whatever stops the run meanwhile.

@@ -39,6 +39,23 @@ namespace platform {
 //
 // Every name is made relative to the directory as it was found, even if it
 // is renamed meanwhile.
+
+// What the system said when the new file was given its permission bits.
+enum class ModeAnswer : std::uint8_t {
+  kMade,          // set (on Windows: none asked for)
+  kNotSupported,  // the file system has no such change (ENOSYS, EOPNOTSUPP)
+  kRefused,       // not permitted (EPERM)
+  kFailed,        // another error
+};
+
+struct ModeChange {
+  ModeAnswer answer = ModeAnswer::kMade;
+  Status status;  // a failure's number, at Operation::kStatus
+  // False where the file system keeps no Unix modes (msdos, vfat, exfat, as
+  // fstatfs names it); asked only when the change was refused.
+  bool file_system_keeps_modes = true;
+};
+
 struct ReplacementFile {
   BulletinWrite write = BulletinWrite::kRefused;
   File file;                // what the bytes go to; not used for a stream
@@ -50,6 +67,7 @@ struct ReplacementFile {
   std::uint32_t mode = 0;   // the permission bits of a new file
   std::int64_t owner = -1;  // the replaced file's owner and group, kept where this user may
   std::int64_t group = -1;
+  ModeChange mode_change;  // how the new file took `mode`
 
   ReplacementFile() = default;
   ReplacementFile(const ReplacementFile&) = delete;
@@ -67,13 +85,23 @@ struct ReplacementFile {
 // run's bulletin) is replaced. A new file gets 0666 less the umask; a
 // replaced one keeps the permission bits decided on, setgid and sticky
 // included (and its owner and group, where this user may keep them).
+// Whether a failure to set those bits stops the write is the caller's to
+// decide from `out.mode_change`: it is not a failure here.
+//
+// The owner is given first, then the mode (giving it after would clear
+// setuid and setgid). Where the mode is then refused, as to root without
+// CAP_FOWNER once the file is another user's, the file is taken back, given
+// its mode, given its owner again (which clears setuid, and setgid where
+// its group may run it) and its mode is tried once more, whatever that says.
 Status BeginReplacement(const BulletinTarget& target, ReplacementFile& out);
 
 // Writes the whole bulletin, given in pieces, and puts it in place: an atomic one is flushed
 // to disk and named (renamed over the earlier one); one in place is written
 // from its start, cut to its new size and flushed, one run at a time (an
 // advisory lock); a device or a stream
-// gets the bytes.
+// gets the bytes. Where an atomic one has to be made again under a name
+// (an unnamed file that cannot be linked), a mode change that fares worse
+// there than it did in BeginReplacement stops it with its failure.
 Status CommitReplacement(ReplacementFile& out, std::span<const std::string_view> pieces);
 
 }  // namespace platform

@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/vfs.h>
+#endif
 
 #include <cerrno>
 #include <string>
@@ -49,19 +52,67 @@ std::string TempName() {
   return name;
 }
 
+// False where the file system keeps no Unix modes: Linux names msdos and
+// vfat by one number, exfat by another.
+bool KeepsUnixModes(int fd) {
+#ifdef __linux__
+  constexpr unsigned long kMsdosMagic = 0x4d44;
+  constexpr unsigned long kExfatMagic = 0x2011BAB0;
+  struct statfs system {};
+  if (::fstatfs(fd, &system) != 0) return true;
+  auto kind = static_cast<unsigned long>(system.f_type);
+  return kind != kMsdosMagic && kind != kExfatMagic;
+#else
+  (void)fd;
+  return true;
+#endif
+}
+
+ModeChange ModeChangeAnswer(int fd, int error) {
+  ModeChange change;
+  change.status = SystemFailure(error, Operation::kStatus);
+  if (error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP) {
+    change.answer = ModeAnswer::kNotSupported;
+  } else if (error == EPERM) {
+    change.answer = ModeAnswer::kRefused;
+    change.file_system_keeps_modes = KeepsUnixModes(fd);
+  } else {
+    change.answer = ModeAnswer::kFailed;
+  }
+  return change;
+}
+
+bool ChangeOwner(int fd, std::int64_t owner, std::int64_t group) {
+  return ::fchown(fd, static_cast<uid_t>(owner), static_cast<gid_t>(group)) == 0;
+}
+
 // Gives the new file its permission bits, and the replaced file's owner
 // and group where this user may set them (root may; others keep their own),
-// so the host can still read it.
-Status SetOwnerAndMode(ReplacementFile& out) {
-  if (out.owner >= 0 && ::fchown(out.file.handle, static_cast<uid_t>(out.owner),
-                                 static_cast<gid_t>(out.group)) != 0) {
-    [[maybe_unused]] int ignored =
-        ::fchown(out.file.handle, static_cast<uid_t>(-1), static_cast<gid_t>(out.group));
+// so the host can still read it. Owner first: a change of owner after the
+// mode would clear setuid and setgid.
+ModeChange SetOwnerAndMode(const ReplacementFile& out) {
+  int fd = out.file.handle;
+  bool given_away = false;
+  if (out.owner >= 0) {
+    if (ChangeOwner(fd, out.owner, out.group)) {
+      given_away = static_cast<uid_t>(out.owner) != ::geteuid();
+    } else {
+      [[maybe_unused]] bool group_only = ChangeOwner(fd, -1, out.group);
+    }
   }
-  if (::fchmod(out.file.handle, static_cast<mode_t>(out.mode)) != 0) {
-    return SystemFailure(errno, Operation::kStatus);
+  mode_t mode = static_cast<mode_t>(out.mode);
+  if (::fchmod(fd, mode) == 0) return ModeChange{};
+  int error = errno;
+  // Root without CAP_FOWNER may give a file away but then not change its
+  // mode: back, the mode, away again, and the mode once more for the bits
+  // that the last change of owner cleared, where that is let through.
+  if (error == EPERM && given_away && ChangeOwner(fd, ::geteuid(), -1)) {
+    if (::fchmod(fd, mode) != 0) return ModeChangeAnswer(fd, errno);
+    [[maybe_unused]] bool owner_again = ChangeOwner(fd, out.owner, out.group);
+    [[maybe_unused]] int ignored = ::fchmod(fd, mode);
+    return ModeChange{};
   }
-  return Status{};
+  return ModeChangeAnswer(fd, error);
 }
 
 // A file of a new temporary name, removed by a signal that ends the
@@ -78,7 +129,8 @@ Status CreateNamedTemp(ReplacementFile& out) {
     out.file.handle = fd;
     out.temp_name = name;
     RemoveOnEndingSignal(out.directory.handle, out.temp_name.c_str());
-    return SetOwnerAndMode(out);
+    out.mode_change = SetOwnerAndMode(out);
+    return Status{};
   }
   return SystemFailure(EEXIST, Operation::kOpen);
 }
@@ -96,7 +148,8 @@ bool CreateUnnamed(ReplacementFile& out, Status* status) {
   }
   out.file.handle = fd;
   out.unnamed = true;
-  *status = SetOwnerAndMode(out);
+  out.mode_change = SetOwnerAndMode(out);
+  *status = Status{};
   return true;
 #else
   (void)out;
@@ -193,9 +246,14 @@ Status CommitAtomic(ReplacementFile& out, std::span<const std::string_view> piec
     // No way to name it here (no /proc, no privilege): once more, named.
     if (Status closed = CloseFile(out.file); !closed.ok()) return closed;
     out.unnamed = false;
+    ModeChange accepted = out.mode_change;
     {
       HeldSignals held;
       if (Status created = CreateNamedTemp(out); !created.ok()) return created;
+    }
+    // The write went on with the first file's answer; not with a worse one.
+    if (out.mode_change.answer != accepted.answer && out.mode_change.answer != ModeAnswer::kMade) {
+      return out.mode_change.status;
     }
     if (Status written = WritePieces(out.file, pieces); !written.ok()) {
       return written;
