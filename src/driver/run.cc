@@ -90,6 +90,7 @@ int RunSequence(const CommandLine& line, const host::UserFileLocation& location)
   if (!parsed) {
     ConsoleLine(kSyntax1);
     ConsoleLine(kSyntax2);
+    ConsoleLine(kSyntax3);
     return kExitUsage;
   }
   const std::vector<RunOptions>& lists = *parsed;
