@@ -203,8 +203,10 @@ int RunProgram(std::span<const char* const> arguments) {
       case CommandLine::Action::kCheck:
         return RunSetupCheck(line, LookUpHostFiles(line));
       case CommandLine::Action::kPrintTemplate:
-        StopOnFailure(platform::WriteStandardStream(platform::StandardStream::kOutput,
-                                                    bulletin::BuiltInTemplateText()),
+        StopOnFailure(platform::WriteStandardStream(
+                          platform::StandardStream::kOutput,
+                          line.plain_template ? bulletin::PlainBuiltInTemplateText()
+                                              : std::string(bulletin::BuiltInTemplateText())),
                       Subsystem::kDriver);
         return 0;
       case CommandLine::Action::kRun:
