@@ -261,6 +261,47 @@ TEST_F(TemplateTest, OptionFormsAreThoseOfGnuTools) {
   EXPECT_EQ(ReadFile(Bulletin()), kEarlier);
 }
 
+// The built-in title line as an editor saves it in UTF-8 without a mark
+// (iconv -f CP437 -t UTF-8): 0xB7 became E2 95 96.
+constexpr const char* kUtf8Title =
+    "Saved as UTF-8.\n"
+    "%%header\n"
+    "@X0F  __ _@X02\xE2\x95\x96@X65The TOP {count:2} Best Uploaders!@X02\xE2\x95\x96_ __\n"
+    "%%row\n"
+    "{rank:2}. {name}\n";
+
+TEST_F(TemplateTest, AUtf8TemplateWithoutAMarkIsReadAsCodePage437WithAWarning) {
+  WriteFile(TemplateFile(), kUtf8Title);
+  const std::string warning = "moltnray: warning: " + TemplateFile() +
+                              ":3:15: the template is UTF-8 ('\xE2\x95\x96' here) without a "
+                              "byte-order mark, so it is read as code page 437 and such "
+                              "characters come out as others: save it with a UTF-8 byte-order "
+                              "mark, or in code page 437\n";
+  Outcome outcome = RunProcess(Run({"--template", TemplateFile(), "1", "1", "U", Bulletin()}));
+  EXPECT_EQ(outcome.exit_code, 0);
+  std::string created = CreatedText(Bulletin());
+  EXPECT_EQ(outcome.console, BannerText() + warning + created.substr(BannerText().size()));
+  // Its bytes stand as they are, each a character of code page 437.
+  EXPECT_EQ(ReadFile(Bulletin()),
+            "@X0F  __ _@X02\xE2\x95\x96@X65The TOP  1 Best Uploaders!@X02\xE2\x95\x96_ __\r\n"
+            " 1. Grace Hopper\r\n");
+
+  Outcome quiet =
+      RunProcess(Run({"--quiet", "--template", TemplateFile(), "1", "1", "U", Bulletin()}));
+  EXPECT_EQ(quiet.exit_code, 0);
+  EXPECT_EQ(quiet.console, "");
+
+  ExpectCheck(Run({"--template", TemplateFile(), "--check", "1"}), "template_utf8.txt", 0);
+
+  // With the mark, or in code page 437, nothing is said.
+  WriteFile(TemplateFile(), std::string("\xEF\xBB\xBF") + kUtf8Title);
+  outcome = RunProcess(Run({"--template", TemplateFile(), "1", "1", "U", Bulletin()}));
+  EXPECT_EQ(outcome.console, created);
+  WriteFile(TemplateFile(), "%%header\n\xB7 TOP \xB7\n%%row\n{name}\n");
+  outcome = RunProcess(Run({"--template", TemplateFile(), "1", "1", "U", Bulletin()}));
+  EXPECT_EQ(outcome.console, created);
+}
+
 std::string WithoutColourCodes(const std::string& bulletin) {
   return std::regex_replace(bulletin, std::regex("@X[0-9A-Fa-f]{2}"), "");
 }

@@ -99,6 +99,7 @@ int RunSequence(const CommandLine& line, const host::UserFileLocation& location)
   // The template first: a wrong one stops the run before any other file
   // is read.
   RunTemplate chosen = LoadRunTemplate(line.template_file, line.drives, modes);
+  if (!chosen.warning.empty()) ConsoleLine("moltnray: warning: " + chosen.warning, shown);
   if (!chosen.wrong.empty()) return ReportWrongArgument(chosen.wrong);
   StopOnFailure(chosen.status, Subsystem::kTemplate);
   // Each bulletin's drive is mapped here, the rest of its name where its
