@@ -89,6 +89,9 @@ std::vector<unsigned char> Bytes(const std::string& text) {
 }
 
 TEST(MakeBoard, EveryNodeNamesOneUsersDat) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the paths compared are POSIX paths: the tools make boards for a Linux try-out";
+#endif
   TempDir dir;
   BoardFiles files = MakeBoard(dir / "plain", 3, "");
   EXPECT_EQ(files.directory, dir / "plain");
@@ -106,6 +109,9 @@ TEST(MakeBoard, EveryNodeNamesOneUsersDat) {
 }
 
 TEST(MakeBoard, ADosNameMakesTheDirectoryItsDrive) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the paths compared are POSIX paths: the tools make boards for a Linux try-out";
+#endif
   TempDir dir;
   BoardFiles files = MakeBoard(dir / "disk", 2, "C:\\BBS\\DATA");
   EXPECT_EQ(files.user_file, dir / "disk/BBS/DATA/USERS.DAT");
