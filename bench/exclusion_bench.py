@@ -45,7 +45,7 @@ def main():
     try:
         board = os.path.join(work, 'board')
         subprocess.run([os.path.join(builds[0], 'make_large_board'), board, str(args.users),
-                        'random'], check=True)
+                        'random'], check=True, stdout=subprocess.DEVNULL)
         names = {}
         for count in NAME_COUNTS:
             names[count] = os.path.join(work, 'names-%d.txt' % count)

@@ -1,7 +1,9 @@
-// Writes a large board for benchmarks: config.1 and a users.dat of N users
-// with realistic names and locations and byte counts in a given order.
+// Writes a large board for benchmarks and try-outs: the nodes'
+// configurations and a users.dat of N users with realistic names and
+// locations and byte counts in a given order, the sysop's own two accounts
+// first.
 //
-//   make_large_board DIR USERS random|ascending|descending|equal
+//   make_large_board [--nodes K] [--dos-dir 'C:\BBS\DATA'] DIR USERS ORDER
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "board_layout.h"
 #include "board_writer.h"
 
 namespace {
@@ -24,6 +27,33 @@ const char* const kPlaces[] = {"London",    "Arlington, VA",  "Helsinki",  "Auck
                                "Trondheim", "Lagos",          "Osaka",     "Tehran",
                                "Milano",    "Springfield, OR"};
 
+constexpr const char* kUsage =
+    "Usage: make_large_board [--nodes K] [--dos-dir 'C:\\BBS\\DATA'] DIR USERS ORDER\n"
+    "Writes a made-up board of USERS users into DIR: config.1 (to config.K) and\n"
+    "the users.dat they name, the uploaded bytes in ORDER: random, ascending,\n"
+    "descending or equal. Its first two users are the sysop's own accounts,\n"
+    "Sysop and Sysop Test.\n"
+    "\n"
+    "  --nodes K          write config.1 to config.K (1 to 999; default 1)\n"
+    "  --dos-dir NAME     the configurations store the DOS name NAME, such as\n"
+    "                     'C:\\BBS\\DATA', and DIR is that drive: users.dat is\n"
+    "                     DIR/BBS/DATA/USERS.DAT, the configurations are in DIR/BBS;\n"
+    "                     without it they store DIR's own path\n"
+    "  -h, --help         show this text\n"
+    "\n"
+    "It prints the board's files and a moltnray command to try, with the\n"
+    "--drive to give. Exit: 0 written, 1 it cannot write, 64 a wrong command line.\n";
+
+// The sysop's own accounts, named as an exclusion names them.
+const char* const kSysopAccounts[] = {"Sysop", "Sysop Test"};
+
+int WrongCommandLine(const std::string& what) {
+  std::fprintf(stderr,
+               "make_large_board: %s\nTry 'make_large_board --help' for more information.\n",
+               what.c_str());
+  return 64;
+}
+
 template <typename T, std::size_t N>
 const T& Pick(const T (&items)[N], std::mt19937_64& random) {
   return items[random() % N];
@@ -32,26 +62,30 @@ const T& Pick(const T (&items)[N], std::mt19937_64& random) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: make_large_board DIR USERS random|ascending|descending|equal\n");
-    return 64;
+  board::ToolCommandLine line =
+      board::ParseToolCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (line.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
   }
-  std::string directory = argv[1];
-  long users = std::atol(argv[2]);
-  std::string order = argv[3];
+  if (!line.error.empty()) return WrongCommandLine(line.error);
+  if (line.operands.size() != 3) return WrongCommandLine("DIR, USERS and ORDER are needed");
+  std::string directory = line.operands[0];
+  long users = std::atol(line.operands[1].c_str());
+  std::string order = line.operands[2];
   if (users < 0 ||
       (order != "random" && order != "ascending" && order != "descending" && order != "equal")) {
-    std::fprintf(stderr, "make_large_board: bad USERS or order\n");
-    return 64;
+    return WrongCommandLine("bad USERS or ORDER");
   }
+  board::BoardFiles files;
   try {
-    directory = board::MakeBoardDirectory(directory);
+    files = board::MakeBoard(directory, line.nodes, line.dos_dir);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "make_large_board: %s\n", error.what());
     return 1;
   }
 
-  std::string path = directory + "/users.dat";
+  const std::string& path = files.user_file;
   std::FILE* out = std::fopen(path.c_str(), "wb");
   if (out == nullptr) {
     std::perror(path.c_str());
@@ -71,6 +105,7 @@ int main(int argc, char** argv) {
     }
     board::BoardUser user;
     user.name = std::string(Pick(kFirst, random)) + " " + Pick(kLast, random);
+    if (i < 2) user.name = kSysopAccounts[i];
     user.location = Pick(kPlaces, random);
     user.calls = static_cast<std::int32_t>(random() % 5000);
     user.messages = static_cast<std::int32_t>(random() % 900);
@@ -86,5 +121,6 @@ int main(int argc, char** argv) {
     std::perror(path.c_str());
     return 1;
   }
+  std::fputs(board::BoardWrittenText(files).c_str(), stdout);
   return 0;
 }

@@ -92,7 +92,7 @@ def time_board(program, board, threads_list, rounds):
 def time_start(program, maker, work, rounds):
     """A 10-user board's top-10 run against /bin/true: medians and peak MiB."""
     board = os.path.join(work, 'start-10')
-    subprocess.run([maker, board, '10', 'random'], check=True)
+    subprocess.run([maker, board, '10', 'random'], check=True, stdout=subprocess.DEVNULL)
     os.sync()
     env = thread_env(board, 'default')
     run = [program, '1', '10', 'U', os.path.join(board, 'BULL.TXT')]
@@ -135,7 +135,8 @@ def main():
     for size in sizes:
         for order in orders:
             board = os.path.join(work, '%d-%s' % (size, order))
-            subprocess.run([maker, board, str(size), order], check=True)
+            subprocess.run([maker, board, str(size), order], check=True,
+                           stdout=subprocess.DEVNULL)
             # The new board goes to disk now, not while the runs are timed.
             os.sync()
             figures = time_board(program, board, threads_list, args.rounds)

@@ -60,6 +60,12 @@ std::string BoardTest::NoUserFileText() {
   return text;
 }
 
+std::string BoardTest::SyntaxText() {
+  return " -.  .-.\n"
+         "  `--' `-> Syntax - MoltnRay.Exe <Node> <Num_On_Bull> <U|D> <Outfile>\n"
+         "Try 'moltnray --help' for the modes, several lists and the options.\n";
+}
+
 std::vector<board::BoardUser> SmallBoard() {
   return {
       {"Ada Lovelace", "London", 880, 410, 12884901888.0, 2147483648.0},

@@ -31,6 +31,8 @@ class BoardTest : public ::testing::Test {
   void ExpectCheck(const Invocation& invocation, const std::string& golden, int exit_code);
 
   static std::string CreatedText(const std::string& name);
+  // The console of a run with a wrong number of operands, after the banner.
+  static std::string SyntaxText();
   // The console of a run that finds no users.dat.
   static std::string NoUserFileText();
 

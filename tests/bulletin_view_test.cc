@@ -141,6 +141,42 @@ TEST(BulletinView, ExportsAnsiArtDatedByTheFile) {
   EXPECT_EQ(from_pipe.output, WithSauceDate(outcome.output, TodayUtc()));
 }
 
+// An .ANS it exported is shown back, in every form, as the @X bulletin it
+// came from: colours, characters and lines.
+TEST(BulletinView, ShowsItsOwnAnsiArtAsTheBulletinItCameFrom) {
+  TempDir dir;
+  for (const char* golden : {"small_uploads.txt", "small_callers.txt", "empty.txt"}) {
+    SCOPED_TRACE(golden);
+    std::string bulletin = dir / "BULL.TXT";
+    WriteFile(bulletin, ReadFile(GoldenPath(golden)));
+    Outcome exported = RunProcess(View({"--ans", bulletin}));
+    ASSERT_EQ(exported.exit_code, 0);
+    std::string art = dir / "BULL.ANS";
+    WriteFile(art, exported.output);
+    for (std::vector<std::string> form :
+         {std::vector<std::string>{"--plain"}, std::vector<std::string>{"--color=always"},
+          std::vector<std::string>{"--html"}}) {
+      SCOPED_TRACE(form[0]);
+      // From standard input both, so that the page's title is the same.
+      Invocation original = View(form);
+      original.input = bulletin;
+      Invocation shown = View(form);
+      shown.input = art;
+      Outcome expected = RunProcess(original);
+      Outcome outcome = RunProcess(shown);
+      EXPECT_EQ(outcome.exit_code, 0);
+      EXPECT_EQ(outcome.console, "");
+      EXPECT_EQ(outcome.output, expected.output);
+    }
+    // Exported again, it is the same file (but for the date of its record).
+    Outcome again = RunProcess(View({"--ans", art}));
+    EXPECT_EQ(WithSauceDate(again.output, "20261224"), WithSauceDate(exported.output, "20261224"));
+  }
+  // Given as a file, the name titles the page as for any bulletin.
+  Outcome page = RunProcess(View({"--html", dir / "BULL.ANS"}));
+  EXPECT_NE(page.output.find("<title>" + (dir / "BULL.ANS") + "</title>"), std::string::npos);
+}
+
 TEST(BulletinView, AnEmptyFileShowsNothing) {
   Outcome outcome = RunProcess(View({"--plain", "/dev/null"}));
   EXPECT_EQ(outcome.exit_code, 0);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <regex>
 
 #include "board_fixture.h"
 
@@ -125,6 +126,10 @@ TEST_F(DriveMappingTest, ANameOnAnUnmappedDriveIsPathNotFound) {
     EXPECT_EQ(run_outcome.exit_code, k.exit_code);
     EXPECT_EQ(check_outcome.exit_code, k.exit_code) << check_outcome.output;
     EXPECT_NE(check_outcome.output.find(k.line), std::string::npos) << check_outcome.output;
+    // Such a name leads nowhere from any directory: it is not relative.
+    EXPECT_FALSE(
+        std::regex_search(check_outcome.output, std::regex("relative name: [^\n]*[A-Z]:[\\\\/]")))
+        << check_outcome.output;
   }
   EXPECT_TRUE(ListDirectory(elsewhere()).empty());
 }

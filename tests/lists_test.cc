@@ -10,12 +10,6 @@ using ListsTest = BoardTest;
 
 const std::string kEarlier = "the earlier bulletin\r\n";
 
-std::string SyntaxText() {
-  std::string text = BannerText();
-  text += " -.  .-.\n  `--' `-> Syntax - MoltnRay.Exe <Node> <Num_On_Bull> <U|D> <Outfile>\n";
-  return text;
-}
-
 // The console of a run that wrote `names`, in that order.
 std::string CreatedLines(const std::vector<std::string>& names) {
   std::string text = BannerText();
@@ -81,7 +75,7 @@ TEST_F(ListsTest, AWrongOperandCountShowsTheSyntax) {
   for (const std::vector<std::string>& arguments : wrong) {
     Outcome outcome = RunProcess(Run(arguments));
     EXPECT_EQ(outcome.exit_code, 64) << arguments.size();
-    EXPECT_EQ(outcome.console, SyntaxText());
+    EXPECT_EQ(outcome.console, BannerText() + SyntaxText());
     EXPECT_EQ(ReadFile(Bulletin()), kEarlier);
     EXPECT_FALSE(FileExists(dir / "DL.TXT"));
   }

@@ -116,10 +116,7 @@ TEST_F(OptionsTest, AQuietRunShowsOnlyFailures) {
        "Runtime error 003 at 0004:0001.\n",
        3},
       {{"-q", "9", "10", "U", Bulletin()}, "", "Runtime error 002 at 0002:0001.\n", 2},
-      {{"-q", "1", "10", "U"},
-       " -.  .-.\n  `--' `-> Syntax - MoltnRay.Exe <Node> <Num_On_Bull> <U|D> <Outfile>\n",
-       "",
-       64},
+      {{"-q", "1", "10", "U"}, SyntaxText(), "", 64},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));

@@ -10,9 +10,6 @@
 
 namespace {
 
-const std::string kSyntaxText =
-    " -.  .-.\n  `--' `-> Syntax - MoltnRay.Exe <Node> <Num_On_Bull> <U|D> <Outfile>\n";
-
 // The table rows of a bulletin without colour codes, "  |  1. Name ..." each.
 std::vector<std::string> Rows(const std::string& bulletin) {
   std::vector<std::string> rows;
@@ -131,7 +128,7 @@ TEST_F(RunSequenceTest, WrongArgumentCountShowsTheSyntaxAndExits64) {
            {}, {"1"}, {"1", "10", "U"}, {"1", "10", "U", Bulletin(), "extra"}}) {
     Outcome outcome = RunProcess(Run(arguments));
     EXPECT_EQ(outcome.exit_code, 64) << arguments.size();
-    EXPECT_EQ(outcome.console, BannerText() + kSyntaxText);
+    EXPECT_EQ(outcome.console, BannerText() + SyntaxText());
     EXPECT_EQ(outcome.output, "");
   }
   EXPECT_FALSE(FileExists(Bulletin()));

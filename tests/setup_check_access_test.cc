@@ -278,6 +278,23 @@ TEST_F(SetupCheckAccessTest, TheBulletinIsCheckedAsTheRunWritesIt) {
        },
        "bulletin write: refused: error 5; this user may not search the directory $BOARD/locked", 5,
        true, false},
+      // What it knows: a new file's directory, or the file itself.
+      {"a new file in a directory this user may not write",
+       [](const std::string& b) {
+         ::mkdir((b + "/shut").c_str(), 0755);
+         return b + "/shut/BULL.TXT";
+       },
+       "bulletin exists: no\nbulletin write: refused: this user may not write its directory "
+       "$BOARD/shut, where the new bulletin would be made\n",
+       5, true, false},
+      {"an existing file this user may not write",
+       [](const std::string& b) {
+         WriteFile(b + "/BULL.TXT", "earlier");
+         ::chmod((b + "/BULL.TXT").c_str(), 0444);
+         return b + "/BULL.TXT";
+       },
+       "bulletin exists: yes\nbulletin write: refused: this user may not write it\n", 5, true,
+       false},
       {"a missing directory", [](const std::string& b) { return b + "/nowhere/BULL.TXT"; },
        "bulletin write: refused: the name leads nowhere ($BOARD exists, nowhere/BULL.TXT does "
        "not)",

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <regex>
+
 #include "board_fixture.h"
 
 namespace {
@@ -248,10 +250,96 @@ TEST_F(TemplateTest, OptionFormsAreThoseOfGnuTools) {
   Outcome help = RunProcess(Run({"--help"}));
   EXPECT_NE(help.output.find("--template FILE"), std::string::npos);
   EXPECT_NE(help.output.find("--print-template"), std::string::npos);
-  // Printing wants nothing else; a run after it is not made.
+  // The word after it is its argument: a run's operands there are wrong,
+  // and no run is made.
   Outcome printed = RunProcess(Run({"--print-template", "1", "10", "U", Bulletin()}));
-  EXPECT_EQ(printed.exit_code, 0);
+  EXPECT_EQ(printed.exit_code, 64);
+  EXPECT_EQ(printed.output, "");
+  EXPECT_EQ(printed.console,
+            "moltnray: invalid argument '1' for '--print-template' (expected 'builtin' or "
+            "'plain')\nTry 'moltnray --help' for more information.\n");
   EXPECT_EQ(ReadFile(Bulletin()), kEarlier);
+}
+
+// The built-in title line as an editor saves it in UTF-8 without a mark
+// (iconv -f CP437 -t UTF-8): 0xB7 became E2 95 96.
+constexpr const char* kUtf8Title =
+    "Saved as UTF-8.\n"
+    "%%header\n"
+    "@X0F  __ _@X02\xE2\x95\x96@X65The TOP {count:2} Best Uploaders!@X02\xE2\x95\x96_ __\n"
+    "%%row\n"
+    "{rank:2}. {name}\n";
+
+TEST_F(TemplateTest, AUtf8TemplateWithoutAMarkIsReadAsCodePage437WithAWarning) {
+  WriteFile(TemplateFile(), kUtf8Title);
+  const std::string warning = "moltnray: warning: " + TemplateFile() +
+                              ":3:15: the template is UTF-8 ('\xE2\x95\x96' here) without a "
+                              "byte-order mark, so it is read as code page 437 and such "
+                              "characters come out as others: save it with a UTF-8 byte-order "
+                              "mark, or in code page 437\n";
+  Outcome outcome = RunProcess(Run({"--template", TemplateFile(), "1", "1", "U", Bulletin()}));
+  EXPECT_EQ(outcome.exit_code, 0);
+  std::string created = CreatedText(Bulletin());
+  EXPECT_EQ(outcome.console, BannerText() + warning + created.substr(BannerText().size()));
+  // Its bytes stand as they are, each a character of code page 437.
+  EXPECT_EQ(ReadFile(Bulletin()),
+            "@X0F  __ _@X02\xE2\x95\x96@X65The TOP  1 Best Uploaders!@X02\xE2\x95\x96_ __\r\n"
+            " 1. Grace Hopper\r\n");
+
+  Outcome quiet =
+      RunProcess(Run({"--quiet", "--template", TemplateFile(), "1", "1", "U", Bulletin()}));
+  EXPECT_EQ(quiet.exit_code, 0);
+  EXPECT_EQ(quiet.console, "");
+
+  ExpectCheck(Run({"--template", TemplateFile(), "--check", "1"}), "template_utf8.txt", 0);
+
+  // With the mark, or in code page 437, nothing is said.
+  WriteFile(TemplateFile(), std::string("\xEF\xBB\xBF") + kUtf8Title);
+  outcome = RunProcess(Run({"--template", TemplateFile(), "1", "1", "U", Bulletin()}));
+  EXPECT_EQ(outcome.console, created);
+  WriteFile(TemplateFile(), "%%header\n\xB7 TOP \xB7\n%%row\n{name}\n");
+  outcome = RunProcess(Run({"--template", TemplateFile(), "1", "1", "U", Bulletin()}));
+  EXPECT_EQ(outcome.console, created);
+}
+
+std::string WithoutColourCodes(const std::string& bulletin) {
+  return std::regex_replace(bulletin, std::regex("@X[0-9A-Fa-f]{2}"), "");
+}
+
+TEST_F(TemplateTest, PlainTemplateIsTheBuiltInArtWithoutColourCodes) {
+  Outcome builtin = RunProcess(Run({"--print-template"}));
+  for (std::string form : {"builtin", "--print-template=builtin"}) {
+    std::vector<std::string> words = {"--print-template", form};
+    if (form[0] == '-') words = {form};
+    Outcome same = RunProcess(Run(words));
+    EXPECT_EQ(same.exit_code, 0) << form;
+    EXPECT_EQ(same.output, builtin.output) << form;
+  }
+  Outcome plain = RunProcess(Run({"--print-template", "plain"}));
+  EXPECT_EQ(plain.exit_code, 0);
+  EXPECT_EQ(plain.console, "");
+  EXPECT_TRUE(MatchesGolden(plain.output, "template/builtin_plain.tpl"));
+  EXPECT_EQ(RunProcess(Run({"--print-template=plain"})).output, plain.output);
+
+  // Given back, it draws every mode's bulletin of the built-in art, line
+  // for line, without a colour code, the end-of-display byte kept.
+  WriteFile(TemplateFile(), plain.output);
+  const struct {
+    const char* mode;
+    const char* golden;
+  } cases[] = {{"U", "small_uploads.txt"},
+               {"D", "small_downloads.txt"},
+               {"C", "small_callers.txt"},
+               {"M", "small_posters.txt"}};
+  for (const auto& c : cases) {
+    Outcome outcome =
+        RunProcess(Run({"--template", TemplateFile(), "1", "10", c.mode, Bulletin()}));
+    EXPECT_EQ(outcome.exit_code, 0) << c.mode;
+    std::string bulletin = ReadFile(Bulletin());
+    EXPECT_EQ(bulletin, WithoutColourCodes(Golden(c.golden))) << c.mode;
+    EXPECT_EQ(bulletin.find("@X"), std::string::npos) << c.mode;
+    EXPECT_TRUE(bulletin.ends_with("\r\n\x01\r\n")) << c.mode;
+  }
 }
 
 }  // namespace

@@ -163,6 +163,7 @@ TEST_F(WindowsProgramTest, MissingUserFileAndWrongArgumentCount) {
   Outcome usage = RunProcess(Wine({"1", "10"}));
   EXPECT_EQ(usage.exit_code, 64);
   EXPECT_NE(usage.console.find("Syntax - MoltnRay.Exe"), std::string::npos);
+  EXPECT_NE(usage.console.find("Try 'moltnray --help' for the modes"), std::string::npos);
 }
 
 // A host whose names are all on drive C: of a DOS emulator, which is a

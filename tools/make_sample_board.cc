@@ -1,13 +1,14 @@
-// Writes a sample system directory: config.1 and the users.dat it names,
-// with invented users.
+// Writes a sample board: the nodes' configurations and the users.dat they
+// name, with invented users, the sysop's own two accounts first.
 //
-//   make_sample_board DIR
+//   make_sample_board [--nodes K] [--dos-dir 'C:\BBS\DATA'] DIR
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <string>
 #include <vector>
 
+#include "board_layout.h"
 #include "board_writer.h"
 
 namespace {
@@ -15,9 +16,28 @@ namespace {
 constexpr double kMiB = 1024.0 * 1024.0;
 constexpr double kGiB = 1024.0 * kMiB;
 
+constexpr const char* kUsage =
+    "Usage: make_sample_board [--nodes K] [--dos-dir 'C:\\BBS\\DATA'] DIR\n"
+    "Writes a made-up board of 26 users into DIR, to try moltnray on: config.1\n"
+    "(to config.K) and the users.dat they name. Its first two users are the\n"
+    "sysop's own accounts, Sysop and Sysop Test.\n"
+    "\n"
+    "  --nodes K          write config.1 to config.K (1 to 999; default 1)\n"
+    "  --dos-dir NAME     the configurations store the DOS name NAME, such as\n"
+    "                     'C:\\BBS\\DATA', and DIR is that drive: users.dat is\n"
+    "                     DIR/BBS/DATA/USERS.DAT, the configurations are in DIR/BBS;\n"
+    "                     without it they store DIR's own path\n"
+    "  -h, --help         show this text\n"
+    "\n"
+    "It prints the board's files and a moltnray command to try, with the\n"
+    "--drive to give. Exit: 0 written, 1 it cannot write, 64 a wrong command line.\n";
+
+// The sysop's test account has no calls and no bytes, so that every
+// bulletin of the board is the one it was before the account was there.
 std::vector<board::BoardUser> SampleUsers() {
   return {
       {"Sysop", "Springfield, OR", 4211, 987, 212.5 * kGiB, 41.0 * kGiB},
+      {"Sysop Test", "Springfield, OR", 0, 0, 0, 0},
       {"Night Owl", "Reykjavik", 1502, 233, 48.25 * kGiB, 97.5 * kGiB},
       {"Maximilian von Habsburg-Lothar", "Wien", 77, 12, 1.5 * kGiB, 3.0 * kGiB},
       {"", "Nowhere", 1, 0, 4096, 0},
@@ -48,18 +68,27 @@ std::vector<board::BoardUser> SampleUsers() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_sample_board DIR\n");
+  board::ToolCommandLine line =
+      board::ParseToolCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (line.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (line.error.empty() && line.operands.size() != 1) line.error = "one DIR is needed";
+  if (!line.error.empty()) {
+    std::fprintf(stderr,
+                 "make_sample_board: %s\nTry 'make_sample_board --help' for more information.\n",
+                 line.error.c_str());
     return 64;
   }
-  std::string data_directory;
+  board::BoardFiles files;
   try {
-    data_directory = board::MakeBoardDirectory(argv[1]);
-    board::WriteFileBytes(data_directory + "/users.dat", board::EncodeUsers(SampleUsers()));
+    files = board::MakeBoard(line.operands[0], line.nodes, line.dos_dir);
+    board::WriteFileBytes(files.user_file, board::EncodeUsers(SampleUsers()));
   } catch (const std::exception& error) {
     std::fprintf(stderr, "make_sample_board: %s\n", error.what());
     return 1;
   }
-  std::printf("Sample board written to %s\n", data_directory.c_str());
+  std::fputs(board::BoardWrittenText(files).c_str(), stdout);
   return 0;
 }

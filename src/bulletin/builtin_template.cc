@@ -8,6 +8,8 @@ namespace bulletin {
 
 namespace {
 
+constexpr std::string_view kTitle = "MoltnRay's own bulletin.";
+
 constexpr char kBuiltIn[] =
     "MoltnRay's own bulletin. Lines before the first section are comments.\n"
     "\n"
@@ -78,7 +80,26 @@ constexpr char kBuiltIn[] =
     "@X05\xA9@X03 --'\n"
     "\x01\n";
 
+bool IsHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
 }  // namespace
+
+std::string PlainBuiltInTemplateText() {
+  std::string_view text = BuiltInTemplateText();
+  std::string plain = "MoltnRay's own bulletin, without colour codes.";
+  for (std::size_t at = kTitle.size(); at < text.size(); ++at) {
+    bool code = text.compare(at, 2, "@X") == 0 && at + 3 < text.size() &&
+                IsHexDigit(text[at + 2]) && IsHexDigit(text[at + 3]);
+    if (code) {
+      at += 3;
+    } else {
+      plain += text[at];
+    }
+  }
+  return plain;
+}
 
 std::string_view BuiltInTemplateText() { return std::string_view(kBuiltIn, sizeof kBuiltIn - 1); }
 

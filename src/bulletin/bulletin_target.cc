@@ -84,7 +84,7 @@ BulletinTarget DecideFromFacts(const platform::TargetFacts& facts,
 
   if (facts.kind == FileKind::kMissing) {
     if (facts.directory_write_error != 0) {
-      return Refused(std::move(target), facts.directory_write_error, TargetReason::kNotWritable);
+      return Refused(std::move(target), facts.directory_write_error, TargetReason::kNewFileRefused);
     }
     target.write = BulletinWrite::kCreate;
     target.reason = TargetReason::kNewFile;

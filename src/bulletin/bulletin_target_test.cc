@@ -167,9 +167,9 @@ TEST(DecideFromFacts, EveryRuleOfTheTarget) {
       {"a FIFO this user may not write", With(Existing(FileKind::kOtherDevice), 5),
        BulletinWrite::kRefused, TargetReason::kNotWritable, 5},
       {"a new file in a directory it may not write", With(Missing(), 0, 5, true),
-       BulletinWrite::kRefused, TargetReason::kNotWritable, 5},
+       BulletinWrite::kRefused, TargetReason::kNewFileRefused, 5},
       {"a new file on a read-only file system", With(Missing(), 0, 19, false),
-       BulletinWrite::kRefused, TargetReason::kNotWritable, 19},
+       BulletinWrite::kRefused, TargetReason::kNewFileRefused, 19},
       {"a directory the system says nothing of", no_directory, BulletinWrite::kRefused,
        TargetReason::kLookupFailed, 13},
   };

@@ -335,9 +335,8 @@ bool CheckSizes(Reader& reader) {
 
 ParsedTemplate ParseTemplate(std::string_view bytes) {
   Reader reader;
-  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-  bool utf8 = bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark;
-  if (utf8) bytes.remove_prefix(kByteOrderMark.size());
+  bool utf8 = bytes.starts_with(kUtf8ByteOrderMark);
+  if (utf8) bytes.remove_prefix(kUtf8ByteOrderMark.size());
   std::vector<std::string_view> lines = SplitLines(bytes);
   reader.layout.line_count = static_cast<int>(lines.size());
   std::optional<TemplateSection> current;

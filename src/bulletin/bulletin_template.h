@@ -105,6 +105,11 @@ TemplateError CheckModeServed(const BulletinTemplate& layout, host::RankMode mod
 // The built-in bulletin, as a template file holds it.
 std::string_view BuiltInTemplateText();
 
+// The built-in bulletin without its colour codes ("@X" and two hexadecimal
+// digits), for callers whose terminal shows none; its art and its closing
+// 0x01 are kept.
+std::string PlainBuiltInTemplateText();
+
 // The built-in template, read once.
 const BulletinTemplate& BuiltInTemplate();
 

@@ -44,7 +44,14 @@ std::string WriteText(const platform::BulletinTarget& target, const std::string&
     case TargetReason::kDirectory:
       return "refused: a directory";
     case TargetReason::kNotWritable:
-      return "refused: this user may not write it (or, for a new file, its directory)";
+      return "refused: this user may not write it";
+    case TargetReason::kNewFileRefused:
+      if (target.status.error_number == platform::kAccessDenied) {
+        return "refused: this user may not write its directory " + Shown(target.directory) +
+               ", where the new bulletin would be made";
+      }
+      return "refused: its directory " + Shown(target.directory) + " takes no new file (error " +
+             std::to_string(target.status.error_number) + ")";
     case TargetReason::kStreamNotOpen:
       return "refused: a descriptor the program does not have open";
     case TargetReason::kStreamNotWritable:

@@ -56,6 +56,9 @@ std::string Unmapped(char letter) {
 void NoteIfRelative(Report& report, const CommandLine& line, const std::string& what,
                     const std::string& path) {
   if (path.empty() || platform::IsAbsolutePath(path)) return;
+  // Once a --drive is given, a name on a drive it does not map leads
+  // nowhere from any directory: its own line says so.
+  if (line.drives.any && host::DriveLetter(path) != 0) return;
   std::string directory = platform::WorkingDirectory();
   std::string note = what + " " + Shown(path) + " is relative to the working directory " +
                      (directory.empty() ? "(unknown)" : Shown(directory)) +

@@ -29,8 +29,23 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
       line.action = CommandLine::Action::kVersion;
       return line;
     }
-    if (word == "--print-template") {
+    if (word == "--print-template" || StartsWith(word, "--print-template=")) {
+      // The word after it, if any, is its argument, so that a misspelt one
+      // is not taken for today's template.
+      std::vector<std::string> given;
+      if (word.size() > 16) given.push_back(word.substr(17));
+      given.insert(given.end(), words.begin() + static_cast<std::ptrdiff_t>(at) + 1, words.end());
       line.action = CommandLine::Action::kPrintTemplate;
+      if (given.empty() || given.front() == "builtin" || given.front() == "plain") {
+        line.plain_template = !given.empty() && given.front() == "plain";
+        if (given.size() <= 1) return line;
+        line.action = CommandLine::Action::kWrongOption;
+        line.wrong_option = "'--print-template' takes one word, not also '" + given[1] + "'";
+        return line;
+      }
+      line.action = CommandLine::Action::kWrongOption;
+      line.wrong_option = "invalid argument '" + given.front() +
+                          "' for '--print-template' (expected 'builtin' or 'plain')";
       return line;
     }
     if (word == "--check") {

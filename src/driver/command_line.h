@@ -23,6 +23,7 @@ struct CommandLine {
   host::DriveMap drives;                     // --drive LETTER=DIRECTORY
   std::optional<std::string> template_file;  // --template FILE; none: the built-in one
   bool quiet = false;                        // --quiet, -q: no console lines unless it fails
+  bool plain_template = false;               // --print-template plain: no colour codes
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& words);

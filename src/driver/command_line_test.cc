@@ -70,5 +70,49 @@ TEST(ParseCommandLine, DrivesAndQuiet) {
   EXPECT_EQ(ParseCommandLine({"--drive"}).wrong_option, "option '--drive' requires an argument");
 }
 
+TEST(ParseCommandLine, PrintTemplateTakesTheWordAfterIt) {
+  const struct {
+    std::vector<std::string> words;
+    Action action;
+    bool plain;
+    std::string wrong;
+  } cases[] = {
+      {{"--print-template"}, Action::kPrintTemplate, false, ""},
+      {{"--print-template", "builtin"}, Action::kPrintTemplate, false, ""},
+      {{"--print-template", "plain"}, Action::kPrintTemplate, true, ""},
+      {{"--print-template=plain"}, Action::kPrintTemplate, true, ""},
+      {{"--print-template=builtin"}, Action::kPrintTemplate, false, ""},
+      {{"-q", "--print-template", "plain"}, Action::kPrintTemplate, true, ""},
+      {{"--print-template", "Plain"},
+       Action::kWrongOption,
+       false,
+       "invalid argument 'Plain' for '--print-template' (expected 'builtin' or 'plain')"},
+      {{"--print-template="},
+       Action::kWrongOption,
+       false,
+       "invalid argument '' for '--print-template' (expected 'builtin' or 'plain')"},
+      // Once ignored, a run's operands after it are now a wrong word.
+      {{"--print-template", "1", "10", "U", "x"},
+       Action::kWrongOption,
+       false,
+       "invalid argument '1' for '--print-template' (expected 'builtin' or 'plain')"},
+      {{"--print-template=plain", "extra"},
+       Action::kWrongOption,
+       true,
+       "'--print-template' takes one word, not also 'extra'"},
+      {{"--print-template", "builtin", "plain"},
+       Action::kWrongOption,
+       false,
+       "'--print-template' takes one word, not also 'plain'"},
+  };
+  for (const auto& c : cases) {
+    CommandLine line = ParseCommandLine(c.words);
+    std::string words = testing::PrintToString(c.words);
+    EXPECT_EQ(line.action, c.action) << words;
+    EXPECT_EQ(line.plain_template, c.plain) << words;
+    EXPECT_EQ(line.wrong_option, c.wrong) << words;
+  }
+}
+
 }  // namespace
 }  // namespace driver

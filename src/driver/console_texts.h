@@ -13,6 +13,9 @@ inline constexpr const char* kBanner[] = {
 inline constexpr const char* kSyntax1 = " -.  .-.";
 inline constexpr const char* kSyntax2 =
     "  `--' `-> Syntax - MoltnRay.Exe <Node> <Num_On_Bull> <U|D> <Outfile>";
+// The old second line knows two modes and one list: this one points on.
+inline constexpr const char* kSyntax3 =
+    "Try 'moltnray --help' for the modes, several lists and the options.";
 inline constexpr const char* kNoUserFile = "Error! Users.Dat doesn't seem to be available!";
 inline constexpr const char* kCreatedPrefix = "  .-.---> Created ";
 inline constexpr const char* kCreatedSuffix = " successfully.";

@@ -90,6 +90,7 @@ int RunSequence(const CommandLine& line, const host::UserFileLocation& location)
   if (!parsed) {
     ConsoleLine(kSyntax1);
     ConsoleLine(kSyntax2);
+    ConsoleLine(kSyntax3);
     return kExitUsage;
   }
   const std::vector<RunOptions>& lists = *parsed;
@@ -98,6 +99,7 @@ int RunSequence(const CommandLine& line, const host::UserFileLocation& location)
   // The template first: a wrong one stops the run before any other file
   // is read.
   RunTemplate chosen = LoadRunTemplate(line.template_file, line.drives, modes);
+  if (!chosen.warning.empty()) ConsoleLine("moltnray: warning: " + chosen.warning, shown);
   if (!chosen.wrong.empty()) return ReportWrongArgument(chosen.wrong);
   StopOnFailure(chosen.status, Subsystem::kTemplate);
   // Each bulletin's drive is mapped here, the rest of its name where its
@@ -202,8 +204,10 @@ int RunProgram(std::span<const char* const> arguments) {
       case CommandLine::Action::kCheck:
         return RunSetupCheck(line, LookUpHostFiles(line));
       case CommandLine::Action::kPrintTemplate:
-        StopOnFailure(platform::WriteStandardStream(platform::StandardStream::kOutput,
-                                                    bulletin::BuiltInTemplateText()),
+        StopOnFailure(platform::WriteStandardStream(
+                          platform::StandardStream::kOutput,
+                          line.plain_template ? bulletin::PlainBuiltInTemplateText()
+                                              : std::string(bulletin::BuiltInTemplateText())),
                       Subsystem::kDriver);
         return 0;
       case CommandLine::Action::kRun:

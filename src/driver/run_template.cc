@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "bulletin/template_text.h"
 #include "platform/clock.h"
 #include "platform/decimal.h"
 #include "platform/files.h"
@@ -15,6 +16,19 @@ namespace {
 std::string Located(const std::string& file, const bulletin::TemplateError& error) {
   return file + ":" + std::to_string(error.line) + ":" + std::to_string(error.column) + ": " +
          error.what;
+}
+
+// A template saved as UTF-8 by an editor that adds no byte-order mark (as
+// most on Linux do) is read as code page 437 all the same: its art would
+// show other characters, so the sysop is told how to save it.
+std::string Utf8Warning(const std::string& file, std::string_view bytes) {
+  std::optional<bulletin::TextPlace> place = bulletin::Utf8WithoutMark(bytes);
+  if (!place) return {};
+  return file + ":" + std::to_string(place->line) + ":" + std::to_string(place->column) +
+         ": the template is UTF-8 ('" + place->character +
+         "' here) without a byte-order mark, so it is read as code page 437 and such "
+         "characters come out as others: save it with a UTF-8 byte-order mark, or in code "
+         "page 437";
 }
 
 }  // namespace
@@ -39,6 +53,7 @@ RunTemplate LoadRunTemplate(const std::optional<std::string>& name, const host::
                    " bytes a template may hold";
     return chosen;
   }
+  chosen.warning = Utf8Warning(file, bytes);
   bulletin::ParsedTemplate parsed = bulletin::ParseTemplate(bytes);
   if (!parsed.error.ok()) {
     chosen.wrong = Located(file, parsed.error);

@@ -20,6 +20,9 @@ struct RunTemplate {
   bulletin::BulletinTemplate file_layout;
   platform::Status status;  // reading the file failed: a stop, as an exclude file's
   std::string wrong;        // "FILE:LINE:COLUMN: what is wrong"; empty when right
+  // "FILE:LINE:COLUMN: ..." of a file that is likely not what it is read
+  // as; the run goes on. Empty when there is nothing to say.
+  std::string warning;
 };
 
 // Reads `file` (none: the built-in template; a DOS name is mapped by

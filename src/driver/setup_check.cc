@@ -222,6 +222,7 @@ void CheckTemplate(Report& report, const CommandLine& line, std::span<const host
                 ? ""
                 : " cannot be read (" + WhyNot(*line.template_file, chosen.status) + ")"));
   WouldStop(report, chosen.status, Subsystem::kTemplate);
+  if (!chosen.warning.empty()) Warn(report, Shown(chosen.warning));
   if (chosen.wrong.empty()) return;
   Fact(report, "template", chosen.wrong);
   if (report.exit_code != 0) return;

@@ -35,6 +35,11 @@ const NameCase kNameCases[] = {
     {"Sysop", "Sysop2", false},
     {"Sysop", "Sys op", false},
     {"Sysop", "", false},
+    // An empty name (--exclude '') is the user whose name is empty.
+    {"", "", true},
+    {"", "   ", true},
+    {" \t", "", true},
+    {"", "Sysop", false},
     {"Test Account", "Test  Account", false},
     // Spaces and tabs around the given name are cut off, not inside it.
     {"Sysop\t", "Sysop", true},

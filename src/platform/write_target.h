@@ -34,7 +34,8 @@ enum class TargetReason {
   kUntrustedLink,      // a link planted by another user: 5
   kBlockDevice,        // 5
   kDirectory,          // 5
-  kNotWritable,        // the file (or the directory of a new one) refuses this user
+  kNotWritable,        // the existing file refuses this user
+  kNewFileRefused,     // the directory of a new one refuses it
   kStreamNotOpen,      // /dev/fd/N of a descriptor the program does not have: 3
   kStreamNotWritable,  // a descriptor open for reading only: 5
   kLookupFailed,       // the system refused to tell: its error

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "viewer/ansi_art.h"
+#include "viewer/ansi_screen.h"
 #include "viewer/render.h"
 #include "viewer/screen.h"
 #include "viewer/terminal.h"
@@ -86,7 +87,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!from_stdin) std::fclose(in);
-  std::vector<viewer::ScreenLine> lines = viewer::ParseBulletin(bytes);
+  // An .ANS file, one of ours or another program's, is shown as its @X
+  // bulletin would be.
+  std::vector<viewer::ScreenLine> lines = viewer::ParseScreen(bytes);
 
   if (options.form == viewer::OutputForm::kAnsiArt) {
     // Code page 437 bytes: a console's code page is left as it is.

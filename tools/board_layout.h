@@ -1,0 +1,48 @@
+#ifndef MOLTNRAY_TOOLS_BOARD_LAYOUT_H_
+#define MOLTNRAY_TOOLS_BOARD_LAYOUT_H_
+
+#include <string>
+#include <vector>
+
+// The command line of the board tools and where a made-up board's files
+// go: one configuration per node, all naming one users.dat, by a path of
+// this system or by a DOS name on a drive that the board's directory is.
+namespace board {
+
+struct ToolCommandLine {
+  bool help = false;
+  int nodes = 1;        // --nodes K: config.1 to config.K
+  std::string dos_dir;  // --dos-dir 'C:\BBS\DATA'; empty: the directory's own path
+  std::vector<std::string> operands;
+  std::string error;  // what is wrong, one line; empty when right
+};
+
+// Options before the operands, as GNU tools take them: --help (-h),
+// --nodes K or --nodes=K (1 to 999), --dos-dir NAME or --dos-dir=NAME
+// (a drive letter, a colon and a backslash, then at least one directory);
+// "--" ends them.
+ToolCommandLine ParseToolCommandLine(const std::vector<std::string>& words);
+
+struct BoardFiles {
+  std::string directory;  // the board's directory, absolute
+  std::string user_file;  // where users.dat is to be written
+  std::string stored;     // the directory the configurations name
+  std::string system;     // SYSTEM for a run: a path, or the DOS name
+  std::string drive;      // "C=DIR" for --drive, or empty
+  std::vector<std::string> configurations;
+};
+
+// Makes the board's directories and its configurations, each naming the
+// users.dat's directory (`dos_dir`, or the directory's absolute path). With
+// a DOS name, `directory` is that name's drive: C:\BBS\DATA is
+// directory/BBS/DATA, and the configurations lie in the DOS name's parent
+// (C:\BBS). Throws std::runtime_error when it cannot.
+BoardFiles MakeBoard(const std::string& directory, int nodes, const std::string& dos_dir);
+
+// The lines a tool prints once the board is written: where it is, and a
+// run of moltnray on it to paste into a shell.
+std::string BoardWrittenText(const BoardFiles& files);
+
+}  // namespace board
+
+#endif  // MOLTNRAY_TOOLS_BOARD_LAYOUT_H_
