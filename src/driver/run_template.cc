@@ -32,7 +32,8 @@ RunTemplate LoadRunTemplate(const std::optional<std::string>& name, const host::
   // One byte more than a template may hold tells a longer one, and a device
   // without end (/dev/zero) is not read on.
   std::string bytes;
-  chosen.status = platform::ReadFileUpTo(mapped.path, bulletin::kMostTemplateBytes + 1, &bytes);
+  chosen.status = platform::ReadFileUpTo(mapped.path, bulletin::kMostTemplateBytes + 1, &bytes,
+                                         &chosen.file_id);
   if (!chosen.status.ok()) return chosen;
   if (bytes.size() > bulletin::kMostTemplateBytes) {
     chosen.wrong = file + ": longer than the " + std::to_string(bulletin::kMostTemplateBytes) +

@@ -9,6 +9,7 @@
 #include "bulletin/bulletin_template.h"
 #include "host/dos_drives.h"
 #include "host/rank_mode.h"
+#include "platform/files.h"
 #include "platform/status.h"
 
 namespace driver {
@@ -18,8 +19,9 @@ namespace driver {
 struct RunTemplate {
   bool from_file = false;
   bulletin::BulletinTemplate file_layout;
-  platform::Status status;  // reading the file failed: a stop, as an exclude file's
-  std::string wrong;        // "FILE:LINE:COLUMN: what is wrong"; empty when right
+  platform::Status status;   // reading the file failed: a stop, as an exclude file's
+  platform::FileId file_id;  // of the file read
+  std::string wrong;         // "FILE:LINE:COLUMN: what is wrong"; empty when right
 };
 
 // Reads `file` (none: the built-in template; a DOS name is mapped by
