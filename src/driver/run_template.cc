@@ -29,6 +29,7 @@ RunTemplate LoadRunTemplate(const std::optional<std::string>& name, const host::
   host::MappedName mapped = host::MapHostName(drives, file);
   chosen.status = mapped.status;
   if (!chosen.status.ok()) return chosen;
+  chosen.path = mapped.path;
   // One byte more than a template may hold tells a longer one, and a device
   // without end (/dev/zero) is not read on.
   std::string bytes;

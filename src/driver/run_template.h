@@ -18,6 +18,7 @@ namespace driver {
 // with --template.
 struct RunTemplate {
   bool from_file = false;
+  std::string path;  // the file's name as this system names it
   bulletin::BulletinTemplate file_layout;
   platform::Status status;   // reading the file failed: a stop, as an exclude file's
   platform::FileId file_id;  // of the file read

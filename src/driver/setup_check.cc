@@ -222,11 +222,17 @@ void CheckTemplate(Report& report, const CommandLine& line, std::span<const host
   if (!line.template_file) return;
   RunTemplate chosen = LoadRunTemplate(line.template_file, line.drives, modes);
   AddNamedFile(named, "template", *line.template_file, chosen.file_id);
+  std::string shown = Shown(*line.template_file);
+  if (!chosen.path.empty() && chosen.path != *line.template_file) {
+    shown += " (" + Shown(chosen.path) + ")";
+  }
   Fact(report, "template",
-       Shown(*line.template_file) +
-           (chosen.status.ok()
-                ? ""
-                : " cannot be read (" + WhyNot(*line.template_file, chosen.status) + ")"));
+       shown + (chosen.status.ok()
+                    ? ""
+                    : " cannot be read (" +
+                          WhyNot(chosen.path.empty() ? *line.template_file : chosen.path,
+                                 chosen.status) +
+                          ")"));
   WouldStop(report, chosen.status, Subsystem::kTemplate);
   if (chosen.wrong.empty()) return;
   Fact(report, "template", chosen.wrong);
