@@ -1,6 +1,6 @@
 #include "driver/named_files.h"
 
-#include "driver/path_report.h"
+#include "driver/shown_text.h"
 
 namespace driver {
 

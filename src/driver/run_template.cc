@@ -36,11 +36,6 @@ RunTemplate LoadRunTemplate(const std::optional<std::string>& name, const host::
   chosen.status = platform::ReadFileUpTo(mapped.path, bulletin::kMostTemplateBytes + 1, &bytes,
                                          &chosen.file_id);
   if (!chosen.status.ok()) return chosen;
-  if (bytes.size() > bulletin::kMostTemplateBytes) {
-    chosen.wrong = file + ": longer than the " + std::to_string(bulletin::kMostTemplateBytes) +
-                   " bytes a template may hold";
-    return chosen;
-  }
   bulletin::ParsedTemplate parsed = bulletin::ParseTemplate(bytes);
   if (!parsed.error.ok()) {
     chosen.wrong = Located(file, parsed.error);

@@ -16,6 +16,7 @@
 #include "driver/run_stop.h"
 #include "driver/run_template.h"
 #include "driver/scan_stop.h"
+#include "driver/shown_text.h"
 #include "host/dos_drives.h"
 #include "host/dos_text.h"
 #include "host/excluded_users.h"
