@@ -16,6 +16,7 @@ inline constexpr const char* kUsage[] = {
     "",
     "  NODE      the node whose configuration $SYSTEM/config.NODE names users.dat",
     "  COUNT     rows in the table: decimal, or hexadecimal after '$'; -1 every user",
+    "            (read within 32 bits, then modulo 65536; beyond 32 bits: no rows)",
     "  MODE      U/u by uploaded bytes, C/c calls, M/m messages, else downloaded bytes",
     "  OUTFILE   the bulletin to write; an earlier one is replaced once the new is whole",
     "            (one read of users.dat writes one bulletin for each triple; each",
