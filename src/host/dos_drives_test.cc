@@ -80,7 +80,7 @@ TEST(DosDrives, DotDotNeverLeavesAMappedDrive) {
   const struct {
     const char* name;
     const char* drive;  // MapDrive
-    const char* host;   // MapHostName, where nothing of it exists
+    const char* host;   // MapHostName on POSIX systems, where nothing of it exists
   } cases[] = {
       {"C:..\\secret", "/srv/dosdisk\\secret", "/srv/dosdisk/secret"},
       {"C:\\..\\..\\x", "/srv/dosdisk\\x", "/srv/dosdisk/x"},
@@ -103,7 +103,10 @@ TEST(DosDrives, DotDotNeverLeavesAMappedDrive) {
     MappedName mapped = MapDrive(drives, c.name);
     EXPECT_TRUE(mapped.status.ok()) << c.name;
     EXPECT_EQ(mapped.path, c.drive) << c.name;
+#ifndef _WIN32
+    // Windows takes the rest of a name as it stands.
     EXPECT_EQ(MapHostName(drives, c.name).path, c.host) << c.name;
+#endif
   }
   // Without a mapping a drive letter is a part of a relative name, and the
   // lookup takes ".." as this system does.
