@@ -43,6 +43,61 @@ TEST_F(BulletinNameTest, DosPathsWriteTheFileTheHostShows) {
             (std::vector<std::string>{"BLT2.TXT", "Blt1.txt"}));
 }
 
+// A name with control bytes: the "Created" line keeps it as given, byte for
+// byte, as the host's own tools print it; a message that tells what is
+// wrong with it shows each control byte as \xNN, and --check shows the same.
+TEST_F(BulletinNameTest, ControlBytesInNamesAreShownEscapedButCreatedKeepsTheName) {
+  WriteBoard(SmallBoard());
+  const std::string odd = dir / "b\x1b[1m\x07.txt";
+  const std::string shown = dir / "b\\x1B[1m\\x07.txt";
+  Outcome made = RunProcess(Run({"1", "10", "U", odd}));
+  EXPECT_EQ(made.exit_code, 0) << made.output;
+  EXPECT_EQ(made.console, CreatedText(odd));
+  EXPECT_EQ(ReadFile(odd), Golden("small_uploads.txt"));
+
+  const std::string long_list = dir / "names\x1b.txt";
+  WriteFile(long_list, std::string((1 << 20) + 1, 'x'));
+  const struct {
+    std::vector<std::string> options;
+    std::vector<std::string> lists;
+    std::string line;  // after "moltnray: "
+  } cases[] = {
+      {{},
+       {"10", "U", odd, "5", "D", odd},
+       shown + ": the same bulletin as " + shown + "; each list needs a file of its own"},
+      {{"--exclude-file", odd},
+       {"10", "U", odd},
+       shown + ": the same file as the exclude file " + shown +
+           "; a bulletin needs a file of its own"},
+      {{"--exclude-file", long_list},
+       {"10", "U", Bulletin()},
+       dir / "names\\x1B.txt: longer than the 1048576 bytes (1 MiB) an exclude file may hold"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<std::string> run = c.options;
+    run.push_back("1");
+    run.insert(run.end(), c.lists.begin(), c.lists.end());
+    Outcome outcome = RunProcess(Run(run));
+    EXPECT_EQ(outcome.exit_code, 64);
+    EXPECT_EQ(outcome.console, BannerText() + "moltnray: " + c.line + "\n");
+    std::vector<std::string> check = c.options;
+    check.insert(check.end(), {"--check", "1"});
+    check.insert(check.end(), c.lists.begin(), c.lists.end());
+    Outcome checked = RunProcess(Run(check));
+    EXPECT_EQ(checked.exit_code, 64);
+    EXPECT_NE(checked.output.find("verdict: a run would stop: moltnray: " + c.line),
+              std::string::npos)
+        << checked.output;
+  }
+  // A wrong option as it was typed.
+  Outcome wrong = RunProcess(Run({"--drive", "C\x1b", "1", "10", "U", Bulletin()}));
+  EXPECT_EQ(wrong.exit_code, 64);
+  EXPECT_EQ(wrong.console.substr(0, wrong.console.find('\n')),
+            "moltnray: invalid drive mapping 'C\\x1B' (expected LETTER=DIRECTORY)");
+  EXPECT_EQ(ReadFile(odd), Golden("small_uploads.txt"));
+}
+
 TEST_F(BulletinNameTest, LongNamesAreUsedWhole) {
   // The system directory and the bulletin well past 255 characters; the
   // user file's directory at 250, the most its length byte is ever given

@@ -63,6 +63,61 @@ TEST_F(DriveMappingTest, EveryNameOnAMappedDriveIsFound) {
   EXPECT_EQ(checked.output.find("relative name"), std::string::npos) << checked.output;
 }
 
+// ".." in a name on a mapped drive stops at the drive's directory, as DOS
+// keeps C:\.. at the root: no name the host stores or the sysop gives
+// reaches a file beside the disk. Every file here has a twin beside the
+// disk, which a name that escaped would use.
+TEST_F(DriveMappingTest, DotDotStopsAtTheDrivesDirectory) {
+  const std::string layout = "%%row\n{rank}. {name}\n";
+  for (const std::string& root : {disk(), dir.path}) {
+    std::filesystem::create_directories(root + "/SECRET");
+    std::filesystem::create_directories(root + "/GEN");
+    std::filesystem::create_directories(root + "/BBS");
+  }
+  board::WriteFileBytes(disk() + "/BBS/CONFIG.1", board::EncodeConfig("C:..\\..\\SECRET"));
+  board::WriteFileBytes(dir / "CONFIG.1", board::EncodeConfig("C:..\\..\\SECRET"));
+  board::WriteFileBytes(disk() + "/SECRET/USERS.DAT", board::EncodeUsers(SmallBoard()));
+  board::WriteFileBytes(dir / "SECRET/USERS.DAT",
+                        board::EncodeUsers({{"Outsider", "", 1, 1, 9e9, 9e9}}));
+  WriteFile(disk() + "/MY.TPL", layout);
+  WriteFile(dir / "MY.TPL", "%%row\n{nosuchfield}\n");
+  WriteFile(dir / "BBS/EXCLUDE.TXT", "Ada Lovelace\n");
+  // The same board under plain names gives the bulletin to compare with.
+  board::WriteFileBytes(dir / "config.1", board::EncodeConfig(disk() + "/SECRET"));
+  Outcome plain = RunProcess(
+      Run({"--template", disk() + "/MY.TPL", "--exclude", "lurker", "1", "10", "U", Bulletin()}));
+  ASSERT_EQ(plain.exit_code, 0) << plain.output;
+
+  const std::vector<std::string> options = {"--drive",        "C=" + disk(),
+                                            "--template",     "C:\\..\\MY.TPL",
+                                            "--exclude-file", "C:\\..\\..\\BBS\\EXCLUDE.TXT"};
+  std::vector<std::string> run = options;
+  run.insert(run.end(), {"1", "10", "U", "C:\\BBS\\..\\..\\GEN\\BLT1.TXT"});
+  Invocation ran = DosRun(run);
+  ran.environment["SYSTEM"] = "C:\\..\\BBS";
+  Outcome outcome = RunProcess(ran);
+  ASSERT_EQ(outcome.exit_code, 0) << outcome.console << outcome.output;
+  EXPECT_EQ(ReadFile(disk() + "/GEN/BLT1.TXT"), ReadFile(Bulletin()));
+  EXPECT_TRUE(ListDirectory(dir / "GEN").empty());
+
+  // --check shows each name as the run takes it.
+  std::vector<std::string> check = options;
+  check.insert(check.end(), {"--check", "1", "C:\\BBS\\..\\..\\GEN\\BLT1.TXT"});
+  Invocation checked = DosRun(check);
+  checked.environment["SYSTEM"] = "C:\\..\\BBS";
+  Outcome report = RunProcess(checked);
+  EXPECT_EQ(report.exit_code, 0) << report.output;
+  for (const std::string& line : {
+           "template: C:\\..\\MY.TPL (" + disk() + "/MY.TPL)\n",
+           "exclude file: C:\\..\\..\\BBS\\EXCLUDE.TXT (" + disk() + "/BBS/EXCLUDE.TXT)\n",
+           "configuration: " + disk() + "/BBS/CONFIG.1\n",
+           "users.dat: " + disk() + "/SECRET/USERS.DAT\n",
+           "bulletin: " + disk() + "/GEN/BLT1.TXT\n",
+       }) {
+    EXPECT_NE(report.output.find(line), std::string::npos) << line << report.output;
+  }
+}
+
 // Once a drive is mapped, a name on another drive leads nowhere: 3 where
 // the run meets it, and --check names the letter and ends the same way.
 TEST_F(DriveMappingTest, ANameOnAnUnmappedDriveIsPathNotFound) {

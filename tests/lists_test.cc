@@ -114,6 +114,91 @@ TEST_F(ListsTest, TwoListsOfOneFileAreAWrongCommandLine) {
   }
 }
 
+// A bulletin may not be a file the run reads: the template or an exclude
+// file, by any name. A run refuses it as a wrong command line before any
+// bulletin is written, and --check says the same.
+TEST_F(ListsTest, ABulletinThatIsAFileTheRunReadsIsAWrongCommandLine) {
+  WriteBoard(SmallBoard());
+  WriteFile(Bulletin(), kEarlier);
+  const std::string layout = "%%row\n{rank}. {name}\n";
+  const std::string tpl = dir / "my.tpl";
+  const std::string names = dir / "names.txt";
+  const std::string more = dir / "more.txt";
+  WriteFile(tpl, layout);
+  WriteFile(names, "Ada Lovelace\n");
+  WriteFile(more, "; none\n");
+  ASSERT_EQ(::symlink(tpl.c_str(), (dir / "LINK.TPL").c_str()), 0);
+  ASSERT_EQ(::link(names.c_str(), (dir / "HARD.TXT").c_str()), 0);
+  const struct {
+    std::vector<std::string> options;
+    std::string bulletin;  // the second list's
+    std::string line;      // after "moltnray: "
+  } cases[] = {
+      {{"--template", tpl}, tpl, tpl + ": the same file as the template " + tpl},
+      {{"--template", tpl},
+       dir / "MY.TPL",
+       dir / "MY.TPL" + ": the same file as the template " + tpl},
+      {{"--template", dir / "LINK.TPL"},
+       tpl,
+       tpl + ": the same file as the template " + dir / "LINK.TPL"},
+      {{"--exclude-file", names}, names, names + ": the same file as the exclude file " + names},
+      {{"--exclude-file", more, "--exclude-file", names},
+       dir / "HARD.TXT",
+       dir / "HARD.TXT" + ": the same file as the exclude file " + names},
+      {{"--drive", "C=" + dir.path, "--exclude-file", "C:\\MORE.TXT"},
+       "C:\\more.txt",
+       "C:\\more.txt: the same file as the exclude file C:\\MORE.TXT"},
+      // The template and an exclude file may be one file; the bulletin is
+      // neither.
+      {{"--template", tpl, "--exclude-file", tpl},
+       tpl,
+       tpl + ": the same file as the template " + tpl},
+  };
+  const std::string first = dir / "FIRST.TXT";
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {"1", "5", "U", first, "3", "D", c.bulletin});
+    Outcome outcome = RunProcess(Run(arguments));
+    EXPECT_EQ(outcome.exit_code, 64) << c.line;
+    EXPECT_EQ(outcome.console,
+              BannerText() + "moltnray: " + c.line + "; a bulletin needs a file of its own\n");
+    EXPECT_EQ(outcome.output, "");
+    EXPECT_FALSE(FileExists(first)) << c.line;
+    EXPECT_EQ(ReadFile(tpl), layout);
+    EXPECT_EQ(ReadFile(names), "Ada Lovelace\n");
+    EXPECT_EQ(ReadFile(more), "; none\n");
+
+    std::vector<std::string> check = c.options;
+    check.insert(check.end(), {"--check", "1", "5", "U", first, "3", "D", c.bulletin});
+    Outcome checked = RunProcess(Run(check));
+    EXPECT_EQ(checked.exit_code, 64) << c.line;
+    EXPECT_NE(checked.output.find("\nbulletin read by the run: " + c.line +
+                                  "; a bulletin needs a file of its own\n"),
+              std::string::npos)
+        << checked.output;
+    EXPECT_NE(checked.output.find("verdict: a run would stop: moltnray: " + c.line),
+              std::string::npos)
+        << checked.output;
+  }
+  // The same check for --check NODE OUTFILE.
+  Outcome one = RunProcess(Run({"--template", tpl, "--check", "1", tpl}));
+  EXPECT_EQ(one.exit_code, 64);
+  EXPECT_NE(one.output.find("verdict: a run would stop: moltnray: " + tpl +
+                            ": the same file as the template " + tpl),
+            std::string::npos)
+      << one.output;
+
+  // The template serves as an exclude file too, and a device may be both.
+  Outcome both = RunProcess(Run({"--template", tpl, "--exclude-file", tpl, "--exclude-file",
+                                 "/dev/null", "1", "5", "U", Bulletin(), "5", "U", "/dev/null"}));
+  EXPECT_EQ(both.exit_code, 0) << both.console << both.output;
+  EXPECT_EQ(ReadFile(tpl), layout);
+  Outcome checked =
+      RunProcess(Run({"--template", tpl, "--exclude-file", tpl, "--exclude-file", "/dev/null",
+                      "--check", "1", "5", "U", Bulletin(), "5", "U", "/dev/null"}));
+  EXPECT_EQ(checked.exit_code, 0) << checked.output;
+}
+
 TEST_F(ListsTest, ARefusedNameStopsTheRunBeforeAnythingIsWritten) {
   WriteBoard(SmallBoard());
   WriteFile(Bulletin(), kEarlier);

@@ -59,4 +59,32 @@ TEST_F(MemoryLimitTest, EveryLimitEndsInADocumentedCode) {
   EXPECT_TRUE(stopped);
 }
 
+// A list of every user holds as many rows as the board has users, not the
+// 65535 it might: many such lists on a small board fit a limit that their
+// most rows would not (300 lists of 65535 rows take 1.2 GB).
+TEST_F(MemoryLimitTest, ListsOfEveryUserOnASmallBoardTakeTheBoardsMemory) {
+#ifdef MOLTNRAY_SANITIZED
+  GTEST_SKIP() << "the sanitizers need more address space than the limits";
+#endif
+  std::vector<board::BoardUser> users;
+  for (int i = 0; i < 50; ++i) {
+    users.push_back({"User " + std::to_string(i), "Town", i, 2 * i, 1000.0 * i, 7.0 * i});
+  }
+  WriteBoard(users);
+  ASSERT_EQ(RunProcess(Run({"1", "-1", "U", Bulletin()})).exit_code, 0);
+  const std::string alone = ReadFile(Bulletin());
+  std::vector<std::string> arguments = {"--quiet", "1"};
+  for (int i = 0; i < 300; ++i) {
+    arguments.insert(arguments.end(), {"-1", "U", "B" + std::to_string(i) + ".TXT"});
+  }
+  Invocation invocation = Run(arguments);
+  invocation.working_directory = dir.path;
+  invocation.address_space_limit = 128L << 20;
+  Outcome outcome = RunProcess(invocation);
+  ASSERT_EQ(outcome.exit_code, 0) << outcome.output;
+  for (int i = 0; i < 300; i += 37) {
+    EXPECT_TRUE(ReadFile(dir / ("B" + std::to_string(i) + ".TXT")) == alone) << i;
+  }
+}
+
 }  // namespace

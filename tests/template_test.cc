@@ -155,7 +155,23 @@ TEST_F(TemplateTest, WrongTemplateStopsWithItsPlaceBeforeAnyOtherFile) {
       {"%%row U\n{rank}\n", "x", ":3:1: no %%row section for mode D"},
       {"\xEF\xBB\xBF%%row\n{rank} \xE2\x82\xAC", "M",
        ":2:8: '\xE2\x82\xAC' is no character of code page 437"},
-      {std::string(65537, ' '), "U", ": longer than the 65536 bytes a template may hold"},
+      // Too long: the place of the first byte past the bound, in the
+      // columns the other errors count.
+      {std::string(65537, ' '), "U", ":1:65537: longer than the 65536 bytes a template may hold"},
+      {std::string(65535, 'a') + "\r\n", "U",
+       ":1:65537: longer than the 65536 bytes a template may hold"},
+      {[] {
+         std::string lines;
+         for (int i = 0; i < 32768; ++i) lines += "a\n";
+         return lines + "b";
+       }(),
+       "U", ":32769:1: longer than the 65536 bytes a template may hold"},
+      {[] {
+         std::string text = "\xEF\xBB\xBF";
+         for (int i = 0; i < 32768; ++i) text += "\xC3\xA9";
+         return text;
+       }(),
+       "U", ":1:32767: longer than the 65536 bytes a template may hold"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.where);
@@ -170,7 +186,43 @@ TEST_F(TemplateTest, WrongTemplateStopsWithItsPlaceBeforeAnyOtherFile) {
 #ifndef MOLTNRAY_SANITIZED
   endless.address_space_limit = 1L << 30;
 #endif
-  ExpectRefused(endless, "/dev/zero: longer than the 65536 bytes a template may hold");
+  ExpectRefused(endless, "/dev/zero:1:65537: longer than the 65536 bytes a template may hold");
+}
+
+// A template's name and its text reach the console and --check's report
+// whole, each control byte as \xNN: no escape sequence reaches the terminal
+// and a NUL cuts nothing short.
+TEST_F(TemplateTest, ControlBytesInAWrongTemplateAreShownEscaped) {
+  const std::string odd = dir / "odd\x1b.tpl";
+  const struct {
+    std::string file;
+    std::string text;
+    std::string shown;  // the line after "moltnray: "
+  } cases[] = {
+      {TemplateFile(), "%%row\n{\x1b[2J}\n",
+       TemplateFile() + ":2:1: no field is called {\\x1B[2J}"},
+      {TemplateFile(), std::string("%%row\n{na\0me} {rank}\n", 21),
+       TemplateFile() + ":2:1: no field is called {na\\x00me}"},
+      {TemplateFile(), "%%row\n{name:\t}\n",
+       TemplateFile() + ":2:7: a width is a number from 0 to 255, not '\\x09'"},
+      {odd, "%%row U\n{rank}\n", dir / "odd\\x1B.tpl:3:1: no %%row section for mode D"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    WriteFile(c.file, c.text);
+    ExpectRefused(Run({"--template", c.file, "1", "10", "D", Bulletin()}), c.shown);
+    Outcome checked =
+        RunProcess(Run({"--template", c.file, "--check", "1", "10", "D", Bulletin()}));
+    EXPECT_EQ(checked.exit_code, 64);
+    EXPECT_NE(checked.output.find("\ntemplate: " + c.shown + "\n"), std::string::npos)
+        << checked.output;
+    EXPECT_NE(checked.output.find("verdict: a run would stop: " + c.shown), std::string::npos)
+        << checked.output;
+    for (char byte : checked.output + checked.console) {
+      EXPECT_FALSE(static_cast<unsigned char>(byte) < 0x20 && byte != '\r' && byte != '\n')
+          << checked.output;
+    }
+  }
 }
 
 TEST_F(TemplateTest, UnreadableTemplateStopsWithItsErrorNumber) {

@@ -1,7 +1,7 @@
 #include "bulletin/bulletin_layout.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cstddef>
 #include <vector>
 
 #include "bulletin/column_format.h"
@@ -21,10 +21,11 @@ struct RowFacts {
 
 // A count right-aligned in `width`, wider when it needs more.
 void AppendCount(std::string& out, std::int64_t value, int width) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%*lld", width == kNoWidth ? 0 : width,
-                static_cast<long long>(value));
-  out += text;
+  std::string digits = std::to_string(value);
+  if (width != kNoWidth && digits.size() < static_cast<std::size_t>(width)) {
+    out.append(static_cast<std::size_t>(width) - digits.size(), ' ');
+  }
+  out += digits;
 }
 
 void AppendAmount(std::string& out, double value, int width) {

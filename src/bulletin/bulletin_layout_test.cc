@@ -7,6 +7,7 @@
 #include <limits>
 #include <regex>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "board_writer.h"
@@ -127,6 +128,33 @@ TEST(BulletinLayout, FooterCarriesTheTotalsAndEndsWithTheControlByte) {
             " _|____  Total Calls: [             42]   Total Messages: [             -7]!|");
   EXPECT_EQ(lines[4], "  `-\\__/" + std::string(54, '-') + " MoltnRay \xA9 --'");
   EXPECT_EQ(footer.substr(footer.size() - 3), "\x01\r\n");
+}
+
+// The counts at every width a template may give, the widest included: the
+// whole number, right-aligned in exactly the width, or wider when it needs
+// more.
+TEST(BulletinLayout, CountsKeepEveryDigitAtAnyWidth) {
+  struct Case {
+    std::string_view field;
+    std::string digits;
+  };
+  const Case cases[] = {{"rank", "12"}, {"count", "65535"}, {"users", "9876543210"}};
+  host::UserRecord record = board::UserRecordOf({"Ann", "Oslo", 1, 2, 3, 4});
+  for (const Case& c : cases) {
+    for (int width : {0, 1, 31, 32, 33, 100, 255}) {
+      std::string text =
+          "%%header\n%%row\n{" + std::string(c.field) + ":" + std::to_string(width) + "}\n";
+      ParsedTemplate parsed = ParseTemplate(text);
+      ASSERT_TRUE(parsed.error.ok()) << parsed.error.what;
+      BulletinFacts facts{RankMode::kUploads, 65535, {}, 9876543210, {}};
+      std::string line;
+      AppendRowLines(line, *SectionFor(parsed.layout, SectionKind::kRow, RankMode::kUploads), facts,
+                     12, record.bytes);
+      std::size_t shown = std::max<std::size_t>(static_cast<std::size_t>(width), c.digits.size());
+      EXPECT_EQ(line, std::string(shown - c.digits.size(), ' ') + c.digits + "\r\n")
+          << c.field << " at width " << width;
+    }
+  }
 }
 
 // Terabytes and beyond in every number column: the rows and the footer keep

@@ -149,6 +149,29 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
   return lines;
 }
 
+// Where the byte at `offset` stands: its line, as SplitLines counts them,
+// and its column, in characters where the text is UTF-8 as the other
+// errors count them.
+TemplateError PlaceOfByte(std::string_view text, std::size_t offset, bool utf8, std::string what) {
+  int line = 1;
+  std::size_t line_start = 0;
+  for (std::size_t i = 0; i < offset; ++i) {
+    bool ends =
+        text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'));
+    if (!ends) continue;
+    ++line;
+    line_start = i + 1;
+  }
+  int column = 1;
+  for (std::size_t i = line_start; i < offset; ++i) {
+    bool continuation = utf8 && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+    if (!continuation) ++column;
+  }
+  // The middle of a character is that character's column.
+  if (utf8 && (static_cast<unsigned char>(text[offset]) & 0xC0) == 0x80 && column > 1) --column;
+  return {line, column, std::move(what)};
+}
+
 struct Reader {
   BulletinTemplate layout;
   TemplateError error;
@@ -337,6 +360,13 @@ ParsedTemplate ParseTemplate(std::string_view bytes) {
   Reader reader;
   bool utf8 = bytes.starts_with(kUtf8ByteOrderMark);
   if (utf8) bytes.remove_prefix(kUtf8ByteOrderMark.size());
+  if (bytes.size() + (utf8 ? kUtf8ByteOrderMark.size() : 0) > kMostTemplateBytes) {
+    std::size_t past = kMostTemplateBytes - (utf8 ? kUtf8ByteOrderMark.size() : 0);
+    return {{},
+            PlaceOfByte(bytes, past, utf8,
+                        "longer than the " + std::to_string(kMostTemplateBytes) +
+                            " bytes a template may hold")};
+  }
   std::vector<std::string_view> lines = SplitLines(bytes);
   reader.layout.line_count = static_cast<int>(lines.size());
   std::optional<TemplateSection> current;

@@ -92,7 +92,8 @@ inline constexpr std::size_t kMostRowBytes = 4096;
 inline constexpr std::size_t kMostHeaderFooterBytes = 256 * 1024;
 
 // Reads a template file's bytes: code page 437 as they stand, or UTF-8
-// after a byte-order mark.
+// after a byte-order mark. More than kMostTemplateBytes is wrong at the
+// first byte past them.
 ParsedTemplate ParseTemplate(std::string_view bytes);
 
 // The section of `kind` that serves `mode`, or nullptr when there is none.

@@ -4,6 +4,7 @@
 
 #include "bulletin/bulletin_target.h"
 #include "driver/path_report.h"
+#include "driver/shown_text.h"
 #include "host/dos_drives.h"
 #include "platform/path_facts.h"
 #include "platform/process.h"

@@ -5,6 +5,7 @@
 
 #include "driver/exit_codes.h"
 #include "driver/path_report.h"
+#include "driver/shown_text.h"
 #include "host/dos_drives.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -13,7 +14,8 @@
 namespace driver {
 
 void Fact(Report& report, const std::string& name, const std::string& value) {
-  report.text += name + ": " + value;
+  // Whatever a host file, a template or the command line put in it.
+  report.text += Shown(name) + ": " + Shown(value);
   report.text += platform::kLineEnd;
 }
 

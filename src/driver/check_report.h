@@ -17,7 +17,7 @@ struct Report {
   int warnings = 0;  // readings a run takes silently that are likely mistakes
 };
 
-// One fact a line: "name: value".
+// One fact a line: "name: value", shown whole, control bytes as \xNN.
 void Fact(Report& report, const std::string& name, const std::string& value);
 
 // Records the stop a run would make at the first failure; later ones do

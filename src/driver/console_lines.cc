@@ -4,6 +4,7 @@
 
 #include "driver/exit_codes.h"
 #include "driver/run_stop.h"
+#include "driver/shown_text.h"
 #include "host/excluded_users.h"
 #include "platform/console.h"
 #include "platform/process.h"
@@ -38,14 +39,14 @@ void WriteLines(platform::StandardStream stream, std::span<const char* const> li
 }
 
 int ReportWrongUsage(const std::string& message) {
-  std::string first = "moltnray: " + message;
+  std::string first = "moltnray: " + Shown(message);
   const char* lines[] = {first.c_str(), "Try 'moltnray --help' for more information."};
   WriteLines(platform::StandardStream::kError, lines);
   return kExitUsage;
 }
 
 int ReportWrongArgument(const std::string& message) {
-  std::string line = "moltnray: " + message;
+  std::string line = "moltnray: " + Shown(message);
   const char* lines[] = {line.c_str()};
   WriteLines(platform::StandardStream::kError, lines);
   return kExitUsage;

@@ -20,11 +20,13 @@ void ConsoleLine(std::string_view text, bool shown = true);
 void WriteLines(platform::StandardStream stream, std::span<const char* const> lines);
 
 // "moltnray: MESSAGE" and a hint to --help on standard error, as GNU tools
-// do; returns the exit code of a usage error.
+// do; returns the exit code of a usage error. The message, which names
+// what the command line gave, is shown whole, control bytes as \xNN.
 int ReportWrongUsage(const std::string& message);
 
 // "moltnray: MESSAGE" alone on standard error, for a wrong argument that
-// the line names; returns the exit code of a usage error.
+// the line names, shown as ReportWrongUsage shows it; returns the exit code
+// of a usage error.
 int ReportWrongArgument(const std::string& message);
 
 // What is wrong with an exclude file longer than the most it may hold.

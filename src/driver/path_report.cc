@@ -1,6 +1,6 @@
 #include "driver/path_report.h"
 
-#include <cstdio>
+#include "driver/shown_text.h"
 
 namespace driver {
 
@@ -23,21 +23,6 @@ std::string Rest(const std::string& path, const std::string& existing) {
 }
 
 }  // namespace
-
-std::string Shown(std::string_view name) {
-  std::string shown;
-  for (char c : name) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte != 0x7F) {
-      shown += c;
-      continue;
-    }
-    char code[5];
-    std::snprintf(code, sizeof code, "\\x%02X", byte);
-    shown += code;
-  }
-  return shown;
-}
 
 std::string FirstMissingPart(const std::string& path, const std::string& existing) {
   std::string rest = Rest(path, existing);

@@ -10,10 +10,6 @@
 
 namespace driver {
 
-// A name as --check shows it: whole, with each control byte written as
-// \xNN, so that nothing from a host file reaches the terminal as a control.
-std::string Shown(std::string_view name);
-
 // What is at `path` that a lookup did not find a plain file there ("DIR
 // exists, REST does not", "a loop of symbolic links" ...).
 std::string WhatIsThere(const std::string& path, const platform::PathFacts& facts,

@@ -8,18 +8,6 @@ namespace {
 using platform::PathFacts;
 using platform::PathKind;
 
-TEST(PathReport, ControlBytesAreShownEscaped) {
-  const struct {
-    std::string name;
-    const char* shown;
-  } cases[] = {
-      {"C:\\BBS\\DATA", "C:\\BBS\\DATA"},        {std::string("a\0b", 3), "a\\x00b"},
-      {"\x1b[2J\x07\x7f", "\\x1B[2J\\x07\\x7F"}, {"\t\r\n", "\\x09\\x0D\\x0A"},
-      {"caf\xc3\xa9 \x82", "caf\xc3\xa9 \x82"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(Shown(c.name), c.shown);
-}
-
 // The lookup's leading part may be the whole name, the root or nothing.
 TEST(PathReport, WhatIsThereWherePartsAreMissing) {
   const struct {

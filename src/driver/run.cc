@@ -14,11 +14,13 @@
 #include "driver/console_texts.h"
 #include "driver/exit_codes.h"
 #include "driver/memory_reserve.h"
+#include "driver/named_files.h"
 #include "driver/run_options.h"
 #include "driver/run_stop.h"
 #include "driver/run_template.h"
 #include "driver/scan_stop.h"
 #include "driver/setup_check.h"
+#include "driver/shown_text.h"
 #include "driver/usage_text.h"
 #include "host/dos_drives.h"
 #include "host/dos_text.h"
@@ -51,13 +53,16 @@ scan::ScanPlan PlanFor(host::UserFile& users, std::span<const scan::TableRequest
 }
 
 // The names to leave out; false, when a file is too long, after saying so.
-bool LoadExcludedUsers(const CommandLine& line, host::ExcludedUsers* excluded) {
+bool LoadExcludedUsers(const CommandLine& line, host::ExcludedUsers* excluded,
+                       std::vector<NamedFile>& named) {
   for (const std::string& name : line.exclude_names) host::AddExcludedName(*excluded, name);
   for (const std::string& file : line.exclude_files) {
     // Named as every other file: a DOS name, in any case.
     host::MappedName mapped = host::MapHostName(line.drives, file);
     StopOnFailure(mapped.status, Subsystem::kExcludedUsers);
-    platform::Status read = host::AddExcludedNamesFromFile(*excluded, mapped.path);
+    platform::FileId id;
+    platform::Status read = host::AddExcludedNamesFromFile(*excluded, mapped.path, &id);
+    AddNamedFile(named, "exclude file", file, id);
     if (read.error_number == host::kExcludeFileTooLong) {
       ReportWrongArgument(ExcludeFileTooLongText(file));
       return false;
@@ -99,9 +104,14 @@ int RunSequence(const CommandLine& line, const host::UserFileLocation& location)
   // The template first: a wrong one stops the run before any other file
   // is read.
   RunTemplate chosen = LoadRunTemplate(line.template_file, line.drives, modes);
-  if (!chosen.warning.empty()) ConsoleLine("moltnray: warning: " + chosen.warning, shown);
+  if (!chosen.warning.empty()) {
+    ConsoleLine("moltnray: warning: " + Shown(chosen.warning), shown);
+  }
   if (!chosen.wrong.empty()) return ReportWrongArgument(chosen.wrong);
   StopOnFailure(chosen.status, Subsystem::kTemplate);
+  // The files the run reads, which no bulletin may be.
+  std::vector<NamedFile> named;
+  if (line.template_file) AddNamedFile(named, "template", *line.template_file, chosen.file_id);
   // Each bulletin's drive is mapped here, the rest of its name where its
   // target is decided; an unmapped drive stops the run where the bulletins
   // are decided, after the read pass, as any name that leads nowhere does.
@@ -111,7 +121,7 @@ int RunSequence(const CommandLine& line, const host::UserFileLocation& location)
   }
   // Before config.NODE is opened: a wrong exclude file touches nothing.
   host::ExcludedUsers excluded;
-  if (!LoadExcludedUsers(line, &excluded)) return kExitUsage;
+  if (!LoadExcludedUsers(line, &excluded, named)) return kExitUsage;
 
   StopOnFailure(location.status, Subsystem::kHostConfig);
   host::UserFile users;
@@ -134,13 +144,15 @@ int RunSequence(const CommandLine& line, const host::UserFileLocation& location)
   StopOnScanFailure(scanned.stop);
 
   // Every target is decided once the read pass is over, and before any
-  // bulletin is written: a name that is refused, leads nowhere or names an
-  // earlier list's bulletin again changes nothing.
+  // bulletin is written: a name that is refused, leads nowhere, names a
+  // file the run reads or an earlier list's bulletin again changes nothing.
   std::vector<platform::BulletinTarget> targets;
   for (std::size_t i = 0; i < lists.size(); ++i) {
     StopOnFailure(bulletin_names[i].status, Subsystem::kBulletin);
     targets.push_back(bulletin::DecideBulletinTarget(bulletin_names[i].path, host_files));
     StopOnFailure(targets[i].status, Subsystem::kBulletin);
+    std::string clash = NamedFileClash(named, lists[i].OutputName, targets[i]);
+    if (!clash.empty()) return ReportWrongArgument(clash);
     for (std::size_t earlier = 0; earlier < i; ++earlier) {
       if (bulletin::SameBulletin(targets[earlier], targets[i])) {
         return ReportWrongArgument(

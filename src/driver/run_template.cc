@@ -43,16 +43,13 @@ RunTemplate LoadRunTemplate(const std::optional<std::string>& name, const host::
   host::MappedName mapped = host::MapHostName(drives, file);
   chosen.status = mapped.status;
   if (!chosen.status.ok()) return chosen;
+  chosen.path = mapped.path;
   // One byte more than a template may hold tells a longer one, and a device
   // without end (/dev/zero) is not read on.
   std::string bytes;
-  chosen.status = platform::ReadFileUpTo(mapped.path, bulletin::kMostTemplateBytes + 1, &bytes);
+  chosen.status = platform::ReadFileUpTo(mapped.path, bulletin::kMostTemplateBytes + 1, &bytes,
+                                         &chosen.file_id);
   if (!chosen.status.ok()) return chosen;
-  if (bytes.size() > bulletin::kMostTemplateBytes) {
-    chosen.wrong = file + ": longer than the " + std::to_string(bulletin::kMostTemplateBytes) +
-                   " bytes a template may hold";
-    return chosen;
-  }
   chosen.warning = Utf8Warning(file, bytes);
   bulletin::ParsedTemplate parsed = bulletin::ParseTemplate(bytes);
   if (!parsed.error.ok()) {

@@ -9,6 +9,7 @@
 #include "bulletin/bulletin_template.h"
 #include "host/dos_drives.h"
 #include "host/rank_mode.h"
+#include "platform/files.h"
 #include "platform/status.h"
 
 namespace driver {
@@ -17,9 +18,11 @@ namespace driver {
 // with --template.
 struct RunTemplate {
   bool from_file = false;
+  std::string path;  // the file's name as this system names it
   bulletin::BulletinTemplate file_layout;
-  platform::Status status;  // reading the file failed: a stop, as an exclude file's
-  std::string wrong;        // "FILE:LINE:COLUMN: what is wrong"; empty when right
+  platform::Status status;   // reading the file failed: a stop, as an exclude file's
+  platform::FileId file_id;  // of the file read
+  std::string wrong;         // "FILE:LINE:COLUMN: what is wrong"; empty when right
   // "FILE:LINE:COLUMN: ..." of a file that is likely not what it is read
   // as; the run goes on. Empty when there is nothing to say.
   std::string warning;

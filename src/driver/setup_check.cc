@@ -10,11 +10,13 @@
 #include "driver/console_lines.h"
 #include "driver/console_texts.h"
 #include "driver/exit_codes.h"
+#include "driver/named_files.h"
 #include "driver/path_report.h"
 #include "driver/run_options.h"
 #include "driver/run_stop.h"
 #include "driver/run_template.h"
 #include "driver/scan_stop.h"
+#include "driver/shown_text.h"
 #include "host/dos_drives.h"
 #include "host/dos_text.h"
 #include "host/excluded_users.h"
@@ -47,7 +49,8 @@ void CheckExcluded(Report& report, const host::ExcludedUsers& excluded,
   }
 }
 
-void CheckExcludeFiles(Report& report, const CommandLine& line, host::ExcludedUsers& excluded) {
+void CheckExcludeFiles(Report& report, const CommandLine& line, host::ExcludedUsers& excluded,
+                       std::vector<NamedFile>& named) {
   for (const std::string& file : line.exclude_files) {
     host::MappedName name = host::MapHostName(line.drives, file);
     std::string shown = Shown(file);
@@ -57,7 +60,9 @@ void CheckExcludeFiles(Report& report, const CommandLine& line, host::ExcludedUs
     if (!name.status.ok()) {
       why = Unmapped(name.unmapped_drive);
     } else {
-      read = host::AddExcludedNamesFromFile(excluded, name.path);
+      platform::FileId id;
+      read = host::AddExcludedNamesFromFile(excluded, name.path, &id);
+      AddNamedFile(named, "exclude file", file, id);
       if (read.error_number == host::kExcludeFileTooLong) {
         Fact(report, "exclude file", ExcludeFileTooLongText(file));
         WouldRefuse(report, ExcludeFileTooLongText(file));
@@ -213,14 +218,22 @@ void CheckConfiguration(Report& report, const CommandLine& line,
 }
 
 // The template, read first as the run reads it, for every list's mode.
-void CheckTemplate(Report& report, const CommandLine& line, std::span<const host::RankMode> modes) {
+void CheckTemplate(Report& report, const CommandLine& line, std::span<const host::RankMode> modes,
+                   std::vector<NamedFile>& named) {
   if (!line.template_file) return;
   RunTemplate chosen = LoadRunTemplate(line.template_file, line.drives, modes);
+  AddNamedFile(named, "template", *line.template_file, chosen.file_id);
+  std::string shown = Shown(*line.template_file);
+  if (!chosen.path.empty() && chosen.path != *line.template_file) {
+    shown += " (" + Shown(chosen.path) + ")";
+  }
   Fact(report, "template",
-       Shown(*line.template_file) +
-           (chosen.status.ok()
-                ? ""
-                : " cannot be read (" + WhyNot(*line.template_file, chosen.status) + ")"));
+       shown + (chosen.status.ok()
+                    ? ""
+                    : " cannot be read (" +
+                          WhyNot(chosen.path.empty() ? *line.template_file : chosen.path,
+                                 chosen.status) +
+                          ")"));
   WouldStop(report, chosen.status, Subsystem::kTemplate);
   if (!chosen.warning.empty()) Warn(report, Shown(chosen.warning));
   if (chosen.wrong.empty()) return;
@@ -279,17 +292,31 @@ void CheckListReading(Report& report, std::size_t list, const std::string& count
   }
 }
 
+// A bulletin that is a file the run reads: the run's wrong command line.
+void CheckNamedFileClash(Report& report, std::span<const NamedFile> named,
+                         const std::string& bulletin_name,
+                         const std::optional<platform::BulletinTarget>& target) {
+  if (!target || !target->status.ok()) return;
+  std::string clash = NamedFileClash(named, bulletin_name, *target);
+  if (clash.empty()) return;
+  Fact(report, "bulletin read by the run", clash);
+  WouldRefuse(report, clash);
+}
+
 // The lists' bulletins in the order given, as the run decides them once
-// the read pass is over: each refused name, and a file named twice.
+// the read pass is over: each refused name, a file the run reads, and a
+// file named twice.
 void CheckListBulletins(Report& report, const CommandLine& line,
                         const std::vector<RunOptions>& lists,
-                        std::span<const platform::FileId> host_files) {
+                        std::span<const platform::FileId> host_files,
+                        std::span<const NamedFile> named) {
   std::vector<std::optional<platform::BulletinTarget>> targets;
   for (std::size_t i = 0; i < lists.size(); ++i) {
     const std::size_t operand = 1 + 3 * i;
     CheckListReading(report, i, line.operands[operand], line.operands[operand + 1]);
     targets.push_back(CheckBulletin(report, line, lists[i].OutputName, host_files));
     const std::optional<platform::BulletinTarget>& target = targets.back();
+    CheckNamedFileClash(report, named, lists[i].OutputName, target);
     if (!target || !target->status.ok()) continue;
     for (std::size_t earlier = 0; earlier < i; ++earlier) {
       const std::optional<platform::BulletinTarget>& other = targets[earlier];
@@ -326,10 +353,11 @@ int RunSetupCheck(const CommandLine& line, const host::UserFileLocation& locatio
     if (directory.empty()) continue;
     Fact(report, "drive", std::string(1, static_cast<char>('A' + i)) + ": is " + Shown(directory));
   }
-  CheckTemplate(report, line, modes);
+  std::vector<NamedFile> named;
+  CheckTemplate(report, line, modes, named);
   host::ExcludedUsers excluded;
   for (const std::string& name : line.exclude_names) host::AddExcludedName(excluded, name);
-  CheckExcludeFiles(report, line, excluded);
+  CheckExcludeFiles(report, line, excluded, named);
 
   platform::FileId users_id;
   Fact(report, "SYSTEM",
@@ -343,8 +371,11 @@ int RunSetupCheck(const CommandLine& line, const host::UserFileLocation& locatio
   }
 
   const platform::FileId host_files[] = {location.config_id, users_id};
-  if (line.operands.size() == 2) CheckBulletin(report, line, line.operands[1], host_files);
-  if (lists) CheckListBulletins(report, line, *lists, host_files);
+  if (line.operands.size() == 2) {
+    CheckNamedFileClash(report, named, line.operands[1],
+                        CheckBulletin(report, line, line.operands[1], host_files));
+  }
+  if (lists) CheckListBulletins(report, line, *lists, host_files, named);
 
   std::string verdict = report.exit_code == 0
                             ? "a run would work"

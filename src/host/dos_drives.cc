@@ -1,5 +1,7 @@
 #include "host/dos_drives.h"
 
+#include <vector>
+
 #include "platform/files.h"
 
 namespace host {
@@ -13,6 +15,46 @@ char UpperLetter(char c) {
 }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// The part of a name after its drive with each "." and ".." taken away as
+// DOS takes them: ".." goes up one directory, never above the drive's root.
+// What is left keeps its separators as written. Links are the lookup's
+// business, later.
+std::string WithinDrive(std::string_view rest) {
+  struct Part {
+    std::string_view separators;
+    std::string_view name;
+  };
+  std::vector<Part> kept;
+  std::size_t at = 0;
+  while (at < rest.size()) {
+    std::size_t name_start = at;
+    while (name_start < rest.size() && IsSeparator(rest[name_start])) ++name_start;
+    std::size_t name_end = name_start;
+    while (name_end < rest.size() && !IsSeparator(rest[name_end])) ++name_end;
+    std::string_view name = rest.substr(name_start, name_end - name_start);
+    if (name == "..") {
+      if (!kept.empty()) kept.pop_back();
+    } else if (!name.empty() && name != ".") {
+      kept.push_back({rest.substr(at, name_start - at), name});
+    }
+    at = name_end;
+  }
+  std::string within;
+  for (const Part& part : kept) {
+    within += part.separators;
+    within += part.name;
+  }
+  std::size_t last_name = rest.find_last_not_of("\\/");
+  std::size_t first_name = rest.find_first_not_of("\\/");
+  if (kept.empty()) {
+    // "C:\.." is the root, "C:\", as "C:.." is "C:".
+    return std::string(rest.substr(0, first_name));
+  }
+  // A name that ends in separators keeps them.
+  if (last_name != std::string_view::npos) within += rest.substr(last_name + 1);
+  return within;
+}
 
 }  // namespace
 
@@ -50,7 +92,8 @@ MappedName MapDrive(const DriveMap& drives, std::string_view dos_name) {
     mapped.unmapped_drive = letter;
     return mapped;
   }
-  std::string_view rest = dos_name.substr(2);
+  const std::string within = WithinDrive(dos_name.substr(2));
+  std::string_view rest = within;
   mapped.path = directory;
   // "C:BBS" is BBS in the drive's current directory: its root here.
   if (!rest.empty() && !IsSeparator(rest.front()) && !IsSeparator(directory.back())) {

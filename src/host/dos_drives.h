@@ -30,7 +30,10 @@ struct MappedName {
 };
 
 // Only the drive: "C:\BBS" with C mapped to /srv/dosdisk is
-// "/srv/dosdisk\BBS". With no mapping at all the name stays as it is.
+// "/srv/dosdisk\BBS". On a mapped drive "." and ".." are taken away in the
+// text first, as DOS does, and ".." never leaves the drive: "C:\..\x" and
+// "C:..\x" are "/srv/dosdisk\x". With no mapping at all the name stays as
+// it is.
 MappedName MapDrive(const DriveMap& drives, std::string_view dos_name);
 
 // The drive, then separators and case as every host name is matched

@@ -71,6 +71,48 @@ TEST(DosDrives, ANameOnAMappedDriveStartsInItsDirectory) {
   }
 }
 
+// ".." goes up within the drive and stops at its root, whatever the name
+// says; "." is nothing. The separators left are the name's own.
+TEST(DosDrives, DotDotNeverLeavesAMappedDrive) {
+  DriveMap drives;
+  ASSERT_TRUE(AddDriveMapping(drives, "C=/srv/dosdisk"));
+  ASSERT_TRUE(AddDriveMapping(drives, "D=/srv/d/"));
+  const struct {
+    const char* name;
+    const char* drive;  // MapDrive
+    const char* host;   // MapHostName on POSIX systems, where nothing of it exists
+  } cases[] = {
+      {"C:..\\secret", "/srv/dosdisk\\secret", "/srv/dosdisk/secret"},
+      {"C:\\..\\..\\x", "/srv/dosdisk\\x", "/srv/dosdisk/x"},
+      {"C:\\BBS\\..\\..\\..\\etc\\passwd", "/srv/dosdisk\\etc\\passwd", "/srv/dosdisk/etc/passwd"},
+      {"C:\\BBS\\DATA\\..\\GEN\\BLT1.TXT", "/srv/dosdisk\\BBS\\GEN\\BLT1.TXT",
+       "/srv/dosdisk/BBS/GEN/BLT1.TXT"},
+      {"C:/BBS/../../GEN/", "/srv/dosdisk/GEN/", "/srv/dosdisk/GEN/"},
+      {"C:\\.\\BBS\\.\\DATA", "/srv/dosdisk\\BBS\\DATA", "/srv/dosdisk/BBS/DATA"},
+      {"C:BBS\\..\\..", "/srv/dosdisk", "/srv/dosdisk"},
+      {"C:\\..", "/srv/dosdisk\\", "/srv/dosdisk/"},
+      {"C:..", "/srv/dosdisk", "/srv/dosdisk"},
+      {"c:\\BBS\\..\\\\DATA\\", "/srv/dosdisk\\\\DATA\\", "/srv/dosdisk//DATA/"},
+      {"D:\\..\\x", "/srv/d\\x", "/srv/d/x"},
+      // A name that is only like "..", and names off the drives, stay.
+      {"C:\\...\\..x\\x..", "/srv/dosdisk\\...\\..x\\x..", "/srv/dosdisk/.../..x/x.."},
+      {"/srv/dosdisk/../x", "/srv/dosdisk/../x", "/srv/dosdisk/../x"},
+      {"..\\x", "..\\x", "../x"},
+  };
+  for (const auto& c : cases) {
+    MappedName mapped = MapDrive(drives, c.name);
+    EXPECT_TRUE(mapped.status.ok()) << c.name;
+    EXPECT_EQ(mapped.path, c.drive) << c.name;
+#ifndef _WIN32
+    // Windows takes the rest of a name as it stands.
+    EXPECT_EQ(MapHostName(drives, c.name).path, c.host) << c.name;
+#endif
+  }
+  // Without a mapping a drive letter is a part of a relative name, and the
+  // lookup takes ".." as this system does.
+  EXPECT_EQ(MapDrive(DriveMap{}, "C:..\\x").path, "C:..\\x");
+}
+
 TEST(DosDrives, WithoutAnyMappingEveryNameStaysAsItIs) {
   DriveMap none;
   for (const char* name : {"C:\\BBS", "d:", "/srv/bbs"}) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/user_record.h"
+#include "platform/files.h"
 #include "platform/status.h"
 
 namespace host {
@@ -49,8 +50,9 @@ inline constexpr int kExcludeFileTooLong = -1;
 // whatever it is (a pipe, or a FIFO that waits for its writer); a file that
 // cannot be read is its open's or read's status, and one longer than
 // kMostExcludeFileBytes is kExcludeFileTooLong, both as kExcludeFile; either
-// adds nothing.
-platform::Status AddExcludedNamesFromFile(ExcludedUsers& excluded, const std::string& path);
+// adds nothing. `id`, when given, gets the identity of the file read.
+platform::Status AddExcludedNamesFromFile(ExcludedUsers& excluded, const std::string& path,
+                                          platform::FileId* id = nullptr);
 
 inline bool NoUsersExcluded(const ExcludedUsers& excluded) { return excluded.distinct_keys == 0; }
 

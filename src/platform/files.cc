@@ -53,10 +53,11 @@ std::size_t PiecesSize(std::span<const std::string_view> pieces) {
   return size;
 }
 
-Status ReadFileUpTo(const std::string& path, std::size_t most, std::string* bytes) {
+Status ReadFileUpTo(const std::string& path, std::size_t most, std::string* bytes, FileId* id) {
   File file;
   Status status = OpenToReadToEnd(path, file);
   if (!status.ok()) return status;
+  if (id != nullptr && !FileIdentity(file, id).ok()) *id = FileId{};
   bytes->clear();
   constexpr std::size_t kChunk = 64 * 1024;
   while (bytes->size() < most) {

@@ -64,8 +64,11 @@ Status ReadExactlyAt(File& file, void* buffer, std::size_t size, std::int64_t of
 Status OpenToReadToEnd(const std::string& path, File& file);
 
 // The file's bytes, opened as OpenToReadToEnd does, until it ends or `most`
-// bytes are in: whoever takes it decides how much is too much.
-Status ReadFileUpTo(const std::string& path, std::size_t most, std::string* bytes);
+// bytes are in: whoever takes it decides how much is too much. `id`, when
+// given, gets the identity of the file read (unknown where the system does
+// not tell it, as for some pipes).
+Status ReadFileUpTo(const std::string& path, std::size_t most, std::string* bytes,
+                    FileId* id = nullptr);
 
 // The identity of an open file.
 Status FileIdentity(const File& file, FileId* id);

@@ -29,11 +29,18 @@ void Trim(TopTable& table) {
 
 std::size_t TableRoom(std::size_t limit) { return limit + std::max(limit, kMinimumSpare); }
 
-void ListInit(TopTable& table, std::size_t limit) {
+void ListInit(TopTable& table, std::size_t limit, std::size_t entries) {
   table.kept.clear();
-  table.kept.reserve(TableRoom(limit));
+  table.most_room = TableRoom(limit);
+  table.kept.reserve(std::min(table.most_room, entries));
   table.limit = limit;
   table.floor = -std::numeric_limits<double>::infinity();
+}
+
+void ListGrowRoom(TopTable& table, std::size_t more) {
+  std::size_t room = table.kept.capacity();
+  if (room >= table.most_room) return;
+  table.kept.reserve(more >= table.most_room - room ? table.most_room : room + more);
 }
 
 void NoteKey(KeySummary& summary, std::int32_t record_number, double key) {

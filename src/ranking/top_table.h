@@ -14,11 +14,14 @@
 // stops the run.
 //
 // Each scanning thread keeps a table of its own; their merge is the table.
-// The entries are kept unordered in a buffer of fixed room, made when the
-// table is made. When the buffer is full, std::nth_element keeps the best
-// `limit` and their worst key becomes the floor, below which an entry is
-// dropped with one comparison. An entry equal to the floor is kept: it is
-// a later record than every kept one.
+// The entries are kept unordered in a buffer, made when the table is made
+// with room for the entries it may get (no more than the board's records)
+// and grown only by ListGrowRoom, never past TableRoom. When the buffer is
+// full at that room, std::nth_element keeps the best `limit` and their
+// worst key becomes the floor, below which an entry is dropped with one
+// comparison. An entry equal to the floor is kept: it is a later record
+// than every kept one. When the entries are trimmed does not change which
+// are kept.
 //
 // A key that is not a number: the host kept its entries in a sorted list
 // and compared each new key with the first one, so a NaN key stops the run
@@ -31,8 +34,9 @@
 namespace ranking {
 
 struct TopTable {
-  std::vector<RankEntry> kept;  // never grows past the room it was made with
+  std::vector<RankEntry> kept;  // its capacity is the room; no insert grows it
   std::size_t limit = 0;
+  std::size_t most_room = 0;  // TableRoom(limit)
   double floor = -std::numeric_limits<double>::infinity();
 };
 
@@ -63,8 +67,15 @@ inline bool ComesBefore(const RankEntry& a, const RankEntry& b) {
 // The entries a table of `limit` rows holds at most.
 std::size_t TableRoom(std::size_t limit);
 
-// Empties `table` and makes its room; throws std::bad_alloc.
-void ListInit(TopTable& table, std::size_t limit);
+// Empties `table` and makes its room: for `entries` (the records it may
+// get), at most TableRoom(limit). Throws std::bad_alloc.
+void ListInit(TopTable& table, std::size_t limit,
+              std::size_t entries = std::numeric_limits<std::size_t>::max());
+
+// Room for `more` entries beyond those the table was made for, up to
+// TableRoom(limit): for records that came after it was made. Throws
+// std::bad_alloc, leaving the table as it was.
+void ListGrowRoom(TopTable& table, std::size_t more);
 
 // The parts of ListInsert off its fast path.
 void NoteKey(KeySummary& summary, std::int32_t record_number, double key);

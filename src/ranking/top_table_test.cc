@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <list>
 #include <random>
 #include <vector>
@@ -40,18 +41,27 @@ Outcome ByLinkedList(const std::vector<double>& keys, std::size_t limit) {
 }
 
 // Blocks of `block` records dealt to `threads` tables in turn, each
-// block's summary watched in record order, as the read pass does.
+// block's summary watched in record order, as the read pass does. The
+// tables are made for the first `made_for` records; the blocks past them,
+// records added to users.dat meanwhile, go to the first table, which grows
+// its room for them first. No insert grows a table.
 Outcome ByTopTables(const std::vector<double>& keys, std::size_t limit, std::size_t threads,
-                    std::size_t block) {
+                    std::size_t block,
+                    std::size_t made_for = std::numeric_limits<std::size_t>::max()) {
   Outcome outcome;
   std::vector<TopTable> tables(threads);
-  for (TopTable& table : tables) ListInit(table, limit);
+  for (TopTable& table : tables) ListInit(table, limit, made_for);
   KeyWatch watch;
   for (std::size_t first = 0, b = 0; first < keys.size(); first += block, ++b) {
     std::size_t count = std::min(block, keys.size() - first);
     KeySummary summary;
-    ListInsertBlock(tables[b % threads], summary, static_cast<std::int32_t>(first),
-                    keys.data() + first, count, nullptr, 0);
+    TopTable& table = first + count > made_for ? tables[0] : tables[b % threads];
+    if (first + count > made_for) ListGrowRoom(table, first + count - std::max(first, made_for));
+    const std::size_t room = table.kept.capacity();
+    EXPECT_LE(room, TableRoom(limit));
+    ListInsertBlock(table, summary, static_cast<std::int32_t>(first), keys.data() + first, count,
+                    nullptr, 0);
+    EXPECT_EQ(table.kept.capacity(), room) << "an insert grew the table";
     outcome.nan_stop = WatchBlock(watch, summary);
     if (outcome.nan_stop != kNoRecord) return outcome;
   }
@@ -126,6 +136,31 @@ TEST(TopTable, SameRowsAsTheLinkedListForEveryKeyOrder) {
       }
     }
   }
+}
+
+// Tables made for fewer records than they may hold rows (a small board),
+// and grown as records come that were not counted at the start: the same
+// rows as tables made with their whole room.
+TEST(TopTable, ATableMadeForFewRecordsGrowsAsTheyComeWithTheSameRows) {
+  std::mt19937 random(11);
+  std::vector<double> keys(5000);
+  for (double& key : keys) key = static_cast<double>(random() % 3000);
+  for (std::size_t limit : {0u, 1u, 10u, 1500u, 65535u}) {
+    Outcome list = ByLinkedList(keys, limit);
+    for (std::size_t made_for : {0u, 1u, 100u, 4000u, 5000u}) {
+      for (std::size_t threads : {1u, 3u}) {
+        SCOPED_TRACE(testing::Message() << "limit " << limit << ", made for " << made_for << ", "
+                                        << threads << " threads");
+        ExpectSame(ByTopTables(keys, limit, threads, 37, made_for), list);
+      }
+    }
+  }
+  // A small board's table is as small as the board.
+  TopTable table;
+  ListInit(table, 65535, 50);
+  EXPECT_LT(table.kept.capacity(), 1024u);
+  ListGrowRoom(table, 1000000);
+  EXPECT_EQ(table.kept.capacity(), TableRoom(65535));
 }
 
 TEST(TopTable, ANaNKeyStopsWhereTheLinkedListComparesIt) {

@@ -52,7 +52,8 @@ struct Scan {
   platform::File* file = nullptr;
   std::span<const TableRequest> tables;
   std::int64_t block_records = 0;
-  // The blocks that the threads read: the records counted at the start.
+  // The records counted at the start: the blocks the threads read, and the
+  // entries each table is made for.
   std::int64_t threaded_records = 0;
   std::int64_t threaded_blocks = 0;
   std::unique_ptr<BlockSlot[]> slots;
@@ -69,7 +70,9 @@ struct Scan {
 
 // Every buffer of the scan for `threads` threads (0: the caller's thread
 // alone, with one slot), made before any thread starts; false when memory
-// is short.
+// is short. A table has room for the records counted at the start, or for
+// its own room if that is less: no thread's table ever grows, and a small
+// board's tables are small however many rows they may hold.
 bool MakeScanMemory(Scan& scan, int threads) {
   const std::size_t block = static_cast<std::size_t>(scan.block_records);
   try {
@@ -91,7 +94,8 @@ bool MakeScanMemory(Scan& scan, int threads) {
       scanner.counts.resize(block);
       scanner.tables.resize(scan.tables.size());
       for (std::size_t t = 0; t < scan.tables.size(); ++t) {
-        ranking::ListInit(scanner.tables[t], scan.tables[t].rows);
+        ranking::ListInit(scanner.tables[t], scan.tables[t].rows,
+                          static_cast<std::size_t>(scan.threaded_records));
       }
     }
   } catch (const std::bad_alloc&) {
@@ -264,6 +268,23 @@ ScanStop ReadFailure(const platform::Status& status) {
   return ScanStop{status.error_number, StopCause::kUserFile, status.operation};
 }
 
+// Room in the caller's tables for the records of a block that lie past
+// those counted at the start (users.dat grew): every table then holds the
+// entries it may get, the other threads' merged in as well. False when
+// memory is short.
+bool MakeRoomForAddedRecords(Scan& scan, std::int64_t first, std::int64_t count) {
+  std::int64_t added = first + count - std::max(first, scan.threaded_records);
+  if (added <= 0) return true;
+  try {
+    for (ranking::TopTable& table : scan.scanners.front().tables) {
+      ranking::ListGrowRoom(table, static_cast<std::size_t>(added));
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
 // The blocks in record order, to the file's end; the first stop.
 ScanStop SumInOrder(Scan& scan, ScanThreads& threads, std::vector<ranking::KeyWatch>& watches,
                     RunTotals& totals, std::int64_t* records) {
@@ -288,6 +309,9 @@ ScanStop SumInOrder(Scan& scan, ScanThreads& threads, std::vector<ranking::KeyWa
       }
       threads.Join();
       if (scan.scanners.empty() && !MakeScanMemory(scan, 0)) {
+        return ScanStop{kOutOfMemory, StopCause::kMemory};
+      }
+      if (!MakeRoomForAddedRecords(scan, cursor.next, count)) {
         return ScanStop{kOutOfMemory, StopCause::kMemory};
       }
       slot = &scan.slots[0];
