@@ -163,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Success: a whole file of users and a complete bulletin.
   Check(users.size() % host::kUserRecordSize == 0);
   std::string bulletin = Read(board_dir + "/" + written_name);
-  host::RankMode rank_mode = driver::ParseMode(mode);
+  host::RankMode rank_mode = host::ParseMode(mode);
   std::uint16_t table = driver::ParseTableSize(table_size);
   std::string header = bulletin::HeaderLines(bulletin::BuiltInTemplate(),
                                              bulletin::BulletinFacts{rank_mode, table, {}, 0, {}});

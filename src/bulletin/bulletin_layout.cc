@@ -45,35 +45,6 @@ void AppendDate(std::string& out, const TemplatePiece& piece, const std::tm& tim
   out += FormatDate(format, time);
 }
 
-// The ranked value and its companion.
-double FirstOf(host::RankMode mode, host::UserRecordBytes record) {
-  switch (mode) {
-    case host::RankMode::kUploads:
-      return host::RecordUploadBytes(record);
-    case host::RankMode::kCalls:
-      return host::RecordCalls(record);
-    case host::RankMode::kMessages:
-      return host::RecordMessages(record);
-    case host::RankMode::kDownloads:
-      break;
-  }
-  return host::RecordDownloadBytes(record);
-}
-
-double SecondOf(host::RankMode mode, host::UserRecordBytes record) {
-  switch (mode) {
-    case host::RankMode::kUploads:
-      return host::RecordDownloadBytes(record);
-    case host::RankMode::kCalls:
-      return host::RecordMessages(record);
-    case host::RankMode::kMessages:
-      return host::RecordCalls(record);
-    case host::RankMode::kDownloads:
-      break;
-  }
-  return host::RecordUploadBytes(record);
-}
-
 // Only a row section holds a user's fields: the template's reader sees to
 // that, so `row` is there whenever one is asked for.
 void AppendField(std::string& out, const TemplatePiece& piece, const BulletinFacts& facts,
@@ -92,9 +63,10 @@ void AppendField(std::string& out, const TemplatePiece& piece, const BulletinFac
     case Field::kUsers:
       return AppendCount(out, facts.users, width);
     case Field::kFirst:
-      return AppendAmount(out, FirstOf(facts.mode, row->record), width);
+      return AppendAmount(out, host::RecordNumber(row->record, host::KeyOf(facts.mode)), width);
     case Field::kSecond:
-      return AppendAmount(out, SecondOf(facts.mode, row->record), width);
+      return AppendAmount(out, host::RecordNumber(row->record, host::CompanionOf(facts.mode)),
+                          width);
     case Field::kUploaded:
       return AppendAmount(out, host::RecordUploadBytes(row->record), width);
     case Field::kDownloaded:

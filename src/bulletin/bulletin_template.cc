@@ -86,38 +86,6 @@ std::size_t MostSectionBytes(const TemplateSection& section) {
   return most;
 }
 
-std::string ModeLetter(host::RankMode mode) {
-  switch (mode) {
-    case host::RankMode::kUploads:
-      return "U";
-    case host::RankMode::kCalls:
-      return "C";
-    case host::RankMode::kMessages:
-      return "M";
-    case host::RankMode::kDownloads:
-      break;
-  }
-  return "D";
-}
-
-std::optional<host::RankMode> ModeOfLetter(char letter) {
-  switch (letter) {
-    case 'U':
-    case 'u':
-      return host::RankMode::kUploads;
-    case 'D':
-    case 'd':
-      return host::RankMode::kDownloads;
-    case 'C':
-    case 'c':
-      return host::RankMode::kCalls;
-    case 'M':
-    case 'm':
-      return host::RankMode::kMessages;
-  }
-  return std::nullopt;
-}
-
 unsigned ModeBit(host::RankMode mode) { return 1u << static_cast<unsigned>(mode); }
 
 const char* SectionWord(SectionKind kind) {
@@ -197,7 +165,7 @@ bool ReadSectionLine(Reader& reader, std::string_view line, std::optional<Templa
     section.line_number = reader.line_number;
     for (std::size_t i = 1; i < rest.size(); ++i) {
       if (rest[i] == ' ' && i > 1 && rest[i - 1] != ' ') continue;
-      std::optional<host::RankMode> mode = ModeOfLetter(rest[i]);
+      std::optional<host::RankMode> mode = host::ModeOfLetter(rest[i]);
       std::size_t at = word.size() + i;
       if (!mode) {
         return reader.Fail(
@@ -329,11 +297,10 @@ bool AddSection(Reader& reader, TemplateSection section) {
       return reader.Fail(
           0, std::string("a second ") + SectionWord(section.kind) + " section for every mode");
     }
-    for (host::RankMode mode : {host::RankMode::kUploads, host::RankMode::kDownloads,
-                                host::RankMode::kCalls, host::RankMode::kMessages}) {
+    for (host::RankMode mode : host::kEveryRankMode) {
       if ((both & ModeBit(mode)) != 0) {
         return reader.Fail(0, std::string("a second ") + SectionWord(section.kind) +
-                                  " section for mode " + ModeLetter(mode));
+                                  " section for mode " + host::ModeLetter(mode));
       }
     }
   }
@@ -415,7 +382,8 @@ const TemplateSection* SectionFor(const BulletinTemplate& layout, SectionKind ki
 
 TemplateError CheckModeServed(const BulletinTemplate& layout, host::RankMode mode) {
   if (SectionFor(layout, SectionKind::kRow, mode) != nullptr) return {};
-  return {layout.line_count + 1, 1, "no %%row section for mode " + ModeLetter(mode)};
+  return {layout.line_count + 1, 1,
+          std::string("no %%row section for mode ") + host::ModeLetter(mode)};
 }
 
 }  // namespace bulletin

@@ -66,8 +66,8 @@ std::string WriteText(const platform::BulletinTarget& target, const std::string&
 // What the decision leaves to the moment of writing: a socket refuses to
 // be opened, a FIFO waits for its reader, and in a sticky directory only
 // the owners may replace another user's file.
-void CheckBulletinWrite(Report& report, const platform::BulletinTarget& target,
-                        const std::string& path) {
+std::optional<RunStop> ReportBulletinWrite(Report& report, const platform::BulletinTarget& target,
+                                           const std::string& path) {
   if (target.write == platform::BulletinWrite::kDevice) {
     platform::PathFacts facts = platform::LookAtPath(target.path);
     if (facts.kind == platform::PathKind::kSocket) {
@@ -75,14 +75,12 @@ void CheckBulletinWrite(Report& report, const platform::BulletinTarget& target,
       Fact(report, "bulletin write",
            "refused when it is opened: a socket, which cannot be opened as a file (error " +
                std::to_string(platform::kGeneralFailure) + ")");
-      WouldStop(report, platform::Failure(platform::kGeneralFailure, Operation::kOpen),
-                Subsystem::kBulletin);
-      return;
+      return RunStop{platform::kGeneralFailure, Subsystem::kBulletin, Operation::kOpen};
     }
     if (facts.kind == platform::PathKind::kFifo) {
       Fact(report, "bulletin write",
            "written as it stands: a FIFO; a run waits, however long, until a reader has it open");
-      return;
+      return std::nullopt;
     }
   }
   if (target.write == platform::BulletinWrite::kReplace && !target.directory.empty()) {
@@ -97,40 +95,33 @@ void CheckBulletinWrite(Report& report, const platform::BulletinTarget& target,
                std::to_string(file.owner) +
                ", so only that user, the directory's owner or root may replace it (error " +
                std::to_string(platform::kAccessDenied) + ")");
-      WouldStop(report, platform::Failure(platform::kAccessDenied, Operation::kRename),
-                Subsystem::kBulletin);
-      return;
+      return RunStop{platform::kAccessDenied, Subsystem::kBulletin, Operation::kRename};
     }
   }
   Fact(report, "bulletin write", WriteText(target, path));
-  if (target.write == platform::BulletinWrite::kRefused) {
-    WouldStop(report, target.status, Subsystem::kBulletin);
-  }
+  return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<platform::BulletinTarget> CheckBulletin(
-    Report& report, const CommandLine& line, const std::string& name,
-    std::span<const platform::FileId> host_files) {
-  host::MappedName mapped = host::MapDrive(line.drives, name);
-  if (!mapped.status.ok()) {
+std::optional<RunStop> ReportBulletin(Report& report, const CommandLine& line,
+                                      const PlannedList& list) {
+  const std::string& name = list.options.OutputName;
+  if (!list.target) {
     Fact(report, "bulletin", Shown(name));
-    Fact(report, "bulletin write", "refused: " + Unmapped(mapped.unmapped_drive));
-    WouldStop(report, mapped.status, Subsystem::kBulletin);
+    Fact(report, "bulletin write", "refused: " + Unmapped(list.mapped.unmapped_drive));
     return std::nullopt;
   }
-  platform::BulletinTarget target = bulletin::DecideBulletinTarget(mapped.path, host_files);
-  std::string path = target.path.empty() ? mapped.path : target.path;
+  const platform::BulletinTarget& target = *list.target;
+  std::string path = target.path.empty() ? list.mapped.path : target.path;
   if (path != name) Fact(report, "bulletin (as given)", Shown(name));
   Fact(report, "bulletin", Shown(path));
-  NoteIfRelative(report, line, "bulletin", platform::SystemSeparators(mapped.path));
+  NoteIfRelative(report, line, "bulletin", platform::SystemSeparators(list.mapped.path));
   if (target.write != platform::BulletinWrite::kStream) {
     bool exists = !path.empty() && platform::ExistingPart(path) == path;
     Fact(report, "bulletin exists", exists ? "yes" : "no");
   }
-  CheckBulletinWrite(report, target, path);
-  return target;
+  return ReportBulletinWrite(report, target, path);
 }
 
 }  // namespace driver

@@ -2,22 +2,21 @@
 #define MOLTNRAY_DRIVER_CHECK_BULLETIN_H_
 
 #include <optional>
-#include <span>
-#include <string>
 
 #include "driver/check_report.h"
 #include "driver/command_line.h"
-#include "platform/files.h"
-#include "platform/write_target.h"
+#include "driver/run_plan.h"
+#include "driver/run_stop.h"
 
 namespace driver {
 
-// What a run would do with the bulletin's name, decided by the code the
-// run uses, which writes nothing: its lines, and the stop a run would meet
-// there. Nothing when its drive has no mapping.
-std::optional<platform::BulletinTarget> CheckBulletin(Report& report, const CommandLine& line,
-                                                      const std::string& name,
-                                                      std::span<const platform::FileId> host_files);
+// What a run would do with a list's bulletin, from the plan: its lines.
+// Returns the stop that only writing meets (a socket, another user's file
+// in a sticky directory ...), which a run meets once every target is
+// decided and the earlier bulletins are written; none when writing would
+// go through as far as can be known.
+std::optional<RunStop> ReportBulletin(Report& report, const CommandLine& line,
+                                      const PlannedList& list);
 
 }  // namespace driver
 

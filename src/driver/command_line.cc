@@ -108,6 +108,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
     break;
   }
   line.operands.assign(words.begin() + static_cast<std::ptrdiff_t>(at), words.end());
+  line.run = ParseRunOptions(line.operands);
   return line;
 }
 

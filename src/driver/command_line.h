@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/run_options.h"
 #include "host/dos_drives.h"
 
 namespace driver {
@@ -16,7 +17,9 @@ namespace driver {
 struct CommandLine {
   enum class Action { kRun, kHelp, kVersion, kCheck, kWrongOption, kPrintTemplate };
   Action action = Action::kRun;
-  std::vector<std::string> operands;         // NODE COUNT MODE OUTFILE, or NODE [OUTFILE]
+  std::vector<std::string> operands;  // NODE COUNT MODE OUTFILE, or NODE [OUTFILE]
+  // The operands read once, when they are the node and whole triples.
+  std::optional<RunOptions> run;
   std::vector<std::string> exclude_names;    // --exclude NAME
   std::vector<std::string> exclude_files;    // --exclude-file FILE
   std::string wrong_option;                  // the message for kWrongOption

@@ -1,5 +1,6 @@
 #include "driver/run_options.h"
 
+#include "host/dos_text.h"
 #include "platform/decimal.h"
 
 namespace driver {
@@ -31,21 +32,18 @@ std::uint16_t ParseTableSize(std::string_view text) {
   return static_cast<std::uint16_t>(static_cast<std::uint64_t>(*value) & 0xFFFFu);
 }
 
-host::RankMode ParseMode(std::string_view text) {
-  if (text == "U" || text == "u") return host::RankMode::kUploads;
-  if (text == "C" || text == "c") return host::RankMode::kCalls;
-  if (text == "M" || text == "m") return host::RankMode::kMessages;
-  return host::RankMode::kDownloads;
-}
-
-std::optional<std::vector<RunOptions>> ParseRunLists(std::span<const std::string> operands) {
+std::optional<RunOptions> ParseRunOptions(std::span<const std::string> operands) {
   if (operands.size() < 4 || (operands.size() - 1) % 3 != 0) return std::nullopt;
-  std::vector<RunOptions> lists;
+  RunOptions run{operands[0], {}};
   for (std::size_t at = 1; at < operands.size(); at += 3) {
-    lists.push_back(RunOptions{operands[0], ParseTableSize(operands[at]),
-                               ParseMode(operands[at + 1]), operands[at + 2]});
+    // The count and the mode hold at most 255 characters, as the host's
+    // texts do; the bulletin's name is used whole.
+    const std::string count = host::CutText(operands[at]);
+    const std::string mode = host::CutText(operands[at + 1]);
+    run.Lists.push_back(ListOptions{ParseTableSize(count), host::ParseMode(mode), operands[at + 2],
+                                    operands[at], operands[at + 1]});
   }
-  return lists;
+  return run;
 }
 
 }  // namespace driver

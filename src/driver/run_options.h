@@ -12,13 +12,22 @@
 
 namespace driver {
 
-// One list of a run: which node's users, how many rows, ranked by what,
-// into which bulletin. Filled from the command line.
-struct RunOptions {
-  std::string Node;
+// One list of a run: how many rows, ranked by what, into which bulletin.
+struct ListOptions {
   std::uint16_t TableSize = 0;
   host::RankMode Mode = host::RankMode::kUploads;
-  std::string OutputName;
+  std::string OutputName;  // as given; DOS drives are mapped where it is used
+  // COUNT and MODE as given, before they are cut to the host's 255
+  // characters: what --check quotes.
+  std::string CountGiven;
+  std::string ModeGiven;
+};
+
+// A run's operands, read once: whose users (the node, one for the whole
+// run) and its lists, in the order given.
+struct RunOptions {
+  std::string Node;
+  std::vector<ListOptions> Lists;
 };
 
 // The value of a count in decimal or "$" hexadecimal, with an optional
@@ -29,18 +38,10 @@ std::optional<std::int64_t> ParseCount(std::string_view text);
 // its low 16 bits; anything that is not such a number gives 0.
 std::uint16_t ParseTableSize(std::string_view text);
 
-// "U" or "u" ranks by uploads, "C" or "c" by calls, "M" or "m" by
-// messages; any other text by downloads.
-host::RankMode ParseMode(std::string_view text);
-
-// A run's operands, NODE COUNT MODE OUTFILE [COUNT MODE OUTFILE]...: one
-// list per triple, each with the node; nothing when they are not the node
-// and one or more whole triples. The names are as given (DOS drives are
-// mapped by the caller).
-std::optional<std::vector<RunOptions>> ParseRunLists(std::span<const std::string> operands);
-
-// True when operand `index` is a COUNT or a MODE of such operands.
-inline bool IsCountOrMode(std::size_t index) { return index > 0 && (index - 1) % 3 != 2; }
+// A run's operands, NODE COUNT MODE OUTFILE [COUNT MODE OUTFILE]...;
+// nothing when they are not the node and one or more whole triples. COUNT
+// and MODE are read as the host's texts, cut at 255 characters.
+std::optional<RunOptions> ParseRunOptions(std::span<const std::string> operands);
 
 }  // namespace driver
 

@@ -82,36 +82,18 @@ TEST(ParseCount, KeepsTheValueAndTellsNoNumber) {
   }
 }
 
-TEST(ParseMode, OneLetterChoosesTheRankingElseDownloads) {
-  const struct {
-    const char* text;
-    host::RankMode mode;
-  } cases[] = {
-      {"U", host::RankMode::kUploads},       {"u", host::RankMode::kUploads},
-      {"C", host::RankMode::kCalls},         {"c", host::RankMode::kCalls},
-      {"M", host::RankMode::kMessages},      {"m", host::RankMode::kMessages},
-      {"D", host::RankMode::kDownloads},     {"d", host::RankMode::kDownloads},
-      {"Up", host::RankMode::kDownloads},    {"x", host::RankMode::kDownloads},
-      {"", host::RankMode::kDownloads},      {"U ", host::RankMode::kDownloads},
-      {"Calls", host::RankMode::kDownloads}, {"MM", host::RankMode::kDownloads},
-      {" m", host::RankMode::kDownloads},    {"P", host::RankMode::kDownloads},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(ParseMode(c.text), c.mode) << '"' << c.text << '"';
-  }
-}
-
-TEST(ParseRunLists, TheNodeAndWholeTriples) {
+TEST(ParseRunOptions, TheNodeAndWholeTriples) {
   using Words = std::vector<std::string>;
   for (const Words& wrong :
        {Words{}, Words{"1"}, Words{"1", "10", "U"}, Words{"1", "10", "U", "A", "5"},
         Words{"1", "10", "U", "A", "5", "D"}, Words{"1", "10", "U", "A", "5", "D", "B", "7"}}) {
-    EXPECT_FALSE(ParseRunLists(wrong)) << wrong.size() << " operands";
+    EXPECT_FALSE(ParseRunOptions(wrong)) << wrong.size() << " operands";
   }
-  std::optional<std::vector<RunOptions>> lists =
-      ParseRunLists(Words{"3", "10", "U", "UL.TXT", "-1", "x", "DL.TXT", "$A", "U", "UL.TXT"});
-  ASSERT_TRUE(lists);
-  ASSERT_EQ(lists->size(), 3u);
+  std::optional<RunOptions> run =
+      ParseRunOptions(Words{"3", "10", "U", "UL.TXT", "-1", "x", "DL.TXT", "$A", "U", "UL.TXT"});
+  ASSERT_TRUE(run);
+  EXPECT_EQ(run->Node, "3");
+  ASSERT_EQ(run->Lists.size(), 3u);
   const struct {
     std::uint16_t size;
     host::RankMode mode;
@@ -120,14 +102,25 @@ TEST(ParseRunLists, TheNodeAndWholeTriples) {
                   {65535, host::RankMode::kDownloads, "DL.TXT"},
                   {10, host::RankMode::kUploads, "UL.TXT"}};
   for (std::size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ((*lists)[i].Node, "3");
-    EXPECT_EQ((*lists)[i].TableSize, expected[i].size) << i;
-    EXPECT_EQ((*lists)[i].Mode, expected[i].mode) << i;
-    EXPECT_EQ((*lists)[i].OutputName, expected[i].name) << i;
+    EXPECT_EQ(run->Lists[i].TableSize, expected[i].size) << i;
+    EXPECT_EQ(run->Lists[i].Mode, expected[i].mode) << i;
+    EXPECT_EQ(run->Lists[i].OutputName, expected[i].name) << i;
   }
-  // The words that hold a count or a mode: 1, 2, then 4, 5 ...
-  const bool held[] = {false, true, true, false, true, true, false};
-  for (std::size_t i = 0; i < std::size(held); ++i) EXPECT_EQ(IsCountOrMode(i), held[i]) << i;
+}
+
+// COUNT and MODE are read as the host's texts, cut at 255 characters, and
+// kept as given for --check's words; the bulletin's name is never cut.
+TEST(ParseRunOptions, CountAndModeAreCutAtTheHostsLongestText) {
+  const std::string count = std::string(255, ' ') + "7";
+  const std::string mode = "U" + std::string(255, 'x');
+  const std::string name = std::string(300, 'n');
+  std::optional<RunOptions> run = ParseRunOptions(std::vector<std::string>{"1", count, mode, name});
+  ASSERT_TRUE(run);
+  EXPECT_EQ(run->Lists[0].TableSize, 0);  // the 7 is past the cut
+  EXPECT_EQ(run->Lists[0].Mode, host::RankMode::kDownloads);
+  EXPECT_EQ(run->Lists[0].OutputName, name);
+  EXPECT_EQ(run->Lists[0].CountGiven, count);
+  EXPECT_EQ(run->Lists[0].ModeGiven, mode);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace driver {
 // changes nothing. Returns 0 when a run would work, or the exit code the
 // run would end with. `location` is the lookup of NODE's user file made
 // before the first line was written.
-int RunSetupCheck(const CommandLine& line, const host::UserFileLocation& location);
+int RunSetupCheck(const CommandLine& line, host::UserFileLocation location);
 
 }  // namespace driver
 

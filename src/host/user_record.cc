@@ -51,4 +51,18 @@ double RecordDownloadBytes(UserRecordBytes record) {
   return DoubleAt(record, kDownloadBytesOffset);
 }
 
+double RecordNumber(UserRecordBytes record, UserNumber number) {
+  switch (number) {
+    case UserNumber::kUploadBytes:
+      return RecordUploadBytes(record);
+    case UserNumber::kDownloadBytes:
+      return RecordDownloadBytes(record);
+    case UserNumber::kCalls:
+      return RecordCalls(record);
+    case UserNumber::kMessages:
+      break;
+  }
+  return RecordMessages(record);
+}
+
 }  // namespace host

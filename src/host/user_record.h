@@ -36,6 +36,12 @@ std::int32_t RecordMessages(UserRecordBytes record);
 double RecordUploadBytes(UserRecordBytes record);
 double RecordDownloadBytes(UserRecordBytes record);
 
+// The four numbers of a record that a table shows.
+enum class UserNumber { kUploadBytes, kDownloadBytes, kCalls, kMessages };
+
+// One of them, as a double (the counts converted).
+double RecordNumber(UserRecordBytes record, UserNumber number);
+
 }  // namespace host
 
 #endif  // MOLTNRAY_HOST_USER_RECORD_H_

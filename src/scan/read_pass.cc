@@ -31,6 +31,11 @@ struct BlockSlot {
   std::vector<std::int32_t> calls;
   host::RecordBlock read;
   std::vector<ranking::KeySummary> keys;  // per table
+  // When the matches are counted: each excluded record of the block (its
+  // index in the block) and the name it matched.
+  std::vector<std::uint32_t> excluded_at;
+  std::vector<int> excluded_name;
+  std::size_t excluded_records = 0;
 
   host::BlockNumbers Numbers() {
     return {upload_bytes.data(), download_bytes.data(), messages.data(), calls.data()};
@@ -49,6 +54,7 @@ struct Scanner {
 
 struct Scan {
   const host::ExcludedUsers* excluded = nullptr;
+  bool count_matches = false;
   platform::File* file = nullptr;
   std::span<const TableRequest> tables;
   std::int64_t block_records = 0;
@@ -86,6 +92,10 @@ bool MakeScanMemory(Scan& scan, int threads) {
       slot.messages.resize(block);
       slot.calls.resize(block);
       slot.keys.resize(scan.tables.size());
+      if (scan.count_matches && !host::NoUsersExcluded(*scan.excluded)) {
+        slot.excluded_at.resize(block);
+        slot.excluded_name.resize(block);
+      }
     }
     scan.scanners.resize(static_cast<std::size_t>(std::max(threads, 1)));
     for (Scanner& scanner : scan.scanners) {
@@ -109,21 +119,21 @@ bool MakeScanMemory(Scan& scan, int threads) {
 // The table's key of each record of the slot.
 const double* KeysOf(host::RankMode mode, BlockSlot& slot, Scanner& self) {
   const std::size_t count = slot.read.records;
-  switch (mode) {
-    case host::RankMode::kUploads:
+  switch (host::KeyOf(mode)) {
+    case host::UserNumber::kUploadBytes:
       return slot.upload_bytes.data();
-    case host::RankMode::kDownloads:
+    case host::UserNumber::kDownloadBytes:
       return slot.download_bytes.data();
-    case host::RankMode::kCalls:
+    case host::UserNumber::kCalls:
       std::copy(slot.calls.begin(), slot.calls.begin() + static_cast<std::ptrdiff_t>(count),
                 self.counts.begin());
       return self.counts.data();
-    case host::RankMode::kMessages:
-      std::copy(slot.messages.begin(), slot.messages.begin() + static_cast<std::ptrdiff_t>(count),
-                self.counts.begin());
-      return self.counts.data();
+    case host::UserNumber::kMessages:
+      break;
   }
-  return slot.upload_bytes.data();
+  std::copy(slot.messages.begin(), slot.messages.begin() + static_cast<std::ptrdiff_t>(count),
+            self.counts.begin());
+  return self.counts.data();
 }
 
 // The read block (in `self.bytes`) into its slot: its numbers, and its keys
@@ -138,6 +148,17 @@ void TakeBlock(Scan& scan, Scanner& self, BlockSlot& slot, std::int64_t first,
       host::NoUsersExcluded(*scan.excluded)
           ? 0
           : host::FindExcludedUsers(*scan.excluded, bytes, read.records, self.excluded_at.data());
+  slot.excluded_records = 0;
+  if (!slot.excluded_name.empty()) {
+    for (std::size_t i = 0; i < skips; ++i) {
+      const std::uint32_t at = self.excluded_at[i];
+      slot.excluded_at[i] = at;
+      slot.excluded_name[i] = host::MatchExcludedUser(
+          *scan.excluded,
+          host::UserRecordBytes(bytes + at * host::kUserRecordSize, host::kUserRecordSize));
+    }
+    slot.excluded_records = skips;
+  }
   for (std::size_t t = 0; t < scan.tables.size(); ++t) {
     slot.keys[t] = ranking::KeySummary{};
     ranking::ListInsertBlock(self.tables[t], slot.keys[t], static_cast<std::int32_t>(first),
@@ -233,9 +254,19 @@ struct ScanThreads {
   }
 };
 
+// Counts, for each excluded name, the records of the slot's first `summed`
+// that it matched.
+void CountMatches(const BlockSlot& slot, std::size_t summed, std::vector<std::int64_t>& matches) {
+  for (std::size_t i = 0; i < slot.excluded_records && slot.excluded_at[i] < summed; ++i) {
+    int name = slot.excluded_name[i];
+    if (name >= 0) ++matches[static_cast<std::size_t>(name)];
+  }
+}
+
 // Sums the slot's records in order and watches its keys; the first stop
 // that one of its records calls for.
-ScanStop SumBlock(BlockSlot& slot, std::vector<ranking::KeyWatch>& watches, RunTotals& totals) {
+ScanStop SumBlock(BlockSlot& slot, std::vector<ranking::KeyWatch>& watches, RunTotals& totals,
+                  std::vector<std::int64_t>& matches) {
   // A NaN comparison stops after its record's totals.
   std::int32_t nan_stop = ranking::kNoRecord;
   for (std::size_t t = 0; t < watches.size(); ++t) {
@@ -249,6 +280,7 @@ ScanStop SumBlock(BlockSlot& slot, std::vector<ranking::KeyWatch>& watches, RunT
                           : static_cast<std::size_t>(nan_stop - slot.first) + 1;
   int number = 0;
   std::size_t added = AddBlockToTotals(totals, slot.Numbers(), count, &number);
+  CountMatches(slot, added, matches);
   if (added < count) {
     return ScanStop{number, StopCause::kTotals, platform::Operation::kNone,
                     slot.first + static_cast<std::int64_t>(added)};
@@ -287,7 +319,7 @@ bool MakeRoomForAddedRecords(Scan& scan, std::int64_t first, std::int64_t count)
 
 // The blocks in record order, to the file's end; the first stop.
 ScanStop SumInOrder(Scan& scan, ScanThreads& threads, std::vector<ranking::KeyWatch>& watches,
-                    RunTotals& totals, std::int64_t* records) {
+                    RunTotals& totals, std::vector<std::int64_t>& matches, std::int64_t* records) {
   const std::int64_t lead = static_cast<std::int64_t>(threads.threads.size()) - 1;
   host::RecordCursor cursor{0, scan.threaded_records};
   for (std::int64_t block = 0;; ++block) {
@@ -318,7 +350,7 @@ ScanStop SumInOrder(Scan& scan, ScanThreads& threads, std::vector<ranking::KeyWa
       Scanner& self = scan.scanners.front();
       TakeBlock(scan, self, *slot, cursor.next, ReadBlock(scan, self, cursor.next, count));
     }
-    ScanStop stop = SumBlock(*slot, watches, totals);
+    ScanStop stop = SumBlock(*slot, watches, totals, matches);
     if (stop.number != 0) return stop;
     cursor.next = slot->first + static_cast<std::int64_t>(slot->read.records);
     if (threaded) {
@@ -331,11 +363,14 @@ ScanStop SumInOrder(Scan& scan, ScanThreads& threads, std::vector<ranking::KeyWa
 }  // namespace
 
 ScanResult ReadPass(platform::File& users, const host::ExcludedUsers& excluded,
-                    std::span<const TableRequest> tables, const ScanPlan& plan) {
+                    std::span<const TableRequest> tables, const ScanPlan& plan,
+                    bool count_matches) {
   ScanResult result;
   result.rows.resize(tables.size());
+  if (count_matches) result.excluded_matches.assign(excluded.names.size(), 0);
   Scan scan;
   scan.excluded = &excluded;
+  scan.count_matches = count_matches;
   scan.file = &users;
   scan.tables = tables;
   scan.block_records = static_cast<std::int64_t>(std::max<std::size_t>(plan.block_records, 1));
@@ -367,7 +402,8 @@ ScanResult ReadPass(platform::File& users, const host::ExcludedUsers& excluded,
       // None at all: the caller reads every block, into the first slot.
       if (running.threads.empty()) scan.threaded_blocks = 0;
     }
-    result.stop = SumInOrder(scan, running, watches, result.totals, &result.records);
+    result.stop =
+        SumInOrder(scan, running, watches, result.totals, result.excluded_matches, &result.records);
   }
   if (result.stop.number != 0) return result;
 

@@ -53,14 +53,18 @@ struct ScanResult {
   std::int64_t records = 0;  // read through, once the pass went through
   // Per table, in the order asked: its rows, first first, at most its size.
   std::vector<std::vector<ranking::RankEntry>> rows;
+  // When asked: per excluded name, the records it matched, up to the stop.
+  std::vector<std::int64_t> excluded_matches;
   ScanStop stop;
 };
 
-// Reads `users` through. Excluded users are in no table. `plan.threads`
-// is a wish: with less memory or fewer threads to be had, fewer do the
-// same work.
+// Reads `users` through. Excluded users are in no table; with
+// `count_matches`, the records each excluded name matched are counted.
+// `plan.threads` is a wish: with less memory or fewer threads to be had,
+// fewer do the same work.
 ScanResult ReadPass(platform::File& users, const host::ExcludedUsers& excluded,
-                    std::span<const TableRequest> tables, const ScanPlan& plan);
+                    std::span<const TableRequest> tables, const ScanPlan& plan,
+                    bool count_matches = false);
 
 }  // namespace scan
 

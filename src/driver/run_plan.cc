@@ -1,0 +1,210 @@
+#include "driver/run_plan.h"
+
+#include <span>
+#include <utility>
+
+#include "bulletin/bulletin_target.h"
+#include "driver/console_lines.h"
+#include "driver/scan_stop.h"
+#include "platform/files.h"
+#include "platform/process.h"
+
+namespace driver {
+
+namespace {
+
+// Keeps the first stop only.
+void StopAt(RunPlan& plan, PlanStop stop) {
+  if (!plan.stop) plan.stop = std::move(stop);
+}
+
+void StopAt(RunPlan& plan, const platform::Status& status, Subsystem subsystem) {
+  if (status.ok()) return;
+  PlanStop stop;
+  stop.kind = PlanStop::Kind::kStop;
+  stop.stop = RunStop{status.error_number, subsystem, status.operation};
+  StopAt(plan, stop);
+}
+
+void StopWithLine(RunPlan& plan, PlanStop::Kind kind, std::string message) {
+  PlanStop stop;
+  stop.kind = kind;
+  stop.message = std::move(message);
+  StopAt(plan, std::move(stop));
+}
+
+// The lists of the command line; --check NODE OUTFILE has one bulletin and
+// no table.
+bool PlanLists(RunPlan& plan, const CommandLine& line) {
+  if (line.run) {
+    for (const ListOptions& options : line.run->Lists) {
+      PlannedList list;
+      list.options = options;
+      plan.lists.push_back(std::move(list));
+    }
+    return true;
+  }
+  if (line.action == CommandLine::Action::kCheck && line.operands.size() <= 2) {
+    if (line.operands.size() == 2) {
+      PlannedList bulletin;
+      bulletin.options.OutputName = line.operands[1];
+      bulletin.ranked = false;
+      plan.lists.push_back(std::move(bulletin));
+    }
+    return true;
+  }
+  StopWithLine(plan, PlanStop::Kind::kSyntax, {});
+  return false;
+}
+
+// The template first: a wrong one stops the run before any other file is
+// read.
+void PlanTemplate(RunPlan& plan, const CommandLine& line) {
+  std::vector<host::RankMode> modes;
+  for (const PlannedList& list : plan.lists) {
+    if (list.ranked) modes.push_back(list.options.Mode);
+  }
+  plan.chosen = LoadRunTemplate(line.template_file, line.drives, modes);
+  if (!plan.chosen.wrong.empty()) {
+    StopWithLine(plan, PlanStop::Kind::kWrongTemplate, plan.chosen.wrong);
+  }
+  StopAt(plan, plan.chosen.status, Subsystem::kTemplate);
+  if (line.template_file) {
+    AddNamedFile(plan.named, "template", *line.template_file, plan.chosen.file_id);
+  }
+}
+
+// Before config.NODE is read: a wrong exclude file touches nothing.
+void PlanExclusions(RunPlan& plan, const CommandLine& line, PlanReader reader) {
+  for (const std::string& name : line.exclude_names) host::AddExcludedName(plan.excluded, name);
+  for (const std::string& file : line.exclude_files) {
+    ExcludeFileStep step;
+    step.name = file;
+    // Named as every other file: a DOS name, in any case.
+    step.mapped = host::MapHostName(line.drives, file);
+    step.read = step.mapped.status;
+    if (step.read.ok()) {
+      platform::FileId id;
+      step.read = host::AddExcludedNamesFromFile(plan.excluded, step.mapped.path, &id);
+      AddNamedFile(plan.named, "exclude file", file, id);
+      step.too_long = step.read.error_number == host::kExcludeFileTooLong;
+    }
+    if (step.too_long) {
+      StopWithLine(plan, PlanStop::Kind::kWrongArgument, ExcludeFileTooLongText(file));
+    } else {
+      StopAt(plan, step.read, Subsystem::kExcludedUsers);
+    }
+    plan.exclude_files.push_back(std::move(step));
+    if (plan.stop && reader == PlanReader::kRun) return;
+  }
+}
+
+// config.NODE, already read, and users.dat, opened here and kept open
+// until the run ends.
+void PlanUserFile(RunPlan& plan) {
+  StopAt(plan, plan.location.status, Subsystem::kHostConfig);
+  if (!plan.location.status.ok()) return;
+  plan.users_opened = host::OpenUserFile(plan.location.user_file, plan.users);
+  if (!plan.users_opened.ok()) {
+    StopWithLine(plan, PlanStop::Kind::kNoUserFile, {});
+    return;
+  }
+  plan.users_open = true;
+  const platform::FileId host_files[] = {plan.location.config_id, plan.users.id};
+  KeepStreamsOffHostFiles(host_files);
+}
+
+// The threads for this file, from the processors, its size and the
+// environment. A size that cannot be had leaves the read pass to report it.
+scan::ScanPlan ScanPlanFor(host::UserFile& users, std::span<const scan::TableRequest> tables) {
+  std::int64_t file_size = 0;
+  if (!platform::FileSize(users.file, &file_size).ok()) file_size = 0;
+  return scan::PlanScan(platform::EnvironmentValue(scan::kThreadsVariable),
+                        platform::EnvironmentValue(scan::kBlockRecordsVariable),
+                        platform::AvailableProcessors(), file_size, tables);
+}
+
+// One read pass ranks every list; --check also counts what each excluded
+// name matches.
+void PlanReadPass(RunPlan& plan, PlanReader reader) {
+  std::vector<scan::TableRequest> tables;
+  for (const PlannedList& list : plan.lists) {
+    if (list.ranked) tables.push_back({list.options.Mode, list.options.TableSize});
+  }
+  plan.scan_plan = ScanPlanFor(plan.users, tables);
+  // The threads' work needs little stack, and their stacks stay mapped for
+  // reuse after they end: small ones leave room when memory is tight.
+  // Without them the threads only take more room.
+  if (plan.scan_plan.threads > 1) platform::SetThreadStackSize(scan::kThreadStackBytes);
+  plan.scanned = scan::ReadPass(plan.users.file, plan.excluded, tables, plan.scan_plan,
+                                reader == PlanReader::kCheck);
+  if (plan.scanned->stop.cause != scan::StopCause::kNone) {
+    PlanStop stop;
+    stop.kind = PlanStop::Kind::kStop;
+    stop.stop = RunStopOf(plan.scanned->stop);
+    StopAt(plan, stop);
+  }
+  std::size_t table = 0;
+  for (PlannedList& list : plan.lists) {
+    if (list.ranked) list.rows = std::move(plan.scanned->rows[table++]);
+  }
+}
+
+// Every target is decided once the read pass is over, and before any
+// bulletin is written: a name that is refused, leads nowhere, names a file
+// the run reads or an earlier list's bulletin again changes nothing.
+void PlanTargets(RunPlan& plan, const CommandLine& line, PlanReader reader) {
+  const platform::FileId host_files[] = {plan.location.config_id, plan.users.id};
+  for (std::size_t i = 0; i < plan.lists.size(); ++i) {
+    PlannedList& list = plan.lists[i];
+    // The drive is mapped here, the rest of the name where the target is
+    // decided: an unmapped drive stops the run as a name that leads
+    // nowhere does.
+    list.mapped = host::MapDrive(line.drives, list.options.OutputName);
+    StopAt(plan, list.mapped.status, Subsystem::kBulletin);
+    if (!list.mapped.status.ok()) {
+      if (reader == PlanReader::kRun) return;
+      continue;
+    }
+    list.target = bulletin::DecideBulletinTarget(list.mapped.path, host_files);
+    StopAt(plan, list.target->status, Subsystem::kBulletin);
+    if (!list.target->status.ok()) {
+      if (reader == PlanReader::kRun) return;
+      continue;
+    }
+    list.clash = NamedFileClash(plan.named, list.options.OutputName, *list.target);
+    if (!list.clash.empty()) StopWithLine(plan, PlanStop::Kind::kWrongArgument, list.clash);
+    for (std::size_t earlier = 0; earlier < i; ++earlier) {
+      const std::optional<platform::BulletinTarget>& other = plan.lists[earlier].target;
+      if (!other || !other->status.ok() || !bulletin::SameBulletin(*other, *list.target)) {
+        continue;
+      }
+      list.same_as = earlier;
+      StopWithLine(
+          plan, PlanStop::Kind::kWrongArgument,
+          SameBulletinText(plan.lists[earlier].options.OutputName, list.options.OutputName));
+      break;
+    }
+    if (plan.stop && reader == PlanReader::kRun) return;
+  }
+}
+
+}  // namespace
+
+RunPlan MakeRunPlan(const CommandLine& line, host::UserFileLocation location, PlanReader reader) {
+  RunPlan plan;
+  plan.location = std::move(location);
+  const bool run = reader == PlanReader::kRun;
+  if (!PlanLists(plan, line)) return plan;
+  PlanTemplate(plan, line);
+  if (plan.stop && run) return plan;
+  PlanExclusions(plan, line, reader);
+  if (plan.stop && run) return plan;
+  PlanUserFile(plan);
+  if (plan.users_open) PlanReadPass(plan, reader);
+  if (plan.stop && run) return plan;
+  PlanTargets(plan, line, reader);
+  return plan;
+}
+
+}  // namespace driver

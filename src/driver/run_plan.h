@@ -1,0 +1,95 @@
+#ifndef MOLTNRAY_DRIVER_RUN_PLAN_H_
+#define MOLTNRAY_DRIVER_RUN_PLAN_H_
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "driver/command_line.h"
+#include "driver/named_files.h"
+#include "driver/run_options.h"
+#include "driver/run_stop.h"
+#include "driver/run_template.h"
+#include "host/dos_drives.h"
+#include "host/excluded_users.h"
+#include "host/host_config.h"
+#include "host/user_file.h"
+#include "platform/status.h"
+#include "platform/write_target.h"
+#include "ranking/rank_entry.h"
+#include "scan/read_pass.h"
+#include "scan/scan_plan.h"
+
+// The plan of a run: each step of the run's sequence with the facts it
+// found and the first stop, in the order the run meets them. The run acts
+// on it; --check renders the same plan, so the two cannot disagree on what
+// a run meets before it writes.
+namespace driver {
+
+// Who reads the plan: the run stops making it at the first stop; --check
+// goes on as far as the facts can be had, for its report.
+enum class PlanReader { kRun, kCheck };
+
+// One list, from the command line to its written bulletin.
+struct PlannedList {
+  ListOptions options;
+  bool ranked = true;       // false: the bulletin of `--check NODE OUTFILE`, which has no table
+  host::MappedName mapped;  // the bulletin's name, its drive mapped
+  // Decided once the read pass has gone through (by --check, whatever
+  // happened before); none when the drive has no mapping.
+  std::optional<platform::BulletinTarget> target;
+  std::string clash;                   // the bulletin is a file the run reads: the run's line
+  std::optional<std::size_t> same_as;  // an earlier list's bulletin is the same file
+  std::vector<ranking::RankEntry> rows;
+};
+
+// One --exclude-file, as the run read it.
+struct ExcludeFileStep {
+  std::string name;  // as given
+  host::MappedName mapped;
+  platform::Status read;  // mapping or reading it
+  bool too_long = false;  // a wrong command line
+};
+
+// The run's first stop.
+struct PlanStop {
+  enum class Kind {
+    kNone,
+    kSyntax,         // not the node and whole triples: the syntax lines
+    kWrongTemplate,  // the template's "FILE:LINE:COLUMN: ..." (one line, 64)
+    kWrongArgument,  // another wrong command line found on the way (one line, 64)
+    kNoUserFile,     // users.dat cannot be opened (1)
+    kStop,           // the stop message and its number
+  };
+  Kind kind = Kind::kNone;
+  std::string message;  // kWrongTemplate, kWrongArgument
+  RunStop stop{0, Subsystem::kDriver, Operation::kNone};
+
+  explicit operator bool() const { return kind != Kind::kNone; }
+};
+
+struct RunPlan {
+  PlanStop stop;  // the first
+  RunTemplate chosen;
+  std::vector<NamedFile> named;  // the files the run reads, which no bulletin may be
+  host::ExcludedUsers excluded;
+  std::vector<ExcludeFileStep> exclude_files;
+  host::UserFileLocation location;
+  host::UserFile users;
+  platform::Status users_opened;  // when the configuration was read
+  bool users_open = false;
+  scan::ScanPlan scan_plan;
+  std::optional<scan::ScanResult> scanned;  // once the read pass was made
+  std::vector<PlannedList> lists;
+};
+
+// Makes the plan of the run that `line` asks for, step by step: the lists,
+// the template, the exclusions, the configuration (`location`, looked up
+// before the first line was written) and users.dat, the read pass, each
+// list's target and the check that no file is named twice.
+RunPlan MakeRunPlan(const CommandLine& line, host::UserFileLocation location, PlanReader reader);
+
+}  // namespace driver
+
+#endif  // MOLTNRAY_DRIVER_RUN_PLAN_H_
