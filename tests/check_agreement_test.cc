@@ -212,4 +212,102 @@ TEST_F(CheckAgreementTest, CheckPredictsTheRunsExitCodeOnRandomSetups) {
   }
 }
 
+// What only writing shows: --check predicts the stop the run meets, in
+// the order the run meets it (every target is decided before the first
+// bulletin is written), for a socket, another user's file in a sticky
+// directory, a descriptor that is users.dat's own, a console or a bulletin
+// on /dev/full and /dev/tty without a controlling terminal.
+TEST_F(CheckAgreementTest, WhatOnlyWritingShowsIsPredictedInTheRunsOrder) {
+  WriteBoard(SmallBoard());
+  const std::string socket_name = dir / "sock";
+  {
+    // A socket in the file system, left behind by its server.
+    Invocation make;
+    make.program = "/usr/bin/python3";
+    make.arguments = {"-c",
+                      "import socket; socket.socket(socket.AF_UNIX).bind('" + socket_name + "')"};
+    ASSERT_EQ(RunProcess(make).exit_code, 0);
+  }
+  const bool root = ::geteuid() == 0;
+  const std::string sticky = dir / "sticky";
+  std::filesystem::create_directory(sticky);
+  ::chmod(sticky.c_str(), 01777);
+  WriteFile(sticky + "/B.TXT", "another user's bulletin\r\n");
+  if (root) {
+    ASSERT_EQ(::chown((sticky + "/B.TXT").c_str(), 1234, 1234), 0);
+  }
+  // Any user may write it; only its owner may replace it.
+  ::chmod((sticky + "/B.TXT").c_str(), 0666);
+
+  const struct {
+    const char* how;
+    std::string words;  // after the program's name, with the shell's redirections
+    int exit_code;
+    bool as_nobody;
+    bool without_terminal;
+  } cases[] = {
+      {"a socket, then a missing directory",
+       "1 5 U '" + socket_name + "' 5 D '" + dir.path + "/nodir/b.txt'", 3, false, false},
+      {"a socket alone", "1 5 U '" + socket_name + "'", 162, false, false},
+      {"users.dat's own descriptor", "1 5 U /dev/fd/3", 5, false, false},
+      {"a console that takes no byte", "1 5 U '" + Bulletin() + "' 2>/dev/full", 101, false, false},
+      {"a quiet run's console", "-q 1 5 U '" + Bulletin() + "' 2>/dev/full", 0, false, false},
+      {"a quiet stop's line", "-q 1 5 U '" + Bulletin() + "' 5 D '" + Bulletin() + "' 2>/dev/full",
+       101, false, false},
+      {"/dev/full as the bulletin", "1 5 U /dev/full", 101, false, false},
+      {"a descriptor on /dev/full", "-q 1 5 U /dev/fd/4 4>/dev/full", 101, false, false},
+      {"/dev/tty without a terminal", "1 5 U /dev/tty", 162, false, true},
+      {"another user's file in a sticky directory, then a missing directory",
+       "1 5 U '" + sticky + "/B.TXT' 5 D '" + dir.path + "/nodir/b.txt'", 3, true, false},
+      {"another user's file in a sticky directory", "1 5 U '" + sticky + "/B.TXT'", 5, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    if (c.as_nobody && !root) continue;  // needs a file of another user
+    for (bool check : {false, true}) {
+      std::string words = c.words;
+      if (check) words = "--check " + words;
+      Invocation invocation = Run({});
+      if (c.as_nobody) invocation = AsNobody(invocation);
+      const std::string program =
+          invocation.program.empty() ? MOLTNRAY_PROGRAM : invocation.program;
+      invocation.program = c.without_terminal ? "/usr/bin/setsid" : "/bin/sh";
+      invocation.arguments = {"-c", "exec \"$0\" " + words, program};
+      if (c.without_terminal) invocation.arguments.insert(invocation.arguments.begin(), "/bin/sh");
+      Outcome outcome = RunProcess(invocation);
+      EXPECT_EQ(outcome.exit_code, c.exit_code) << (check ? "--check" : "the run") << ":\n"
+                                                << outcome.output << outcome.console;
+    }
+  }
+}
+
+// A device or a stream that the run writes as it stands: --check cannot
+// know whether it takes every byte, and says so.
+TEST_F(CheckAgreementTest, AFaultOnlyAWriteShowsIsNamedAsSuch) {
+  WriteBoard(SmallBoard());
+  for (const char* bulletin : {"/dev/null", "/dev/stdout"}) {
+    SCOPED_TRACE(bulletin);
+    Outcome outcome = RunProcess(Run({"--check", "1", "5", "U", bulletin}));
+    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_NE(outcome.output.find("whether it takes every byte is known only when written"),
+              std::string::npos)
+        << outcome.output;
+  }
+}
+
+// Without lists, --check still makes the read pass a run makes: a total
+// that would overflow stops it as it stops a run.
+TEST_F(CheckAgreementTest, WithoutListsTheReadPassStillStops) {
+  WriteBoard({{"Big", "", 1, 1, 1.7e308, 0}, {"Bigger", "", 1, 1, 1.7e308, 0}});
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{"--check", "1"},
+        std::vector<std::string>{"--check", "1", Bulletin()}}) {
+    Outcome outcome = RunProcess(Run(words));
+    EXPECT_EQ(outcome.exit_code, 205) << outcome.output;
+    EXPECT_NE(outcome.output.find("read pass: stops at record"), std::string::npos)
+        << outcome.output;
+  }
+  EXPECT_EQ(RunProcess(Run({"1", "5", "U", Bulletin()})).exit_code, 205);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "driver/path_report.h"
 #include "driver/shown_text.h"
 #include "host/dos_drives.h"
+#include "platform/files.h"
 #include "platform/path_facts.h"
 #include "platform/process.h"
 
@@ -26,10 +27,12 @@ std::string WriteText(const platform::BulletinTarget& target, const std::string&
     case TargetReason::kDirectoryNotWritable:
       return "written in place, not atomically: this user may write it but not its directory";
     case TargetReason::kNotARegularFile:
-      return "written as it stands: a FIFO or a character device";
+      return "written as it stands: a FIFO or a character device; whether it takes every byte "
+             "is known only when written";
     case TargetReason::kOpenStream:
       return "written to descriptor " + std::to_string(target.descriptor) +
-             ", which the program already has open";
+             ", which the program already has open; whether it takes every byte is known only "
+             "when written";
     case TargetReason::kEmptyName:
       return "refused: the name is empty";
     case TargetReason::kNotFound:
@@ -63,6 +66,14 @@ std::string WriteText(const platform::BulletinTarget& target, const std::string&
   return "refused: " + WhyNot(path, target.status);
 }
 
+// A device whose every write fails for want of room.
+RunStop AlwaysFull(Report& report) {
+  Fact(report, "bulletin write",
+       "refused when it is written: a device that takes no byte, as a full disk (error " +
+           std::to_string(platform::kDiskFull) + ")");
+  return RunStop{platform::kDiskFull, Subsystem::kBulletin, Operation::kWrite};
+}
+
 // What the decision leaves to the moment of writing: a socket refuses to
 // be opened, a FIFO waits for its reader, and in a sticky directory only
 // the owners may replace another user's file.
@@ -82,6 +93,23 @@ std::optional<RunStop> ReportBulletinWrite(Report& report, const platform::Bulle
            "written as it stands: a FIFO; a run waits, however long, until a reader has it open");
       return std::nullopt;
     }
+    if (facts.device == platform::KnownDevice::kAlwaysFull) return AlwaysFull(report);
+    if (facts.device == platform::KnownDevice::kControllingTerminal) {
+      // Opened for reading, not a byte read: what the run's open would say.
+      platform::File terminal;
+      platform::Status opened = platform::OpenForReading(target.path, terminal);
+      if (!opened.ok()) {
+        Fact(report, "bulletin write",
+             "refused when it is opened: the controlling terminal, which this process has not "
+             "(error " +
+                 std::to_string(opened.error_number) + ")");
+        return RunStop{opened.error_number, Subsystem::kBulletin, Operation::kOpen};
+      }
+    }
+  }
+  if (target.write == platform::BulletinWrite::kStream &&
+      platform::DeviceOfDescriptor(target.descriptor) == platform::KnownDevice::kAlwaysFull) {
+    return AlwaysFull(report);
   }
   if (target.write == platform::BulletinWrite::kReplace && !target.directory.empty()) {
     platform::PathFacts directory = platform::LookAtPath(target.directory);

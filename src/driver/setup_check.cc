@@ -255,6 +255,19 @@ std::optional<RunStop> ReportLists(Report& report, const CommandLine& line, cons
   return first_write_stop;
 }
 
+// The console's first line fails where the stream the run writes its lines
+// to is a device that takes no byte: the banner, or under --quiet the line
+// of a stop that has one.
+std::optional<RunStop> ConsoleStop(const CommandLine& line, const PlanStop& stop) {
+  std::optional<platform::StandardStream> console = StreamFor(platform::StandardStream::kError);
+  if (!console || platform::StandardStreamDevice(*console) != platform::KnownDevice::kAlwaysFull) {
+    return std::nullopt;
+  }
+  const bool stop_has_line = stop && stop.kind != PlanStop::Kind::kStop;
+  if (line.quiet && !stop_has_line) return std::nullopt;
+  return RunStop{platform::kDiskFull, Subsystem::kDriver, Operation::kWrite};
+}
+
 // The run's first stop as --check words it, with its exit code.
 void ReportStop(Report& report, const PlanStop& stop) {
   switch (stop.kind) {
@@ -306,6 +319,13 @@ int RunSetupCheck(const CommandLine& line, host::UserFileLocation location) {
 
   // The run meets its plan's first stop before it writes anything, and a
   // stop that only writing meets after every target is decided.
+  std::optional<RunStop> console_stop = ConsoleStop(line, plan.stop);
+  if (console_stop) {
+    Fact(report, "console",
+         "the run's lines go to a device that takes no byte, as a full disk (error " +
+             std::to_string(platform::kDiskFull) + ")");
+    WouldStopWith(report, *console_stop);
+  }
   ReportStop(report, plan.stop);
   if (write_stop) WouldStopWith(report, *write_stop);
   std::string verdict = report.exit_code == 0

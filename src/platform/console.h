@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "platform/path_facts.h"
 #include "platform/status.h"
 
 namespace platform {
@@ -21,6 +22,9 @@ Status OpenMissingStandardStreams();
 // The identity of the file the stream is open on; unknown when it is
 // closed or not a file the system can name (a console, a pipe on Windows).
 FileId StandardStreamIdentity(StandardStream stream);
+
+// The known device the stream is open on, if any.
+KnownDevice StandardStreamDevice(StandardStream stream);
 
 // Writes every byte, unbuffered.
 Status WriteStandardStream(StandardStream stream, std::string_view bytes);

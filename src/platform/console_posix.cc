@@ -34,6 +34,10 @@ FileId StandardStreamIdentity(StandardStream stream) {
                 static_cast<std::uint64_t>(status.st_ino), true};
 }
 
+KnownDevice StandardStreamDevice(StandardStream stream) {
+  return DeviceOfDescriptor(stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO);
+}
+
 Status WriteStandardStream(StandardStream stream, std::string_view bytes) {
   int fd = stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO;
   while (!bytes.empty()) {

@@ -24,6 +24,8 @@ FileId StandardStreamIdentity(StandardStream stream) {
   return id;
 }
 
+KnownDevice StandardStreamDevice(StandardStream) { return KnownDevice::kNone; }
+
 Status WriteStandardStream(StandardStream stream, std::string_view bytes) {
   HANDLE handle =
       ::GetStdHandle(stream == StandardStream::kOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);

@@ -23,6 +23,12 @@ enum class PathKind {
   kUnknown,  // the system would not tell: `system_error`
 };
 
+// A character device that this system always answers in the same known
+// way: one whose every write fails for want of room (/dev/full), and the
+// process's controlling terminal (/dev/tty), which a process without one
+// cannot open.
+enum class KnownDevice { kNone, kAlwaysFull, kControllingTerminal };
+
 struct PathFacts {
   PathKind kind = PathKind::kUnknown;
   std::string existing;  // see PathKind
@@ -31,11 +37,16 @@ struct PathFacts {
   bool owner_known = false;
   std::uint32_t owner = 0;
   bool sticky = false;  // a directory whose entries only their owners may rename
+  KnownDevice device = KnownDevice::kNone;
   int system_error = 0;
 };
 
 // Looks, opening and changing nothing.
 PathFacts LookAtPath(const std::string& path);
+
+// The known device that descriptor `descriptor` is open on (none on
+// Windows).
+KnownDevice DeviceOfDescriptor(int descriptor);
 
 // Every entry of `directory` whose name is `name` ignoring ASCII case, in
 // the order of the listing (none on Windows, whose names ignore case).

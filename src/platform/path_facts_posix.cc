@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +22,16 @@ PathKind KindOf(mode_t mode) {
   if (S_ISCHR(mode)) return PathKind::kCharacterDevice;
   if (S_ISBLK(mode)) return PathKind::kBlockDevice;
   return PathKind::kUnknown;
+}
+
+// Linux's numbers of /dev/full (1, 7) and of /dev/tty (5, 0).
+KnownDevice DeviceOf(const struct stat& status) {
+  if (!S_ISCHR(status.st_mode)) return KnownDevice::kNone;
+  if (major(status.st_rdev) == 1 && minor(status.st_rdev) == 7) return KnownDevice::kAlwaysFull;
+  if (major(status.st_rdev) == 5 && minor(status.st_rdev) == 0) {
+    return KnownDevice::kControllingTerminal;
+  }
+  return KnownDevice::kNone;
 }
 
 // The first directory on the way to `path` that this user may not search.
@@ -48,6 +59,12 @@ std::string FirstNonDirectory(const std::string& path) {
 
 }  // namespace
 
+KnownDevice DeviceOfDescriptor(int descriptor) {
+  struct stat status;
+  if (::fstat(descriptor, &status) != 0) return KnownDevice::kNone;
+  return DeviceOf(status);
+}
+
 PathFacts LookAtPath(const std::string& path) {
   PathFacts facts;
   if (path.empty()) {
@@ -63,6 +80,7 @@ PathFacts LookAtPath(const std::string& path) {
     facts.owner_known = true;
     facts.owner = static_cast<std::uint32_t>(status.st_uid);
     facts.sticky = S_ISDIR(status.st_mode) && (status.st_mode & S_ISVTX) != 0;
+    facts.device = DeviceOf(status);
     return facts;
   }
   facts.system_error = errno;

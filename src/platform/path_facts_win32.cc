@@ -27,6 +27,8 @@ PathFacts LookAtPath(const std::string& path) {
   return facts;
 }
 
+KnownDevice DeviceOfDescriptor(int) { return KnownDevice::kNone; }
+
 std::vector<std::string> CaseMatches(const std::string&, const std::string&) { return {}; }
 
 std::string WorkingDirectory() {
