@@ -249,7 +249,7 @@ TEST_F(CheckAgreementTest, WhatOnlyWritingShowsIsPredictedInTheRunsOrder) {
       {"a socket, then a missing directory",
        "1 5 U '" + socket_name + "' 5 D '" + dir.path + "/nodir/b.txt'", 3, false, false},
       {"a socket alone", "1 5 U '" + socket_name + "'", 162, false, false},
-      {"users.dat's own descriptor", "1 5 U /dev/fd/3", 5, false, false},
+      {"users.dat's own descriptor", "1 5 U /dev/fd/3 3<&-", 5, false, false},
       {"a console that takes no byte", "1 5 U '" + Bulletin() + "' 2>/dev/full", 101, false, false},
       {"a quiet run's console", "-q 1 5 U '" + Bulletin() + "' 2>/dev/full", 0, false, false},
       {"a quiet stop's line", "-q 1 5 U '" + Bulletin() + "' 5 D '" + Bulletin() + "' 2>/dev/full",
