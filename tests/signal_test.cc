@@ -203,6 +203,29 @@ TEST_F(SignalTest, TheDirectoryRenamedDuringTheRunKeepsNoTemporaryFile) {
   }
 }
 
+// The directory of the second list's bulletin is decided before the first
+// is written: one put in its place by a link meanwhile is not written into.
+TEST_F(SignalTest, ADirectoryReplacedByALinkAfterTheTargetsAreDecidedIsRefused) {
+  std::string moved = dir / "moved";
+  std::string elsewhere = dir / "elsewhere";
+  ASSERT_EQ(::mkdir(elsewhere.c_str(), 0777), 0);
+  Invocation invocation = Held(false);
+  invocation.arguments.insert(invocation.arguments.end(), {"10", "D", out + "/DL.TXT"});
+  HoldRelease release;
+  invocation.while_running = [&](pid_t pid) {
+    WaitUntilOpeningAFifo(pid);
+    ASSERT_EQ(::rename(out.c_str(), moved.c_str()), 0);
+    ASSERT_EQ(::symlink(elsewhere.c_str(), out.c_str()), 0);
+    release.Open(hold);
+  };
+  Outcome outcome = RunProcess(invocation);
+  EXPECT_EQ(outcome.exit_code, 5);
+  EXPECT_EQ(outcome.output, "Runtime error 005 at 0004:0001.\n");
+  EXPECT_EQ(ListDirectory(elsewhere), std::vector<std::string>{});
+  EXPECT_EQ(ListDirectory(moved), (std::vector<std::string>{"BULL.TXT"}));
+  EXPECT_EQ(ReadFile(moved + "/BULL.TXT"), Golden("small_uploads.txt"));
+}
+
 TEST_F(SignalTest, AClosedPipeIsAWriteErrorNotADeath) {
   // The bulletin to standard output, a pipe whose reader is gone.
   int pipe_ends[2];
