@@ -71,6 +71,49 @@ TEST_F(SetupCheckTest, TwoFaultsAtOnceNameTheStopTheRunMeetsFirst) {
   Outcome ran = RunProcess(Run({"1", "10", "U", dir / "nowhere/BULL.TXT"}));
   EXPECT_EQ(ran.output, "Runtime error 100 at 0003:0002.\n");
   EXPECT_EQ(ran.exit_code, 100);
+
+  // More pairs, with the run's lists. The verdict quotes the stop the run
+  // meets (a missing users.dat has an error line instead).
+  const struct {
+    const char* what;
+    bool users_file;  // the cut users.dat above, or none at all
+    std::vector<std::string> options;
+    std::vector<std::string> operands;
+    int exit_code;
+  } cases[] = {
+      {"a record cut short, then one file named twice",
+       true,
+       {},
+       {"1", "5", "U", Bulletin(), "5", "D", Bulletin()},
+       100},
+      {"an exclude file missing, then no users.dat",
+       false,
+       {"--exclude-file", dir / "missing.txt"},
+       {"1", "10", "U", Bulletin()},
+       2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(dir / "users.dat");
+    if (c.users_file) WriteUsersBytes(bytes);
+    std::vector<std::string> check = c.options;
+    check.push_back("--check");
+    check.insert(check.end(), c.operands.begin(), c.operands.end());
+    std::vector<std::string> run = c.options;
+    run.insert(run.end(), c.operands.begin(), c.operands.end());
+    Outcome checked = RunProcess(Run(check));
+    Outcome ran_too = RunProcess(Run(run));
+    EXPECT_EQ(checked.exit_code, c.exit_code) << checked.output;
+    EXPECT_EQ(ran_too.exit_code, c.exit_code) << ran_too.output << ran_too.console;
+    if (!ran_too.output.empty()) {
+      EXPECT_NE(
+          checked.output.find("verdict: a run would stop: " +
+                              ran_too.output.substr(0, ran_too.output.size() - 1) + " (exit code "),
+          std::string::npos)
+          << checked.output;
+    }
+    EXPECT_FALSE(FileExists(Bulletin()));
+  }
 }
 
 TEST_F(SetupCheckTest, WrongOperandsAreAUsageError) {
@@ -290,6 +333,10 @@ TEST_F(SetupCheckTest, TwoListsNamingOneBulletin) {
       {"the third as the first",
        {dir / "a.txt", dir / "b.txt", dir / "A.txt"},
        dir / "A.txt" + ": the same bulletin as " + dir / "a.txt",
+       64},
+      {"the third as the second",
+       {dir / "a.txt", dir / "b.txt", dir / "B.txt"},
+       dir / "B.txt" + ": the same bulletin as " + dir / "b.txt",
        64},
       {"two files", {Bulletin(), dir / "other.txt"}, "", 0},
   };
