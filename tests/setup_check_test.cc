@@ -242,6 +242,17 @@ TEST_F(SetupCheckTest, TheReadPassStopsWhereTheRunStops) {
        "read pass: stops at record 2 (from byte 1000): the ranking compares a key that is not a "
        "number (NaN) (error 207)",
        207},
+      {"the second list's NaN, then a total that overflows, then the first list's NaN",
+       {{"A", "", 0, 0, 5, 1},
+        {"B", "", 0, 0, 1, nan},
+        {"C", "", 0, 0, max, 0},
+        {"D", "", 0, 0, max, 0},
+        {"E", "", 0, 0, nan, 0}},
+       0,
+       both,
+       "read pass: stops at record 2 (from byte 1000): the ranking compares a key that is not a "
+       "number (NaN) (error 207)",
+       207},
       {"a NaN that no list ranks",
        {{"A", "", 0, 0, 5, 1}, {"B", "", 0, 0, 1, nan}, {"C", "", 0, 0, 2, 3}},
        0,
