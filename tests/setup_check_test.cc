@@ -291,10 +291,18 @@ TEST_F(SetupCheckTest, TheReadPassStopsWhereTheRunStops) {
     std::vector<std::string> check = operands;
     check.insert(check.begin(), "--check");
     std::vector<std::string> before = ListDirectory(dir.path);
-    Outcome checked = RunProcess(Run(check));
+    // A few reads of users.dat each: one that read on for ever ends at the
+    // bound instead (exit code 99).
+    Invocation check_run = Run(check);
+    Invocation run = Run(operands);
+    for (Invocation* invocation : {&check_run, &run}) {
+      invocation->environment["LD_PRELOAD"] = MOLTNRAY_HOLD_PRELOAD;
+      invocation->environment["MOLTNRAY_MOST_READS"] = "100";
+    }
+    Outcome checked = RunProcess(check_run);
     EXPECT_NE(checked.output.find("\n" + c.line + "\n"), std::string::npos) << checked.output;
     EXPECT_EQ(ListDirectory(dir.path), before);
-    Outcome ran = RunProcess(Run(operands));
+    Outcome ran = RunProcess(run);
     EXPECT_EQ(checked.exit_code, c.exit_code) << checked.output;
     EXPECT_EQ(ran.exit_code, checked.exit_code);
     // The verdict quotes the run's own stop message.
