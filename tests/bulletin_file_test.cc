@@ -146,38 +146,44 @@ TEST_F(BulletinFileTest, AFailingWriteLeavesNoTemporaryFile) {
   }
 }
 
-// Where the unnamed new file cannot be given a name (no /proc, no
-// privilege), the bulletin is written again to a named file: that one too
-// is on disk before it is renamed over the bulletin.
+// Where the file system makes no unnamed files, or the unnamed new file
+// cannot be given a name (no /proc, no privilege), the bulletin is written
+// to a named file: that one too is on disk before it is renamed over the
+// bulletin, and the directory, with the rename, after it.
 TEST_F(BulletinFileTest, OnTheFallbackPathTheNamedFileIsFlushedBeforeItsRename) {
   WriteBoard(SmallBoard());
-  for (bool existing : {false, true}) {
-    SCOPED_TRACE(existing ? "replacing a bulletin" : "a new bulletin");
-    std::filesystem::remove(Bulletin());
-    if (existing) WriteFile(Bulletin(), "old");
-    std::string log = dir / "calls";
-    std::filesystem::remove(log);
-    Invocation invocation = Run({"1", "10", "U", Bulletin()});
-    invocation.environment["LD_PRELOAD"] = MOLTNRAY_HOLD_PRELOAD;
-    invocation.environment["MOLTNRAY_NO_LINK"] = "1";
-    invocation.environment["MOLTNRAY_CALL_LOG"] = log;
-    Outcome outcome = RunProcess(invocation);
-    ASSERT_EQ(outcome.exit_code, 0) << outcome.output;
-    EXPECT_TRUE(MatchesGolden(ReadFile(Bulletin()), "small_uploads.txt"));
-    EXPECT_EQ(ListDirectory(dir.path),
-              (std::vector<std::string>{"BULL.TXT", "calls", "config.1", "users.dat"}));
+  for (const char* fallback : {"MOLTNRAY_NO_LINK", "MOLTNRAY_NO_TMPFILE"}) {
+    for (bool existing : {false, true}) {
+      SCOPED_TRACE(std::string(fallback) + (existing ? ", replacing a bulletin" : ", a new one"));
+      std::filesystem::remove(Bulletin());
+      if (existing) WriteFile(Bulletin(), "old");
+      std::string log = dir / "calls";
+      std::filesystem::remove(log);
+      Invocation invocation = Run({"1", "10", "U", Bulletin()});
+      invocation.environment["LD_PRELOAD"] = MOLTNRAY_HOLD_PRELOAD;
+      invocation.environment[fallback] = "1";
+      invocation.environment["MOLTNRAY_CALL_LOG"] = log;
+      Outcome outcome = RunProcess(invocation);
+      ASSERT_EQ(outcome.exit_code, 0) << outcome.output;
+      EXPECT_TRUE(MatchesGolden(ReadFile(Bulletin()), "small_uploads.txt"));
+      EXPECT_EQ(ListDirectory(dir.path),
+                (std::vector<std::string>{"BULL.TXT", "calls", "config.1", "users.dat"}));
 
-    std::vector<std::string> calls;
-    std::istringstream lines(ReadFile(log));
-    for (std::string line; std::getline(lines, line);) calls.push_back(line);
-    auto rename = std::find_if(calls.begin(), calls.end(), [](const std::string& call) {
-      return call.rfind("rename .moltnray-", 0) == 0 && call.ends_with(" BULL.TXT");
-    });
-    ASSERT_TRUE(rename != calls.end()) << ReadFile(log);
-    std::string temp = rename->substr(7, rename->find(' ', 7) - 7);
-    EXPECT_TRUE(std::find(calls.begin(), rename, "fsync " + dir / temp) != rename)
-        << "no flush of " << temp << " before its rename:\n"
-        << ReadFile(log);
+      std::vector<std::string> calls;
+      std::istringstream lines(ReadFile(log));
+      for (std::string line; std::getline(lines, line);) calls.push_back(line);
+      auto rename = std::find_if(calls.begin(), calls.end(), [](const std::string& call) {
+        return call.rfind("rename .moltnray-", 0) == 0 && call.ends_with(" BULL.TXT");
+      });
+      ASSERT_TRUE(rename != calls.end()) << ReadFile(log);
+      std::string temp = rename->substr(7, rename->find(' ', 7) - 7);
+      EXPECT_TRUE(std::find(calls.begin(), rename, "fsync " + dir / temp) != rename)
+          << "no flush of " << temp << " before its rename:\n"
+          << ReadFile(log);
+      EXPECT_TRUE(std::find(rename, calls.end(), "fsync " + dir.path) != calls.end())
+          << "no flush of the directory after the rename:\n"
+          << ReadFile(log);
+    }
   }
 }
 
@@ -246,6 +252,11 @@ TEST_F(BulletinFileTest, TheNewBulletinIsFlushedToDiskBeforeItIsRenamed) {
   });
   EXPECT_TRUE(flush != rename) << "no flush of the new bulletin before its rename:\n"
                                << ReadFile(trace);
+  auto directory_flush = std::find_if(rename, calls.end(), [&](const std::string& call) {
+    return call.rfind("fsync(", 0) == 0 && call.find("<" + dir.path + ">") != std::string::npos;
+  });
+  EXPECT_TRUE(directory_flush != calls.end()) << "no flush of the directory after the rename:\n"
+                                              << ReadFile(trace);
 }
 
 TEST_F(BulletinFileTest, ADirectoryNamedAsTheBulletinIsRefused) {

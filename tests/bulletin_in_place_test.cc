@@ -2,6 +2,7 @@
 // name shows the new bulletin), and one this user may write in a directory
 // it cannot. Not atomic: a failure part-way exits non-zero.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,6 +98,26 @@ TEST_F(BulletinInPlaceTest, ASignalWaitsUntilTheBulletinIsWholeAgain) {
   EXPECT_EQ(outcome.signal, SIGTERM);
   EXPECT_EQ(ReadFile(Bulletin()), Golden("small_uploads.txt"));
   EXPECT_EQ(ReadFile(dir / "ALSO.TXT"), Golden("small_uploads.txt"));
+}
+
+// A run that waits for its turn to rewrite the bulletin (another run holds
+// the lock) has written nothing yet: a signal ends it there, and the
+// bulletin stays as the other run leaves it.
+TEST_F(BulletinInPlaceTest, ASignalEndsARunThatWaitsForAnotherRunsLock) {
+  ASSERT_EQ(::link(Bulletin().c_str(), (dir / "ALSO.TXT").c_str()), 0);
+  int other_run = ::open(Bulletin().c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(other_run, 0);
+  ASSERT_EQ(::flock(other_run, LOCK_EX), 0);
+  Invocation invocation = Run({"1", "10", "U", Bulletin()});
+  invocation.while_running = [&](pid_t pid) {
+    WaitUntilWaitingForALock(pid);
+    ::kill(pid, SIGTERM);
+    ::close(other_run);  // the lock is free
+  };
+  Outcome outcome = RunProcess(invocation);
+  EXPECT_EQ(outcome.signal, SIGTERM);
+  EXPECT_TRUE(ReadFile(Bulletin()) == std::string(9000, 'x')) << "rewritten after the signal";
+  EXPECT_TRUE(ReadFile(dir / "ALSO.TXT") == std::string(9000, 'x')) << "rewritten after the signal";
 }
 
 // A bulletin of several writes, rewritten in place: a signal that comes

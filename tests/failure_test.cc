@@ -37,12 +37,23 @@ class FailureTest : public BoardTest {
   }
 };
 
+// The stop comes within a few reads of users.dat: a run that read on for
+// ever would end at the bound instead, and fail here at once.
 TEST_F(FailureTest, UserFileWithAPartialRecordStopsWith100) {
   std::vector<unsigned char> bytes = board::EncodeUsers(SmallBoard());
   bytes.resize(2500);
   WriteUsersBytes(bytes);
-  ExpectStopKeepsEarlierBulletin(Run({"1", "10", "U", Bulletin()}),
-                                 "Runtime error 100 at 0003:0002.", 100);
+  for (const char* threads : {"1", "4"}) {
+    for (const char* block : {"1", "128"}) {
+      SCOPED_TRACE(std::string(threads) + " threads, blocks of " + block);
+      Invocation invocation = Run({"1", "10", "U", Bulletin()});
+      invocation.environment["LD_PRELOAD"] = MOLTNRAY_HOLD_PRELOAD;
+      invocation.environment["MOLTNRAY_MOST_READS"] = "100";
+      invocation.environment["MOLTNRAY_THREADS"] = threads;
+      invocation.environment["MOLTNRAY_BLOCK_RECORDS"] = block;
+      ExpectStopKeepsEarlierBulletin(invocation, "Runtime error 100 at 0003:0002.", 100);
+    }
+  }
 }
 
 TEST_F(FailureTest, ConfigurationProblemsStopWithTheirNumbers) {

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 
 namespace {
@@ -130,6 +131,19 @@ void WaitUntilOpeningAFifo(pid_t pid) {
     ::usleep(1000);
   }
   ADD_FAILURE() << "the program never waited for the FIFO's reader";
+}
+
+void WaitUntilWaitingForALock(pid_t pid) {
+  // A blocked request's line: "N: -> FLOCK  ADVISORY  WRITE PID ...".
+  const std::string waiting = " " + std::to_string(pid) + " ";
+  for (int i = 0; i < 10000; ++i) {
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+      if (line.find("-> ") != std::string::npos && line.find(waiting) != std::string::npos) return;
+    }
+    ::usleep(1000);
+  }
+  ADD_FAILURE() << "the program never waited for the lock";
 }
 
 std::string BannerText() {

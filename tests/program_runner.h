@@ -38,6 +38,10 @@ Invocation UnderWine(const std::string& exe, std::vector<std::string> arguments)
 // FIFO that has no reader yet.
 void WaitUntilOpeningAFifo(pid_t pid);
 
+// Waits (ten seconds at most) until the process waits for a file lock that
+// another holds (/proc/locks shows its request blocked).
+void WaitUntilWaitingForALock(pid_t pid);
+
 // The console lines of every run, before what differs.
 std::string BannerText();
 

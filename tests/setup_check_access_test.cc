@@ -340,30 +340,55 @@ TEST_F(SetupCheckAccessTest, AnotherUsersBulletinInAStickyDirectory) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs a file of another user";
   std::string board = NewBoard();
   std::string shared = board + "/shared";
-  std::filesystem::create_directory(shared);
-  ::chmod(shared.c_str(), 01777);
-  WriteFile(shared + "/BULL.TXT", "earlier");
-  ::chmod((shared + "/BULL.TXT").c_str(), 0666);
+  const std::string bulletin = shared + "/BULL.TXT";
+  const struct {
+    const char* who;
+    uid_t directory_owner;
+    uid_t file_owner;
+    bool as_nobody;
+    int exit_code;
+  } cases[] = {
+      {"neither owner", 0, 0, true, 5},
+      {"the directory's owner", 65534, 0, true, 0},
+      {"the bulletin's owner", 0, 65534, true, 0},
+      {"root", 65534, 65534, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.who);
+    std::filesystem::remove_all(shared);
+    std::filesystem::create_directory(shared);
+    ASSERT_EQ(::chown(shared.c_str(), c.directory_owner, c.directory_owner), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    WriteFile(bulletin, "earlier");
+    ASSERT_EQ(::chown(bulletin.c_str(), c.file_owner, c.file_owner), 0);
+    ASSERT_EQ(::chmod(bulletin.c_str(), 0666), 0);
+    Invocation check = On(board, {"--check", "1", bulletin});
+    Invocation run = On(board, {"1", "10", "U", bulletin});
+    if (c.as_nobody) {
+      check = AsNobody(std::move(check));
+      run = AsNobody(std::move(run));
+    }
 
-  Outcome checked = RunProcess(AsNobody(On(board, {"--check", "1", shared + "/BULL.TXT"})));
-  std::string output = WithBoardShown(checked.output, board);
-  EXPECT_NE(output.find("bulletin write: refused when it is put in place: $BOARD/shared is a "
-                        "sticky directory and the bulletin belongs to user 0"),
-            std::string::npos)
-      << output;
-  EXPECT_NE(output.find("verdict: a run would stop: Runtime error 005 at 0004:0007. (exit code 5)"),
-            std::string::npos)
-      << output;
-  EXPECT_EQ(checked.exit_code, 5);
-  Outcome ran = RunProcess(AsNobody(On(board, {"1", "10", "U", shared + "/BULL.TXT"})));
-  EXPECT_EQ(ran.output, "Runtime error 005 at 0004:0007.\n");
-  EXPECT_EQ(ran.exit_code, 5);
-  EXPECT_EQ(ReadFile(shared + "/BULL.TXT"), "earlier");
-
-  // Root may replace it, and --check says so.
-  checked = RunProcess(On(board, {"--check", "1", shared + "/BULL.TXT"}));
-  EXPECT_EQ(checked.exit_code, 0) << checked.output;
-  EXPECT_EQ(RunProcess(On(board, {"1", "10", "U", shared + "/BULL.TXT"})).exit_code, 0);
+    Outcome checked = RunProcess(check);
+    std::string output = WithBoardShown(checked.output, board);
+    EXPECT_EQ(checked.exit_code, c.exit_code) << output;
+    Outcome ran = RunProcess(run);
+    EXPECT_EQ(ran.exit_code, c.exit_code) << ran.output;
+    if (c.exit_code == 0) {
+      EXPECT_EQ(ReadFile(bulletin), Golden("small_uploads.txt"));
+      continue;
+    }
+    EXPECT_NE(output.find("bulletin write: refused when it is put in place: $BOARD/shared is a "
+                          "sticky directory and the bulletin belongs to user 0"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(
+        output.find("verdict: a run would stop: Runtime error 005 at 0004:0007. (exit code 5)"),
+        std::string::npos)
+        << output;
+    EXPECT_EQ(ran.output, "Runtime error 005 at 0004:0007.\n");
+    EXPECT_EQ(ReadFile(bulletin), "earlier");
+  }
 }
 
 }  // namespace

@@ -71,6 +71,49 @@ TEST_F(SetupCheckTest, TwoFaultsAtOnceNameTheStopTheRunMeetsFirst) {
   Outcome ran = RunProcess(Run({"1", "10", "U", dir / "nowhere/BULL.TXT"}));
   EXPECT_EQ(ran.output, "Runtime error 100 at 0003:0002.\n");
   EXPECT_EQ(ran.exit_code, 100);
+
+  // More pairs, with the run's lists. The verdict quotes the stop the run
+  // meets (a missing users.dat has an error line instead).
+  const struct {
+    const char* what;
+    bool users_file;  // the cut users.dat above, or none at all
+    std::vector<std::string> options;
+    std::vector<std::string> operands;
+    int exit_code;
+  } cases[] = {
+      {"a record cut short, then one file named twice",
+       true,
+       {},
+       {"1", "5", "U", Bulletin(), "5", "D", Bulletin()},
+       100},
+      {"an exclude file missing, then no users.dat",
+       false,
+       {"--exclude-file", dir / "missing.txt"},
+       {"1", "10", "U", Bulletin()},
+       2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(dir / "users.dat");
+    if (c.users_file) WriteUsersBytes(bytes);
+    std::vector<std::string> check = c.options;
+    check.push_back("--check");
+    check.insert(check.end(), c.operands.begin(), c.operands.end());
+    std::vector<std::string> run = c.options;
+    run.insert(run.end(), c.operands.begin(), c.operands.end());
+    Outcome checked = RunProcess(Run(check));
+    Outcome ran_too = RunProcess(Run(run));
+    EXPECT_EQ(checked.exit_code, c.exit_code) << checked.output;
+    EXPECT_EQ(ran_too.exit_code, c.exit_code) << ran_too.output << ran_too.console;
+    if (!ran_too.output.empty()) {
+      EXPECT_NE(
+          checked.output.find("verdict: a run would stop: " +
+                              ran_too.output.substr(0, ran_too.output.size() - 1) + " (exit code "),
+          std::string::npos)
+          << checked.output;
+    }
+    EXPECT_FALSE(FileExists(Bulletin()));
+  }
 }
 
 TEST_F(SetupCheckTest, WrongOperandsAreAUsageError) {
@@ -199,6 +242,17 @@ TEST_F(SetupCheckTest, TheReadPassStopsWhereTheRunStops) {
        "read pass: stops at record 2 (from byte 1000): the ranking compares a key that is not a "
        "number (NaN) (error 207)",
        207},
+      {"the second list's NaN, then a total that overflows, then the first list's NaN",
+       {{"A", "", 0, 0, 5, 1},
+        {"B", "", 0, 0, 1, nan},
+        {"C", "", 0, 0, max, 0},
+        {"D", "", 0, 0, max, 0},
+        {"E", "", 0, 0, nan, 0}},
+       0,
+       both,
+       "read pass: stops at record 2 (from byte 1000): the ranking compares a key that is not a "
+       "number (NaN) (error 207)",
+       207},
       {"a NaN that no list ranks",
        {{"A", "", 0, 0, 5, 1}, {"B", "", 0, 0, 1, nan}, {"C", "", 0, 0, 2, 3}},
        0,
@@ -237,10 +291,18 @@ TEST_F(SetupCheckTest, TheReadPassStopsWhereTheRunStops) {
     std::vector<std::string> check = operands;
     check.insert(check.begin(), "--check");
     std::vector<std::string> before = ListDirectory(dir.path);
-    Outcome checked = RunProcess(Run(check));
+    // A few reads of users.dat each: one that read on for ever ends at the
+    // bound instead (exit code 99).
+    Invocation check_run = Run(check);
+    Invocation run = Run(operands);
+    for (Invocation* invocation : {&check_run, &run}) {
+      invocation->environment["LD_PRELOAD"] = MOLTNRAY_HOLD_PRELOAD;
+      invocation->environment["MOLTNRAY_MOST_READS"] = "100";
+    }
+    Outcome checked = RunProcess(check_run);
     EXPECT_NE(checked.output.find("\n" + c.line + "\n"), std::string::npos) << checked.output;
     EXPECT_EQ(ListDirectory(dir.path), before);
-    Outcome ran = RunProcess(Run(operands));
+    Outcome ran = RunProcess(run);
     EXPECT_EQ(checked.exit_code, c.exit_code) << checked.output;
     EXPECT_EQ(ran.exit_code, checked.exit_code);
     // The verdict quotes the run's own stop message.
@@ -290,6 +352,10 @@ TEST_F(SetupCheckTest, TwoListsNamingOneBulletin) {
       {"the third as the first",
        {dir / "a.txt", dir / "b.txt", dir / "A.txt"},
        dir / "A.txt" + ": the same bulletin as " + dir / "a.txt",
+       64},
+      {"the third as the second",
+       {dir / "a.txt", dir / "b.txt", dir / "B.txt"},
+       dir / "B.txt" + ": the same bulletin as " + dir / "b.txt",
        64},
       {"two files", {Bulletin(), dir / "other.txt"}, "", 0},
   };

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -46,12 +47,20 @@ bool HasUnnamedFile(pid_t pid, const std::string& directory) {
   return false;
 }
 
-// Lets a held run go on: the open of the hold FIFO meets its reader (and
-// never waits itself).
-void Release(const std::string& fifo) {
-  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-  if (reader >= 0) ::close(reader);
-}
+// Lets a held run go on: the open of the hold FIFO meets its reader (whose
+// own open never waits). The reader stays open until the run has ended: a
+// signal that interrupts the run's open restarts it, and a reader that came
+// and went in between would leave it waiting for ever.
+struct HoldRelease {
+  int reader = -1;
+  void Open(const std::string& fifo) { reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK); }
+  HoldRelease() = default;
+  HoldRelease(const HoldRelease&) = delete;
+  HoldRelease& operator=(const HoldRelease&) = delete;
+  ~HoldRelease() {
+    if (reader >= 0) ::close(reader);
+  }
+};
 
 class SignalTest : public BoardTest {
  protected:
@@ -117,10 +126,11 @@ TEST_F(SignalTest, ASignalTheRunWasStartedIgnoringStaysIgnored) {
   invocation.program = "/bin/sh";
   invocation.arguments = {"-c", "trap '' HUP; exec \"$0\" 1 10 U \"$1\"", MOLTNRAY_PROGRAM,
                           bulletin};
+  HoldRelease release;
   invocation.while_running = [&](pid_t pid) {
     WaitUntilOpeningAFifo(pid);
     ::kill(pid, SIGHUP);
-    Release(hold);
+    release.Open(hold);
   };
   Outcome outcome = RunProcess(invocation);
   EXPECT_EQ(outcome.exit_code, 0);
@@ -147,10 +157,11 @@ TEST_F(SignalTest, ABreakStillEndsTheRunAfterTheWholeBulletin) {
     SCOPED_TRACE(named ? "named" : "unnamed");
     WriteFile(bulletin, kEarlier);
     Invocation invocation = Held(named);
+    HoldRelease release;
     invocation.while_running = [&](pid_t pid) {
       WaitUntilOpeningAFifo(pid);
       ::kill(pid, SIGINT);
-      Release(hold);
+      release.Open(hold);
     };
     Outcome outcome = RunProcess(invocation);
     EXPECT_EQ(outcome.exit_code, 255);
@@ -171,13 +182,14 @@ TEST_F(SignalTest, TheDirectoryRenamedDuringTheRunKeepsNoTemporaryFile) {
       ASSERT_EQ(::mkdir(out.c_str(), 0777), 0);
       WriteFile(bulletin, kEarlier);
       Invocation invocation = Held(named);
+      HoldRelease release;
       invocation.while_running = [&](pid_t pid) {
         WaitUntilOpeningAFifo(pid);
         ASSERT_EQ(::rename(out.c_str(), moved.c_str()), 0);
         if (killed) {
           ::kill(pid, SIGTERM);
         } else {
-          Release(hold);
+          release.Open(hold);
         }
       };
       Outcome outcome = RunProcess(invocation);
@@ -189,6 +201,29 @@ TEST_F(SignalTest, TheDirectoryRenamedDuringTheRunKeepsNoTemporaryFile) {
       EXPECT_EQ(outcome.exit_code, killed ? -1 : 0);
     }
   }
+}
+
+// The directory of the second list's bulletin is decided before the first
+// is written: one put in its place by a link meanwhile is not written into.
+TEST_F(SignalTest, ADirectoryReplacedByALinkAfterTheTargetsAreDecidedIsRefused) {
+  std::string moved = dir / "moved";
+  std::string elsewhere = dir / "elsewhere";
+  ASSERT_EQ(::mkdir(elsewhere.c_str(), 0777), 0);
+  Invocation invocation = Held(false);
+  invocation.arguments.insert(invocation.arguments.end(), {"10", "D", out + "/DL.TXT"});
+  HoldRelease release;
+  invocation.while_running = [&](pid_t pid) {
+    WaitUntilOpeningAFifo(pid);
+    ASSERT_EQ(::rename(out.c_str(), moved.c_str()), 0);
+    ASSERT_EQ(::symlink(elsewhere.c_str(), out.c_str()), 0);
+    release.Open(hold);
+  };
+  Outcome outcome = RunProcess(invocation);
+  EXPECT_EQ(outcome.exit_code, 5);
+  EXPECT_EQ(outcome.output, "Runtime error 005 at 0004:0001.\n");
+  EXPECT_EQ(ListDirectory(elsewhere), std::vector<std::string>{});
+  EXPECT_EQ(ListDirectory(moved), (std::vector<std::string>{"BULL.TXT"}));
+  EXPECT_EQ(ReadFile(moved + "/BULL.TXT"), Golden("small_uploads.txt"));
 }
 
 TEST_F(SignalTest, AClosedPipeIsAWriteErrorNotADeath) {
@@ -236,10 +271,14 @@ TEST_F(SignalTest, TheReadPassThreadsLeaveTheEndingSignalsToTheMainThread) {
     // the run go on.
     int hold = ::open(read_hold.c_str(), O_WRONLY | O_CLOEXEC);
     ASSERT_GE(hold, 0);
-    // The threads start one after another and block the signals first:
-    // until every one has, the run is looked at again.
+    // The threads start one after another and block the signals first; the
+    // main thread has every signal blocked while it starts one (the C
+    // library does that), so a worker may show its mask before the main
+    // thread has its own back. The run is looked at again until the masks
+    // are the ones the test wants, or for 20 seconds at most.
     std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    for (int look = 0; look < 5000; ++look) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
       blocked.clear();
       for (const std::string& task : ListDirectory(tasks)) {
         std::string status = ReadFile(tasks + "/" + task + "/status");
@@ -251,7 +290,8 @@ TEST_F(SignalTest, TheReadPassThreadsLeaveTheEndingSignalsToTheMainThread) {
       std::size_t workers_blocked = 0;
       for (const auto& [task, is_blocked] : blocked)
         workers_blocked += is_blocked && task != main_thread;
-      if (workers_blocked == 3) break;
+      bool main_free = blocked.count(main_thread) == 1 && !blocked.at(main_thread);
+      if (workers_blocked == 3 && blocked.size() == 4 && main_free) break;
       ::usleep(1000);
     }
     ::close(hold);

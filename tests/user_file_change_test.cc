@@ -82,6 +82,9 @@ TEST_F(UserFileChangeTest, AFileThatShrinksInsideItsLastBlockStopsWith100) {
         WriteFile(Bulletin(), kEarlier);
         Invocation invocation = Changing({"1", "10", "U", Bulletin()}, threads, block);
         invocation.environment["MOLTNRAY_CHANGE_SIZE"] = std::to_string(40 * 1000 - missing);
+        // Blocks of 3 records: some twenty reads. A run that read on for ever
+        // ends at the bound instead.
+        invocation.environment["MOLTNRAY_MOST_READS"] = "1000";
         Outcome outcome = RunProcess(invocation);
         EXPECT_EQ(outcome.exit_code, 100);
         EXPECT_EQ(outcome.output, "Runtime error 100 at 0003:0002.\n");

@@ -144,6 +144,23 @@ TEST(BulletinTemplate, SectionsServeTheirModesAndTheRestTakeTheUnlettered) {
     BulletinFacts facts{c.mode, 5, {}, 0, {}};
     EXPECT_EQ(Rendered(layout, facts, 9, record.bytes), c.expected);
   }
+  // A mode's own section wins wherever the unlettered one stands.
+  BulletinTemplate generic_first = Parsed("%%row\ngeneric\n%%row U\nuploader\n");
+  EXPECT_EQ(Rendered(generic_first, {RankMode::kUploads, 5, {}, 0, {}}, 9, record.bytes),
+            "uploader\r\n");
+  EXPECT_EQ(Rendered(generic_first, {RankMode::kDownloads, 5, {}, 0, {}}, 9, record.bytes),
+            "generic\r\n");
+}
+
+// A row section may take its bound, 4,096 bytes, and not one more.
+TEST(BulletinTemplate, ARowSectionMayTakeExactlyItsBound) {
+  // Sixteen locations of 255 bytes, fourteen more and the line's CR LF.
+  const std::string row = "%%row\n" + Repeated("{location}", 16) + std::string(14, 'x');
+  host::UserRecord record = board::UserRecordOf({"Ann", std::string(255, 'L'), 1, 2, 3, 4});
+  BulletinTemplate layout = Parsed(row);
+  EXPECT_EQ(Rendered(layout, {}, 1, record.bytes).size(), 4096u);
+  ParsedTemplate over = ParseTemplate(row + "x");
+  EXPECT_EQ(over.error.what, "this section can take 4097 bytes, more than the 4096 it may");
 }
 
 TEST(BulletinTemplate, WrongTemplatesNameTheirLineAndColumn) {
@@ -173,6 +190,8 @@ TEST(BulletinTemplate, WrongTemplatesNameTheirLineAndColumn) {
       {"%%footer C\n{first}", 2, 1, "{first} is a user's"},
       {"%%row X", 1, 7, "mode letters U, D, C, M, not 'X'"},
       {"%%row U Cx", 1, 10, "not 'x'"},
+      {"%%row U  C", 1, 9, "not ' '"},
+      {"%%row  U", 1, 7, "not ' '"},
       {"%%row ", 1, 7, "a space after the section's name needs mode letters"},
       {"%%row\nx\n%%row\ny", 3, 1, "a second %%row section for every mode"},
       {"%%row U\nx\n%%row C u\ny", 3, 1, "a second %%row section for mode U"},
@@ -191,7 +210,11 @@ TEST(BulletinTemplate, WrongTemplatesNameTheirLineAndColumn) {
       {bom + "%%row\n\xC3\xA9\xE2\x82\xAC", 2, 2,
        "'\xE2\x82\xAC' is no character of code page 437"},
       {bom + "%%row\nab\xC3", 2, 3, "the file began as UTF-8, but this is not UTF-8"},
+      // Columns count characters: two of two bytes each come first.
+      {bom + "%%row\n\xC3\xA9\xC3\xA9\xFF", 2, 3, "not UTF-8"},
+      {bom + "%%row\n\xC3\xA9\xC3\xA9\xE2\x82\xAC", 2, 3, "no character of code page 437"},
       {bom + "%%row\n\xC0\x80", 2, 1, "not UTF-8"},
+      {bom + "%%row\nA\xE2\x95PB", 2, 2, "not UTF-8"},
       {bom + "%%row\n\xED\xA0\x80", 2, 1, "not UTF-8"},
   };
   for (const auto& c : cases) {

@@ -84,9 +84,13 @@ TEST(FormatBytes, LongNumbersAreScaledToFitTheColumn) {
       {std::numeric_limits<double>::max(), 15, "      1.798E+308"},
       {-std::numeric_limits<double>::max(), 14, "    -1.798E+308"},
       {1e12, 2, " 1T"},
+      // Every digit dropped, the first of them rounding up to 1.
+      {6e14, 3, "  1P"},
+      {-6e11, 3, " -1T"},
       // A step is never one that rounds to nothing.
       {-4e11, 2, "-4.000E+11"},
       {1e12, 1, "1.000E+12"},
+      {1e13, 2, "1.000E+13"},
       // Infinities stay what they were.
       {inf, 15, "             INF"},
       {-inf, 15, "            -INF"},

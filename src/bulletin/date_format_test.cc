@@ -22,6 +22,8 @@ std::tm Time(int year, int month, int day, int hour, int minute, int second, int
 TEST(FormatDate, EveryConversionTheSameOnEverySystem) {
   const std::tm sunday = Time(2027, 1, 3, 0, 7, 59, 0, 2);
   const std::tm evening = Time(1999, 9, 15, 23, 59, 0, 3, 257);
+  // Half past noon on the last day of a leap year.
+  const std::tm noon = Time(2028, 12, 31, 12, 30, 0, 0, 365);
   const struct {
     const std::tm& time;
     const char* format;
@@ -33,9 +35,11 @@ TEST(FormatDate, EveryConversionTheSameOnEverySystem) {
       {evening, "%C|%y|%Y", "19|99|1999"},
       {sunday, "%d|%e|%j|%m", "03| 3|003|01"},
       {evening, "%d|%e|%j|%m", "15|15|258|09"},
+      {noon, "%d|%e|%j|%m", "31|31|366|12"},
       {sunday, "%D %F", "01/03/27 2027-01-03"},
       {sunday, "%H %I %p", "00 12 AM"},
       {evening, "%H %I %p", "23 11 PM"},
+      {noon, "%H %I %p", "12 12 PM"},
       {evening, "%M:%S %R %T", "59:00 23:59 23:59:00"},
       {sunday, "%u %w", "7 0"},
       {evening, "%u %w", "3 3"},

@@ -39,6 +39,7 @@ TEST(Cp437FromUtf8, ConvertsUtf8AndKeepsEveryOtherText) {
       {"Ren\x82", "Ren\x82", ""},
       {"\xC3", "\xC3", ""},                          // cut short
       {"\xC3\xA9\x82", "\xC3\xA9\x82", ""},          // UTF-8, then a lone byte
+      {"A\xE2\x95PB", "A\xE2\x95PB", ""},            // a lead byte, then a letter
       {"\xC0\xA9", "\xC0\xA9", ""},                  // overlong
       {"\xED\xA0\x80", "\xED\xA0\x80", ""},          // a surrogate
       {"\xF4\x90\x80\x80", "\xF4\x90\x80\x80", ""},  // past U+10FFFF

@@ -15,6 +15,7 @@ TEST(DosDrives, MappingsTakeALetterInEitherCaseWithOrWithoutItsColon) {
       {"C=/srv/dosdisk", true, 'C', "/srv/dosdisk"},
       {"c:=/srv/dosdisk/", true, 'C', "/srv/dosdisk"},
       {"z=/", true, 'Z', "/"},
+      {"Z=/srv/last", true, 'Z', "/srv/last"},
       {"a=D:\\dos\\", true, 'A', "D:\\dos"},
       {"C=dir=with=equals", true, 'C', "dir=with=equals"},
       {"C", false, 0, ""},

@@ -18,7 +18,11 @@ TEST(ResolveCase, FindsTheOneEntryThatMatchesIgnoringCase) {
   ::mkdir((dir / "Data").c_str(), 0777);
   WriteFile(dir / "Data/USERS.DAT", "");
   WriteFile(dir / "config.1", "");
+  WriteFile(dir / "BUZZ.TXT", "");  // Z, the last letter, either way round
+  WriteFile(dir / "fizz.txt", "");
   EXPECT_EQ(ResolveCase(dir / "DATA/users.dat"), dir / "Data/USERS.DAT");
+  EXPECT_EQ(ResolveCase(dir / "buzz.txt"), dir / "BUZZ.TXT");
+  EXPECT_EQ(ResolveCase(dir / "FIZZ.TXT"), dir / "fizz.txt");
   EXPECT_EQ(ResolveCase(dir / "CONFIG.1"), dir / "config.1");
   EXPECT_EQ(HostPath(dir.path + "\\data\\Users.Dat"), dir / "Data/USERS.DAT");
   // As written wins, and a missing part leaves the rest as written.

@@ -15,12 +15,17 @@
 // MOLTNRAY_CHANGE_SIZE gives its new size. Every read of it waits until the change is made. With
 // MOLTNRAY_HOLD_READ_FIFO set as well, that first read then waits until the test has opened that
 // FIFO and closed it again, and every other read of the file with it.
+//
+// MOLTNRAY_MOST_READS: the positional reads (pread) the run may make. One more ends it at once
+// with exit code 99 and a line that says so, so that a run that would read for ever fails its
+// test by name instead of by the test's time limit.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
@@ -112,18 +117,31 @@ void ChangeBeforeRead(int fd) {
   }
 }
 
+std::atomic<long> reads{0};
+
+// Before each positional read: the run ends once it has made more than it may.
+void CountRead() {
+  static const char* most = std::getenv("MOLTNRAY_MOST_READS");
+  if (most == nullptr || ++reads <= std::atol(most)) return;
+  static const char kLine[] = "hold_preload: more reads than MOLTNRAY_MOST_READS allows\n";
+  [[maybe_unused]] ssize_t written = ::write(2, kLine, sizeof kLine - 1);
+  ::_exit(99);
+}
+
 }  // namespace
 
 extern "C" {
 
 ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
   static auto next = Next<ssize_t (*)(int, void*, size_t, off_t)>("pread");
+  CountRead();
   ChangeBeforeRead(fd);
   return next(fd, buffer, count, offset);
 }
 
 ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
   static auto next = Next<ssize_t (*)(int, void*, size_t, off_t)>("pread64");
+  CountRead();
   ChangeBeforeRead(fd);
   return next(fd, buffer, count, offset);
 }
