@@ -17,7 +17,7 @@
 #include "driver/run_plan.h"
 #include "driver/run_stop.h"
 #include "driver/run_template.h"
-#include "driver/setup_check.h"
+#include "driver/check/setup_check.h"
 #include "driver/shown_text.h"
 #include "driver/usage_text.h"
 #include "host/host_config.h"

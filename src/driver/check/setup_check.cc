@@ -1,4 +1,4 @@
-#include "driver/setup_check.h"
+#include "driver/check/setup_check.h"
 
 #include <cstdint>
 #include <optional>
@@ -6,12 +6,12 @@
 #include <utility>
 #include <vector>
 
-#include "driver/check_bulletin.h"
-#include "driver/check_report.h"
+#include "driver/check/check_bulletin.h"
+#include "driver/check/check_report.h"
+#include "driver/check/path_report.h"
 #include "driver/console_lines.h"
 #include "driver/console_texts.h"
 #include "driver/exit_codes.h"
-#include "driver/path_report.h"
 #include "driver/run_options.h"
 #include "driver/run_plan.h"
 #include "driver/run_stop.h"

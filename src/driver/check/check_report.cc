@@ -1,10 +1,10 @@
-#include "driver/check_report.h"
+#include "driver/check/check_report.h"
 
 #include <cstdint>
 #include <vector>
 
+#include "driver/check/path_report.h"
 #include "driver/exit_codes.h"
-#include "driver/path_report.h"
 #include "driver/shown_text.h"
 #include "host/dos_drives.h"
 #include "platform/console.h"

@@ -1,9 +1,9 @@
-#ifndef MOLTNRAY_DRIVER_CHECK_BULLETIN_H_
-#define MOLTNRAY_DRIVER_CHECK_BULLETIN_H_
+#ifndef MOLTNRAY_DRIVER_CHECK_CHECK_BULLETIN_H_
+#define MOLTNRAY_DRIVER_CHECK_CHECK_BULLETIN_H_
 
 #include <optional>
 
-#include "driver/check_report.h"
+#include "driver/check/check_report.h"
 #include "driver/command_line.h"
 #include "driver/run_plan.h"
 #include "driver/run_stop.h"
@@ -20,4 +20,4 @@ std::optional<RunStop> ReportBulletin(Report& report, const CommandLine& line,
 
 }  // namespace driver
 
-#endif  // MOLTNRAY_DRIVER_CHECK_BULLETIN_H_
+#endif  // MOLTNRAY_DRIVER_CHECK_CHECK_BULLETIN_H_

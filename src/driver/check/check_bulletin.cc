@@ -1,9 +1,9 @@
-#include "driver/check_bulletin.h"
+#include "driver/check/check_bulletin.h"
 
 #include <cstdint>
 
 #include "bulletin/bulletin_target.h"
-#include "driver/path_report.h"
+#include "driver/check/path_report.h"
 #include "driver/shown_text.h"
 #include "host/dos_drives.h"
 #include "platform/files.h"

@@ -1,5 +1,5 @@
-#ifndef MOLTNRAY_DRIVER_PATH_REPORT_H_
-#define MOLTNRAY_DRIVER_PATH_REPORT_H_
+#ifndef MOLTNRAY_DRIVER_CHECK_PATH_REPORT_H_
+#define MOLTNRAY_DRIVER_CHECK_PATH_REPORT_H_
 
 #include <string>
 #include <string_view>
@@ -31,4 +31,4 @@ std::string FirstMissingPart(const std::string& path, const std::string& existin
 
 }  // namespace driver
 
-#endif  // MOLTNRAY_DRIVER_PATH_REPORT_H_
+#endif  // MOLTNRAY_DRIVER_CHECK_PATH_REPORT_H_

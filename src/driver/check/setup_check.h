@@ -1,9 +1,12 @@
-#ifndef MOLTNRAY_DRIVER_SETUP_CHECK_H_
-#define MOLTNRAY_DRIVER_SETUP_CHECK_H_
+#ifndef MOLTNRAY_DRIVER_CHECK_SETUP_CHECK_H_
+#define MOLTNRAY_DRIVER_CHECK_SETUP_CHECK_H_
 
 #include "driver/command_line.h"
 #include "host/host_config.h"
 
+// driver/check/ serves --check alone: it renders the plan of the run
+// (driver/run_plan.h), which the run itself acts on, and predicts the stops
+// that only writing shows. Nothing here decides what a run does.
 namespace driver {
 
 // `moltnray --check NODE [OUTFILE]`: prints on standard output, one fact a
@@ -15,4 +18,4 @@ int RunSetupCheck(const CommandLine& line, host::UserFileLocation location);
 
 }  // namespace driver
 
-#endif  // MOLTNRAY_DRIVER_SETUP_CHECK_H_
+#endif  // MOLTNRAY_DRIVER_CHECK_SETUP_CHECK_H_

@@ -1,5 +1,5 @@
-#ifndef MOLTNRAY_DRIVER_CHECK_REPORT_H_
-#define MOLTNRAY_DRIVER_CHECK_REPORT_H_
+#ifndef MOLTNRAY_DRIVER_CHECK_CHECK_REPORT_H_
+#define MOLTNRAY_DRIVER_CHECK_CHECK_REPORT_H_
 
 #include <string>
 
@@ -47,4 +47,4 @@ std::string SizeOf(const std::string& path);
 
 }  // namespace driver
 
-#endif  // MOLTNRAY_DRIVER_CHECK_REPORT_H_
+#endif  // MOLTNRAY_DRIVER_CHECK_CHECK_REPORT_H_

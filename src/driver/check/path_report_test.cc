@@ -1,4 +1,4 @@
-#include "driver/path_report.h"
+#include "driver/check/path_report.h"
 
 #include <gtest/gtest.h>
 
