@@ -3,6 +3,7 @@
 // run must end with the same exit code, and --check changes nothing.
 // The seed and the number of setups can be set for a longer search:
 // MOLTNRAY_AGREEMENT_SEED and MOLTNRAY_AGREEMENT_SETUPS.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -308,6 +309,47 @@ TEST_F(CheckAgreementTest, WithoutListsTheReadPassStillStops) {
         << outcome.output;
   }
   EXPECT_EQ(RunProcess(Run({"1", "5", "U", Bulletin()})).exit_code, 205);
+}
+
+// A FIFO that a path leads to, as the template or an exclude file, is left
+// unread by --check: it neither waits for a writer nor takes what the run
+// would read. One the shell hands over open is read as the run reads it.
+TEST_F(CheckAgreementTest, AFifoInputIsLeftUnread) {
+  WriteBoard(SmallBoard());
+  const std::string fifo = dir / "input.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  for (const char* option : {"--template", "--exclude-file"}) {
+    SCOPED_TRACE(option);
+    // No writer at all, then one that has written a line and waits.
+    for (bool writer : {false, true}) {
+      int reader_fd = writer ? ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+      int writer_fd = writer ? ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK) : -1;
+      if (writer) {
+        ASSERT_GE(writer_fd, 0);
+        ASSERT_EQ(::write(writer_fd, "Sam\n", 4), 4);
+      }
+      Outcome outcome = RunProcess(Run({option, fifo, "--check", "1", "5", "U", Bulletin()}));
+      EXPECT_EQ(outcome.exit_code, 0) << outcome.output;
+      EXPECT_NE(outcome.output.find("verdict: a run would wait for " + fifo +
+                                    "'s writer, with 1 warning above"),
+                std::string::npos)
+          << outcome.output;
+      if (writer) {
+        char bytes[8] = {};
+        EXPECT_EQ(::read(reader_fd, bytes, sizeof bytes), 4) << "--check took the writer's line";
+        ::close(writer_fd);
+        ::close(reader_fd);
+      }
+    }
+  }
+  Invocation handed = Run({});
+  handed.program = "/bin/bash";
+  handed.arguments = {"-c", "exec \"$0\" --exclude-file <(echo Sam) --check 1 5 U x",
+                      MOLTNRAY_PROGRAM};
+  Outcome outcome = RunProcess(handed);
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_NE(outcome.output.find("excluded: \"Sam\" matches 1 record"), std::string::npos)
+      << outcome.output;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "bulletin/bulletin_layout.h"
 #include "bulletin/bulletin_template.h"
 #include "bulletin/bulletin_writer.h"
+#include "driver/check/setup_check.h"
 #include "driver/command_line.h"
 #include "driver/console_lines.h"
 #include "driver/console_texts.h"
@@ -17,7 +18,6 @@
 #include "driver/run_plan.h"
 #include "driver/run_stop.h"
 #include "driver/run_template.h"
-#include "driver/check/setup_check.h"
 #include "driver/shown_text.h"
 #include "driver/usage_text.h"
 #include "host/host_config.h"
@@ -63,6 +63,7 @@ int StopAsPlanned(const PlanStop& stop) {
       return kExitNoUserFile;
     case PlanStop::Kind::kStop:
     case PlanStop::Kind::kNone:
+    case PlanStop::Kind::kWaitsForWriter:  // --check's alone
       break;
   }
   throw stop.stop;

@@ -7,6 +7,7 @@
 #include "driver/console_lines.h"
 #include "driver/scan_stop.h"
 #include "platform/files.h"
+#include "platform/path_facts.h"
 #include "platform/process.h"
 
 namespace driver {
@@ -57,9 +58,32 @@ bool PlanLists(RunPlan& plan, const CommandLine& line) {
   return false;
 }
 
+// --check reads no FIFO that a path leads to: it would wait for its
+// writer, or take what the run would have read. One the shell handed over
+// open (/dev/fd/N) is read as the run reads it.
+bool LeftUnread(PlanReader reader, const host::MappedName& mapped) {
+  return reader == PlanReader::kCheck && mapped.status.ok() &&
+         platform::DescriptorOfStreamName(mapped.path) < 0 &&
+         platform::LookAtPath(mapped.path).kind == platform::PathKind::kFifo;
+}
+
+void WaitForWriter(RunPlan& plan, const std::string& name) {
+  StopWithLine(plan, PlanStop::Kind::kWaitsForWriter, name);
+}
+
 // The template first: a wrong one stops the run before any other file is
 // read.
-void PlanTemplate(RunPlan& plan, const CommandLine& line) {
+void PlanTemplate(RunPlan& plan, const CommandLine& line, PlanReader reader) {
+  if (line.template_file) {
+    host::MappedName mapped = host::MapHostName(line.drives, *line.template_file);
+    if (LeftUnread(reader, mapped)) {
+      plan.template_left_unread = true;
+      plan.chosen.from_file = true;
+      plan.chosen.path = mapped.path;
+      WaitForWriter(plan, *line.template_file);
+      return;
+    }
+  }
   std::vector<host::RankMode> modes;
   for (const PlannedList& list : plan.lists) {
     if (list.ranked) modes.push_back(list.options.Mode);
@@ -83,7 +107,10 @@ void PlanExclusions(RunPlan& plan, const CommandLine& line, PlanReader reader) {
     // Named as every other file: a DOS name, in any case.
     step.mapped = host::MapHostName(line.drives, file);
     step.read = step.mapped.status;
-    if (step.read.ok()) {
+    step.left_unread = LeftUnread(reader, step.mapped);
+    if (step.left_unread) {
+      WaitForWriter(plan, file);
+    } else if (step.read.ok()) {
       platform::FileId id;
       step.read = host::AddExcludedNamesFromFile(plan.excluded, step.mapped.path, &id);
       AddNamedFile(plan.named, "exclude file", file, id);
@@ -196,7 +223,7 @@ RunPlan MakeRunPlan(const CommandLine& line, host::UserFileLocation location, Pl
   plan.location = std::move(location);
   const bool run = reader == PlanReader::kRun;
   if (!PlanLists(plan, line)) return plan;
-  PlanTemplate(plan, line);
+  PlanTemplate(plan, line, reader);
   if (plan.stop && run) return plan;
   PlanExclusions(plan, line, reader);
   if (plan.stop && run) return plan;

@@ -48,8 +48,9 @@ struct PlannedList {
 struct ExcludeFileStep {
   std::string name;  // as given
   host::MappedName mapped;
-  platform::Status read;  // mapping or reading it
-  bool too_long = false;  // a wrong command line
+  platform::Status read;     // mapping or reading it
+  bool too_long = false;     // a wrong command line
+  bool left_unread = false;  // --check: a FIFO in the file system
 };
 
 // The run's first stop.
@@ -61,6 +62,10 @@ struct PlanStop {
     kWrongArgument,  // another wrong command line found on the way (one line, 64)
     kNoUserFile,     // users.dat cannot be opened (1)
     kStop,           // the stop message and its number
+    // --check only: an input reached through a path is a FIFO, which a run
+    // reads once a writer comes, and --check leaves unread: `message`
+    // names it.
+    kWaitsForWriter,
   };
   Kind kind = Kind::kNone;
   std::string message;  // kWrongTemplate, kWrongArgument
@@ -72,7 +77,8 @@ struct PlanStop {
 struct RunPlan {
   PlanStop stop;  // the first
   RunTemplate chosen;
-  std::vector<NamedFile> named;  // the files the run reads, which no bulletin may be
+  bool template_left_unread = false;  // --check: a FIFO in the file system
+  std::vector<NamedFile> named;       // the files the run reads, which no bulletin may be
   host::ExcludedUsers excluded;
   std::vector<ExcludeFileStep> exclude_files;
   host::UserFileLocation location;

@@ -44,6 +44,12 @@ struct PathFacts {
 // Looks, opening and changing nothing.
 PathFacts LookAtPath(const std::string& path);
 
+// The descriptor that a name stands for without a look at the file system
+// (/dev/stdin, /dev/fd/N, /proc/self/fd/N ...), or -1: a name of a file
+// the shell handed over open, not one reached through a path (none on
+// Windows).
+int DescriptorOfStreamName(const std::string& path);
+
 // The known device that descriptor `descriptor` is open on (none on
 // Windows).
 KnownDevice DeviceOfDescriptor(int descriptor);

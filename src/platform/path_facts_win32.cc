@@ -29,6 +29,8 @@ PathFacts LookAtPath(const std::string& path) {
 
 KnownDevice DeviceOfDescriptor(int) { return KnownDevice::kNone; }
 
+int DescriptorOfStreamName(const std::string&) { return -1; }
+
 std::vector<std::string> CaseMatches(const std::string&, const std::string&) { return {}; }
 
 std::string WorkingDirectory() {

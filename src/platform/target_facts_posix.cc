@@ -8,6 +8,7 @@
 
 #include "platform/decimal.h"
 #include "platform/file_identity_posix.h"
+#include "platform/path_facts.h"
 #include "platform/process.h"
 #include "platform/target_facts.h"
 
@@ -78,6 +79,12 @@ int StreamName(const std::string& path) {
   }
   return -1;
 }
+
+}  // namespace
+
+int DescriptorOfStreamName(const std::string& path) { return StreamName(path); }
+
+namespace {
 
 // Whether `place` is this process's own descriptor directory in /proc.
 bool IsOwnDescriptorDirectory(const Place& place) {

@@ -13,8 +13,9 @@ namespace driver {
 struct Report {
   std::string text;
   int exit_code = 0;
-  std::string stop;  // what the run would print when it stops
-  int warnings = 0;  // readings a run takes silently that are likely mistakes
+  std::string stop;       // what the run would print when it stops
+  int warnings = 0;       // readings a run takes silently that are likely mistakes
+  std::string waits_for;  // an input left unread, whose writer a run would wait for
 };
 
 // One fact a line: "name: value", shown whole, control bytes as \xNN.

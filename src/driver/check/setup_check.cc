@@ -56,6 +56,10 @@ void ReportExcludeFiles(Report& report, const CommandLine& line, const RunPlan& 
     if (step.mapped.path != step.name && step.mapped.status.ok()) {
       shown += " (" + Shown(step.mapped.path) + ")";
     }
+    if (step.left_unread) {
+      Fact(report, "exclude file", shown + ": a FIFO, left unread");
+      continue;
+    }
     std::string why;
     if (!step.mapped.status.ok()) {
       why = Unmapped(step.mapped.unmapped_drive);
@@ -186,11 +190,16 @@ void ReportConfiguration(Report& report, const CommandLine& line,
 }
 
 // The template, read first as the run reads it, for every list's mode.
-void ReportTemplate(Report& report, const CommandLine& line, const RunTemplate& chosen) {
+void ReportTemplate(Report& report, const CommandLine& line, const RunPlan& plan) {
   if (!line.template_file) return;
+  const RunTemplate& chosen = plan.chosen;
   std::string shown = Shown(*line.template_file);
   if (!chosen.path.empty() && chosen.path != *line.template_file) {
     shown += " (" + Shown(chosen.path) + ")";
+  }
+  if (plan.template_left_unread) {
+    Fact(report, "template", shown + ": a FIFO, left unread");
+    return;
   }
   Fact(report, "template",
        shown + (chosen.status.ok()
@@ -288,6 +297,13 @@ void ReportStop(Report& report, const PlanStop& stop) {
     case PlanStop::Kind::kStop:
       WouldStopWith(report, stop.stop);
       return;
+    case PlanStop::Kind::kWaitsForWriter:
+      // What the run then does depends on what it reads: not known here.
+      report.waits_for = Shown(stop.message);
+      Warn(report, report.waits_for +
+                       " is a FIFO, left unread: a run waits until a writer has it open, then "
+                       "reads what it is given");
+      return;
   }
 }
 
@@ -305,7 +321,7 @@ int RunSetupCheck(const CommandLine& line, host::UserFileLocation location) {
     if (directory.empty()) continue;
     Fact(report, "drive", std::string(1, static_cast<char>('A' + i)) + ": is " + Shown(directory));
   }
-  ReportTemplate(report, line, plan.chosen);
+  ReportTemplate(report, line, plan);
   ReportExcludeFiles(report, line, plan);
   Fact(report, "SYSTEM",
        plan.location.system.empty() ? "(not set: config.NODE is looked for in /)"
@@ -328,10 +344,11 @@ int RunSetupCheck(const CommandLine& line, host::UserFileLocation location) {
   }
   ReportStop(report, plan.stop);
   if (write_stop) WouldStopWith(report, *write_stop);
-  std::string verdict = report.exit_code == 0
-                            ? "a run would work"
-                            : "a run would stop: " + report.stop + " (exit code " +
-                                  std::to_string(report.exit_code) + ")";
+  std::string verdict =
+      report.exit_code != 0 ? "a run would stop: " + report.stop + " (exit code " +
+                                  std::to_string(report.exit_code) + ")"
+      : !report.waits_for.empty() ? "a run would wait for " + report.waits_for + "'s writer"
+                                  : "a run would work";
   if (report.warnings > 0) {
     verdict += ", with " + Count(report.warnings, "warning", "warnings") + " above";
   }
