@@ -352,4 +352,79 @@ TEST_F(CheckAgreementTest, AFifoInputIsLeftUnread) {
       << outcome.output;
 }
 
+// --check goes by what the process may do, not by its user: an ordinary
+// user with CAP_FOWNER may replace another user's file in a sticky
+// directory, and root without it keeps another user's bulletin but for its
+// setuid and setgid bits.
+TEST_F(CheckAgreementTest, PredictionsGoByTheProcessesRights) {
+  if (::geteuid() != 0 || !FileExists("/usr/bin/setpriv")) {
+    GTEST_SKIP() << "needs root and setpriv to start runs with chosen rights";
+  }
+  WriteBoard(SmallBoard());
+  const std::string program = dir / "moltnray";
+  std::filesystem::copy_file(MOLTNRAY_PROGRAM, program);
+  ::chmod(program.c_str(), 0755);
+  const std::string sticky = dir / "sticky";
+  std::filesystem::create_directory(sticky);
+  ::chmod(sticky.c_str(), 01777);
+  const struct {
+    const char* how;
+    std::vector<std::string> rights;  // setpriv's words
+    std::uint32_t mode;               // of the other user's bulletin
+    int exit_code;
+    const char* fact;  // in --check's report
+    std::uint32_t mode_after;
+    std::uint32_t owner_after;  // an ordinary user cannot give the new file away
+  } cases[] = {
+      {"an ordinary user with CAP_FOWNER",
+       {"--reuid=65534", "--regid=65534", "--clear-groups", "--inh-caps=+fowner",
+        "--ambient-caps=+fowner"},
+       0666,
+       0,
+       "replaced whole",
+       0666,
+       65534},
+      {"an ordinary user",
+       {"--reuid=65534", "--regid=65534", "--clear-groups"},
+       0666,
+       5,
+       "is a sticky directory",
+       0666,
+       1234},
+      {"root without CAP_FOWNER",
+       {"--bounding-set=-fowner"},
+       06755,
+       0,
+       "keeps its owner and mode but its setuid and setgid bits",
+       0755,
+       1234},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    const std::string bulletin = sticky + "/B.TXT";
+    WriteFile(bulletin, "another user's bulletin\r\n");
+    ASSERT_EQ(::chown(bulletin.c_str(), 1234, 1234), 0);
+    ASSERT_EQ(::chmod(bulletin.c_str(), c.mode), 0);
+    for (bool check : {true, false}) {
+      Invocation invocation = Run({});
+      invocation.program = "/usr/bin/setpriv";
+      invocation.arguments = c.rights;
+      invocation.arguments.push_back(program);
+      if (check) invocation.arguments.push_back("--check");
+      for (const char* word : {"1", "5", "U"}) invocation.arguments.push_back(word);
+      invocation.arguments.push_back(bulletin);
+      Outcome outcome = RunProcess(invocation);
+      EXPECT_EQ(outcome.exit_code, c.exit_code) << (check ? "--check" : "the run") << ":\n"
+                                                << outcome.output << outcome.console;
+      if (check) {
+        EXPECT_NE(outcome.output.find(c.fact), std::string::npos) << outcome.output;
+      }
+    }
+    struct stat after;
+    ASSERT_EQ(::stat(bulletin.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, c.mode_after);
+    EXPECT_EQ(after.st_uid, c.owner_after);
+  }
+}
+
 }  // namespace

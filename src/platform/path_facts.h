@@ -64,10 +64,18 @@ std::string WorkingDirectory();
 // Whether `path` names the same file from any working directory.
 bool IsAbsolutePath(const std::string& path);
 
-// The user whose rights a file operation has, and whether the system lets
-// that user rename and replace any file (root).
+// The user whose rights a file operation has.
 std::uint32_t EffectiveUser();
-bool PrivilegedUser();
+
+// What the system lets this process do to files that are not its user's,
+// from its effective capabilities (not from being root: a hardened service
+// or a container may be root without them, and an ordinary user may have
+// one).
+struct ProcessRights {
+  bool act_as_any_owner = false;  // CAP_FOWNER: set any file's mode, rename in a sticky directory
+  bool give_files_away = false;   // CAP_CHOWN: give a file to another user
+};
+ProcessRights RightsOfThisProcess();
 
 }  // namespace platform
 

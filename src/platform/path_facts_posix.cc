@@ -6,7 +6,11 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <optional>
+#include <string_view>
 
+#include "platform/decimal.h"
 #include "platform/files.h"
 #include "platform/path_facts.h"
 
@@ -135,6 +139,26 @@ bool IsAbsolutePath(const std::string& path) { return !path.empty() && path[0] =
 
 std::uint32_t EffectiveUser() { return static_cast<std::uint32_t>(::geteuid()); }
 
-bool PrivilegedUser() { return ::geteuid() == 0; }
+ProcessRights RightsOfThisProcess() {
+  // The effective set, as the kernel shows it in hexadecimal; where it
+  // cannot be read, root is taken to have them all.
+  std::optional<std::uint64_t> effective;
+  std::string status;
+  if (ReadFileUpTo("/proc/self/status", 64 * 1024, &status).ok()) {
+    std::size_t at = status.find("\nCapEff:");
+    if (at != std::string::npos) {
+      at = status.find_first_not_of(" \t", at + 8);
+      std::size_t end = status.find('\n', at);
+      if (at != std::string::npos) {
+        effective =
+            ParseDigits(std::string_view(status).substr(at, end - at), 16, ~std::uint64_t{0});
+      }
+    }
+  }
+  constexpr std::uint64_t kChown = 1u << 0;
+  constexpr std::uint64_t kFowner = 1u << 3;
+  const std::uint64_t rights = effective ? *effective : (::geteuid() == 0 ? ~std::uint64_t{0} : 0);
+  return ProcessRights{(rights & kFowner) != 0, (rights & kChown) != 0};
+}
 
 }  // namespace platform

@@ -47,7 +47,7 @@ bool IsAbsolutePath(const std::string& path) {
 
 std::uint32_t EffectiveUser() { return 0; }
 
-// Windows has no sticky directories: nothing to tell.
-bool PrivilegedUser() { return true; }
+// Windows has no sticky directories and no such owners' rights to tell.
+ProcessRights RightsOfThisProcess() { return ProcessRights{true, true}; }
 
 }  // namespace platform

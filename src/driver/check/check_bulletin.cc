@@ -66,6 +66,33 @@ std::string WriteText(const platform::BulletinTarget& target, const std::string&
   return "refused: " + WhyNot(path, target.status);
 }
 
+// Another user's bulletin keeps its owner: it is given away before its
+// mode is set. Without the right to set another user's mode the run takes
+// it back, sets the mode and gives it away again, which clears setuid (and
+// setgid where its group may run it).
+void ReportKeptMode(Report& report, const platform::BulletinTarget& target) {
+  constexpr std::uint32_t kSetUser = 04000;
+  constexpr std::uint32_t kSetGroup = 02000;
+  constexpr std::uint32_t kGroupRuns = 00010;
+  if (target.write != platform::BulletinWrite::kReplace || target.owner < 0) return;
+  const platform::ProcessRights rights = platform::RightsOfThisProcess();
+  if (static_cast<std::uint32_t>(target.owner) == platform::EffectiveUser() ||
+      !rights.give_files_away || rights.act_as_any_owner) {
+    return;
+  }
+  std::string lost;
+  if ((target.mode & kSetUser) != 0) lost = "setuid bit";
+  if ((target.mode & kSetGroup) != 0 && (target.mode & kGroupRuns) != 0) {
+    lost = lost.empty() ? "setgid bit" : "setuid and setgid bits";
+  }
+  if (lost.empty()) return;
+  Fact(report, "bulletin mode",
+       "it belongs to user " + std::to_string(target.owner) +
+           " and this process may not set another user's mode (no CAP_FOWNER): the new "
+           "bulletin keeps its owner and mode but its " +
+           lost + ", which giving it back clears");
+}
+
 // A device whose every write fails for want of room.
 RunStop AlwaysFull(Report& report) {
   Fact(report, "bulletin write",
@@ -115,8 +142,9 @@ std::optional<RunStop> ReportBulletinWrite(Report& report, const platform::Bulle
     platform::PathFacts directory = platform::LookAtPath(target.directory);
     platform::PathFacts file = platform::LookAtPath(target.path);
     std::uint32_t me = platform::EffectiveUser();
-    if (directory.sticky && file.owner_known && directory.owner_known &&
-        !platform::PrivilegedUser() && file.owner != me && directory.owner != me) {
+    const platform::ProcessRights rights = platform::RightsOfThisProcess();
+    if (directory.sticky && file.owner_known && directory.owner_known && !rights.act_as_any_owner &&
+        file.owner != me && directory.owner != me) {
       Fact(report, "bulletin write",
            "refused when it is put in place: " + Shown(target.directory) +
                " is a sticky directory and the bulletin belongs to user " +
@@ -127,6 +155,7 @@ std::optional<RunStop> ReportBulletinWrite(Report& report, const platform::Bulle
     }
   }
   Fact(report, "bulletin write", WriteText(target, path));
+  ReportKeptMode(report, target);
   return std::nullopt;
 }
 
