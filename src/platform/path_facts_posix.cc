@@ -115,6 +115,8 @@ std::string WorkingDirectory() {
 
 bool IsAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
 
+bool IsPathSeparator(char c) { return c == '/'; }
+
 std::uint32_t EffectiveUser() { return static_cast<std::uint32_t>(::geteuid()); }
 
 bool PrivilegedUser() { return ::geteuid() == 0; }
