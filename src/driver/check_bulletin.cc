@@ -75,7 +75,7 @@ void CheckBulletinWrite(Report& report, const platform::BulletinTarget& target,
       Fact(report, "bulletin write",
            "refused when it is opened: a socket, which cannot be opened as a file (error " +
                std::to_string(platform::kGeneralFailure) + ")");
-      WouldStop(report, platform::Failure(platform::kGeneralFailure, Operation::kOpen),
+      WouldStop(report, platform::Failure(platform::kGeneralFailure, platform::Operation::kOpen),
                 Subsystem::kBulletin);
       return;
     }
@@ -97,7 +97,7 @@ void CheckBulletinWrite(Report& report, const platform::BulletinTarget& target,
                std::to_string(file.owner) +
                ", so only that user, the directory's owner or root may replace it (error " +
                std::to_string(platform::kAccessDenied) + ")");
-      WouldStop(report, platform::Failure(platform::kAccessDenied, Operation::kRename),
+      WouldStop(report, platform::Failure(platform::kAccessDenied, platform::Operation::kRename),
                 Subsystem::kBulletin);
       return;
     }

@@ -166,10 +166,10 @@ int RunSequence(const CommandLine& line, const host::UserFileLocation& location)
   for (std::size_t i = 0; i < lists.size(); ++i) {
     bulletin::BulletinFacts facts{lists[i].Mode, lists[i].TableSize, scanned.totals,
                                   scanned.records, now};
-    platform::Status written = bulletin::WriteBulletin(targets[i], LayoutOf(chosen), facts, users,
-                                                       scanned.rows[i], plan.threads);
-    StopOnFailure(written, written.role == platform::FileRole::kUserFile ? Subsystem::kUserFile
-                                                                         : Subsystem::kBulletin);
+    bulletin::WrittenBulletin written = bulletin::WriteBulletin(
+        targets[i], LayoutOf(chosen), facts, users, scanned.rows[i], plan.threads);
+    StopOnFailure(written.status,
+                  written.read_back_failed ? Subsystem::kUserFile : Subsystem::kBulletin);
     // The rows of this list are no longer needed: a long one does not stay
     // while the next is built.
     std::vector<ranking::RankEntry>().swap(scanned.rows[i]);

@@ -135,9 +135,9 @@ void CheckUserFile(Report& report, const CommandLine& line, const host::UserFile
                    platform::FileId* id) {
   const std::string& path = location.user_file;
   host::UserFile users;
-  platform::Status opened = path.empty()
-                                ? platform::Failure(platform::kPathNotFound, Operation::kOpen)
-                                : host::OpenUserFile(path, users);
+  platform::Status opened =
+      path.empty() ? platform::Failure(platform::kPathNotFound, platform::Operation::kOpen)
+                   : host::OpenUserFile(path, users);
   if (!opened.ok()) {
     std::string why =
         location.unmapped_drive != 0 ? Unmapped(location.unmapped_drive) : WhyNot(path, opened);
@@ -202,7 +202,7 @@ void CheckConfiguration(Report& report, const CommandLine& line,
   } else if (location.unmapped_drive != 0) {
     Fact(report, "configuration",
          shown + " cannot be opened (" + Unmapped(location.unmapped_drive) + ")");
-  } else if (status.operation == Operation::kOpen) {
+  } else if (status.operation == platform::Operation::kOpen) {
     Fact(report, "configuration",
          shown + " cannot be opened (" + WhyNot(location.config_path, status) + ")");
   } else {

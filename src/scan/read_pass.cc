@@ -15,6 +15,7 @@
 #include "platform/process.h"
 #include "ranking/top_table.h"
 #include "scan/block_totals.h"
+#include "scan/stop_numbers.h"
 
 namespace scan {
 
