@@ -43,12 +43,12 @@ void TopTableThenRows(benchmark::State& state) {
   std::vector<double> keys = Keys(order, count);
   for (auto _ : state) {
     ranking::TopTable table;
-    ranking::ListInit(table, limit);
+    ranking::TableInit(table, limit);
     ranking::KeySummary keys_seen;
-    ranking::ListInsertBlock(table, keys_seen, 0, keys.data(), count, nullptr, 0);
+    ranking::TableInsertBlock(table, keys_seen, 0, keys.data(), count, nullptr, 0);
     ranking::KeyWatch watch;
     ranking::WatchBlock(watch, keys_seen);
-    std::vector<ranking::RankEntry> rows = ranking::ListTakeRows(table, watch);
+    std::vector<ranking::RankEntry> rows = ranking::TableTakeRows(table, watch);
     benchmark::DoNotOptimize(rows.data());
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));

@@ -11,14 +11,14 @@
 
 namespace bulletin {
 
-platform::Status WriteBulletin(const platform::BulletinTarget& target,
-                               const BulletinTemplate& layout, const BulletinFacts& facts,
-                               host::UserFile& users, std::span<const ranking::RankEntry> rows,
-                               int threads) {
+WrittenBulletin WriteBulletin(const platform::BulletinTarget& target,
+                              const BulletinTemplate& layout, const BulletinFacts& facts,
+                              host::UserFile& users, std::span<const ranking::RankEntry> rows,
+                              int threads) {
   platform::ReplacementFile out;
   platform::Status status = platform::BeginReplacement(target, out);
-  if (!status.ok()) return status;
-  if (status = ModeChangeStop(out.mode_change); !status.ok()) return status;
+  if (!status.ok()) return {status};
+  if (status = ModeChangeStop(out.mode_change); !status.ok()) return {status};
 
   // Complete before a byte of it is written: a write in place or to a
   // stream never shows half a bulletin, whatever stops the run meanwhile.
@@ -28,7 +28,7 @@ platform::Status WriteBulletin(const platform::BulletinTarget& target,
   const TemplateSection* row = SectionFor(layout, SectionKind::kRow, facts.mode);
   if (row == nullptr) rows = rows.first(0);
   RowLines lines = ReadBackRows(users, RowLayout{row, &facts}, rows, threads);
-  if (lines.first_failed < rows.size()) return lines.status;
+  if (lines.first_failed < rows.size()) return {lines.status, true};
   std::string header = HeaderLines(layout, facts);
   std::string footer = FooterLines(layout, facts);
   std::vector<std::string_view> pieces;
@@ -36,7 +36,7 @@ platform::Status WriteBulletin(const platform::BulletinTarget& target,
   pieces.push_back(header);
   for (std::size_t at = 0; at < rows.size(); ++at) pieces.push_back(RowText(lines, at));
   pieces.push_back(footer);
-  return platform::CommitReplacement(out, pieces);
+  return {platform::CommitReplacement(out, pieces)};
 }
 
 }  // namespace bulletin

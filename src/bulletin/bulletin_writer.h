@@ -13,6 +13,13 @@
 
 namespace bulletin {
 
+// How writing a bulletin went, and whose file a failure is: users.dat's
+// where a row's record could not be read back, else the bulletin's.
+struct WrittenBulletin {
+  platform::Status status;
+  bool read_back_failed = false;
+};
+
 // Writes the bulletin to `target` (DecideBulletinTarget's decision for its
 // name; a refused one stops here with its status), drawn by `layout` with
 // `facts`: the header, one row per entry of `rows` (the table, first first;
@@ -20,12 +27,11 @@ namespace bulletin {
 // with the totals. The template serves the facts' mode. The bulletin is
 // complete in memory before it is written; an earlier one is replaced only
 // then, and a failure before leaves it as it was. A large table is read back
-// on up to `threads` threads. A failure to read a row back is users.dat's
-// (its status's role says so).
-platform::Status WriteBulletin(const platform::BulletinTarget& target,
-                               const BulletinTemplate& layout, const BulletinFacts& facts,
-                               host::UserFile& users, std::span<const ranking::RankEntry> rows,
-                               int threads);
+// on up to `threads` threads.
+WrittenBulletin WriteBulletin(const platform::BulletinTarget& target,
+                              const BulletinTemplate& layout, const BulletinFacts& facts,
+                              host::UserFile& users, std::span<const ranking::RankEntry> rows,
+                              int threads);
 
 }  // namespace bulletin
 

@@ -25,7 +25,8 @@ void ConsoleLine(std::string_view text, bool shown) {
   if (shown) WriteLine(text);
   if (platform::BreakRequested()) {
     WriteLine("^C");
-    throw RunStop{kUserBreakExit, Subsystem::kDriver, Operation::kWrite, true};
+    throw RunStop{kUserBreakExit, Subsystem::kDriver, StopOperation(platform::Operation::kWrite),
+                  true};
   }
 }
 

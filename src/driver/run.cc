@@ -86,10 +86,10 @@ int RunSequence(const CommandLine& line, host::UserFileLocation location) {
     PlannedList& list = plan.lists[i];
     bulletin::BulletinFacts facts{list.options.Mode, list.options.TableSize, plan.scanned->totals,
                                   plan.scanned->records, now};
-    platform::Status written = bulletin::WriteBulletin(
+    bulletin::WrittenBulletin written = bulletin::WriteBulletin(
         *list.target, LayoutOf(plan.chosen), facts, plan.users, list.rows, plan.scan_plan.threads);
-    StopOnFailure(written, written.role == platform::FileRole::kUserFile ? Subsystem::kUserFile
-                                                                         : Subsystem::kBulletin);
+    StopOnFailure(written.status,
+                  written.read_back_failed ? Subsystem::kUserFile : Subsystem::kBulletin);
     // The rows of this list are no longer needed: a long one does not stay
     // while the next is built.
     std::vector<ranking::RankEntry>().swap(list.rows);

@@ -23,7 +23,7 @@ void StopAt(RunPlan& plan, const platform::Status& status, Subsystem subsystem) 
   if (status.ok()) return;
   PlanStop stop;
   stop.kind = PlanStop::Kind::kStop;
-  stop.stop = RunStop{status.error_number, subsystem, status.operation};
+  stop.stop = RunStop{status.error_number, subsystem, StopOperation(status.operation)};
   StopAt(plan, stop);
 }
 

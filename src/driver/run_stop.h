@@ -10,7 +10,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/status.h"
-#include "scan/block_totals.h"
+#include "scan/stop_numbers.h"
 
 namespace driver {
 
@@ -25,15 +25,28 @@ enum class Subsystem : std::uint16_t {
   kTemplate = 0x0007,       // the bulletin's template, given with --template
 };
 
-// The operations of the stop message: the platform's I/O and the run's own.
-using Operation = platform::Operation;
+// The operation the stop message shows after the colon: what a failed
+// status was doing (platform::Operation, by its own number), or one of the
+// run's own, numbered after those.
+enum class Operation : std::uint16_t {
+  kNone = 0x0000,
+  kAdd = 0x0009,       // summing the run's totals
+  kCompare = 0x000A,   // comparing ranking keys
+  kAllocate = 0x000B,  // memory for the run
+};
 
-// The numbers of the stops that are not I/O errors.
-using platform::kFloatInvalid;
-using platform::kFloatOverflow;
-using platform::kInternalFailure;
-using platform::kOutOfMemory;
-using platform::kUserBreakExit;
+constexpr Operation StopOperation(platform::Operation operation) {
+  return static_cast<Operation>(operation);
+}
+
+// The numbers of the stops that are not I/O errors; each is also the exit
+// code.
+using scan::kFloatInvalid;
+using scan::kFloatOverflow;
+using scan::kOutOfMemory;
+// An exception that the run did not expect (a fault of the program).
+inline constexpr int kInternalFailure = 217;
+inline constexpr int kUserBreakExit = 255;
 
 // The one exception of the program: thrown to end the run at once and
 // caught only by RunProgram, which prints the stop message (none for a
@@ -54,7 +67,7 @@ struct RunStop {
 // operation that failed.
 inline void StopOnFailure(const platform::Status& status, Subsystem subsystem) {
   if (!status.ok()) {
-    Stop(status.error_number, subsystem, status.operation);
+    Stop(status.error_number, subsystem, StopOperation(status.operation));
   }
 }
 

@@ -13,7 +13,7 @@ RunStop RunStopOf(const scan::ScanStop& stop) {
     case scan::StopCause::kMemory:
       return RunStop{stop.number, Subsystem::kRanking, Operation::kAllocate};
     case scan::StopCause::kUserFile:
-      return RunStop{stop.number, Subsystem::kUserFile, stop.operation};
+      return RunStop{stop.number, Subsystem::kUserFile, StopOperation(stop.operation)};
   }
   return RunStop{0, Subsystem::kDriver, Operation::kNone};
 }

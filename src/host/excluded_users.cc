@@ -110,10 +110,9 @@ platform::Status AddExcludedNamesFromFile(ExcludedUsers& excluded, const std::st
   std::string text;
   // One byte more than is allowed tells a longer file.
   platform::Status status = platform::ReadFileUpTo(path, kMostExcludeFileBytes + 1, &text, id);
-  if (!status.ok()) return platform::InRole(status, platform::FileRole::kExcludeFile);
+  if (!status.ok()) return status;
   if (text.size() > kMostExcludeFileBytes) {
-    return platform::Failure(kExcludeFileTooLong, platform::Operation::kRead,
-                             platform::FileRole::kExcludeFile);
+    return platform::Failure(kExcludeFileTooLong, platform::Operation::kRead);
   }
   AddExcludedNamesFromText(excluded, text);
   return status;

@@ -177,8 +177,6 @@ TEST(ExcludedUsers, AFileThatCannotBeReadWholeIsTheExcludeFilesFailure) {
     platform::Status status = AddExcludedNamesFromFile(excluded, c.path);
     EXPECT_EQ(status.error_number, c.error_number);
     EXPECT_EQ(status.operation, c.operation);
-    EXPECT_EQ(status.role,
-              status.ok() ? platform::FileRole::kNone : platform::FileRole::kExcludeFile);
     EXPECT_EQ(excluded.names.size(), c.names);
   }
 }

@@ -52,7 +52,6 @@ UserFileLocation LocateUserFile(const std::string& node, const DriveMap& drives)
   found.status = config_name.status;
   found.unmapped_drive = config_name.unmapped_drive;
   if (found.status.ok()) ReadConfig(drives, found);
-  found.status = platform::InRole(found.status, platform::FileRole::kConfig);
   return found;
 }
 

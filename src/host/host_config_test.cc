@@ -74,13 +74,13 @@ TEST_F(LocateUserFileTest, ReadsOnlyTheFirstBlockOfALongerFile) {
   EXPECT_EQ(LocateUserFile("1").user_file, std::string("D:") + kSeparator + "users.dat");
 }
 
-// Every failure of the lookup is the configuration's, whatever its step.
+// A failure of the lookup, whatever its step: its number and operation, and
+// no user file.
 void ExpectFailure(const std::string& node, int error_number, platform::Operation operation,
                    const DriveMap& drives = {}) {
   UserFileLocation location = LocateUserFile(node, drives);
   EXPECT_EQ(location.status.error_number, error_number) << node;
   EXPECT_EQ(location.status.operation, operation) << node;
-  EXPECT_EQ(location.status.role, platform::FileRole::kConfig) << node;
   EXPECT_EQ(location.user_file, "") << node;
 }
 

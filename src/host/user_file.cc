@@ -2,35 +2,26 @@
 
 namespace host {
 
-namespace {
-
-// Every failure here is users.dat's.
-platform::Status Of(platform::Status status) {
-  return platform::InRole(status, platform::FileRole::kUserFile);
-}
-
-}  // namespace
-
 platform::Status OpenUserFile(const std::string& path, UserFile& users) {
   platform::Status status = platform::OpenForReading(path, users.file);
-  if (!status.ok()) return Of(status);
-  return Of(platform::FileIdentity(users.file, &users.id));
+  if (!status.ok()) return status;
+  return platform::FileIdentity(users.file, &users.id);
 }
 
 platform::Status ReadUserRecordAt(UserFile& users, std::int32_t record_number, UserRecord& into) {
-  return Of(platform::ReadExactlyAt(
+  return platform::ReadExactlyAt(
       users.file, into.bytes.data(), kUserRecordSize,
-      static_cast<std::int64_t>(record_number) * static_cast<std::int64_t>(kUserRecordSize)));
+      static_cast<std::int64_t>(record_number) * static_cast<std::int64_t>(kUserRecordSize));
 }
 
 platform::Status ReadUserRecordsAt(UserFile& users, std::int32_t first_record, std::size_t count,
                                    unsigned char* into) {
-  return Of(platform::ReadExactlyAt(
+  return platform::ReadExactlyAt(
       users.file, into, count * kUserRecordSize,
-      static_cast<std::int64_t>(first_record) * static_cast<std::int64_t>(kUserRecordSize)));
+      static_cast<std::int64_t>(first_record) * static_cast<std::int64_t>(kUserRecordSize));
 }
 
-platform::Status CloseUserFile(UserFile& users) { return Of(platform::CloseFile(users.file)); }
+platform::Status CloseUserFile(UserFile& users) { return platform::CloseFile(users.file); }
 
 platform::FileId UserFileIdentity(const std::string& path) {
   UserFile users;

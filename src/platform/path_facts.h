@@ -64,6 +64,10 @@ std::string WorkingDirectory();
 // Whether `path` names the same file from any working directory.
 bool IsAbsolutePath(const std::string& path);
 
+// Whether `c` separates the parts of a path of this system: '/', and on
+// Windows '\\' as well.
+bool IsPathSeparator(char c);
+
 // The user whose rights a file operation has.
 std::uint32_t EffectiveUser();
 

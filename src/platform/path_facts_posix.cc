@@ -137,6 +137,8 @@ std::string WorkingDirectory() {
 
 bool IsAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
 
+bool IsPathSeparator(char c) { return c == '/'; }
+
 std::uint32_t EffectiveUser() { return static_cast<std::uint32_t>(::geteuid()); }
 
 ProcessRights RightsOfThisProcess() {

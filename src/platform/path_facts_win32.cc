@@ -45,6 +45,8 @@ bool IsAbsolutePath(const std::string& path) {
   return path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/');
 }
 
+bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
+
 std::uint32_t EffectiveUser() { return 0; }
 
 // Windows has no sticky directories and no such owners' rights to tell.

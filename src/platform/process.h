@@ -16,19 +16,13 @@ std::string EnvironmentValue(const std::string& name);
 // A break (Ctrl-C) only sets a flag, which the run looks at after each
 // console line. Broken pipes and oversized files become write errors
 // instead of deaths. Every other signal that ends the process (SIGTERM,
-// SIGHUP, SIGQUIT, SIGALRM, SIGUSR1 ...) first removes the file given to
-// RemoveOnEndingSignal, then ends it by that same signal, so the caller
-// sees how it died; one the program was started ignoring stays ignored.
+// SIGHUP, SIGQUIT, SIGALRM, SIGUSR1 ...) first removes the temporary
+// bulletin (RemoveTemporaryFile, temporary_file.h), then ends it by that
+// same signal, so the caller sees how it died; one the program was started
+// ignoring stays ignored.
 void InstallSignalHandlers();
 
 bool BreakRequested();
-
-// The one file (a temporary bulletin: `name` in the directory `directory`,
-// at most 63 bytes) that a signal ending the process removes first, until
-// KeepOnEndingSignal. Both with the ending signals held, so that a signal
-// cannot come between making or renaming the file and these calls.
-void RemoveOnEndingSignal(NativeHandle directory, const char* name);
-void KeepOnEndingSignal();
 
 // Signals that would end the process wait from HoldEndingSignals until the
 // matching ReleaseEndingSignals (they nest), then act. None on Windows.

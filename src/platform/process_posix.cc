@@ -1,18 +1,18 @@
-#include <fcntl.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
 #include <unistd.h>
+// After a C library header, which tells __GLIBC__.
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/process.h"
+#include "platform/temporary_file.h"
 
 namespace platform {
 
@@ -27,17 +27,13 @@ volatile std::sig_atomic_t break_requested = 0;
 
 extern "C" void OnBreak(int) { break_requested = 1; }
 
-// The file an ending signal removes; changed only with those signals held.
-volatile std::sig_atomic_t removal_directory = -1;
-char removal_name[64];
-
 sigset_t ending_signals;
 int hold_depth = 0;
 sigset_t mask_before_hold;
 
 extern "C" void OnEndingSignal(int number) {
   int saved_errno = errno;
-  if (removal_directory >= 0) ::unlinkat(removal_directory, removal_name, 0);
+  RemoveTemporaryFile();
   // Then the death the signal stands for, so the caller sees that signal.
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
@@ -127,16 +123,6 @@ void InstallSignalHandlers() {
 }
 
 bool BreakRequested() { return break_requested != 0; }
-
-void RemoveOnEndingSignal(NativeHandle directory, const char* name) {
-  std::size_t length = std::strlen(name);
-  if (length >= sizeof removal_name) length = sizeof removal_name - 1;
-  std::memcpy(removal_name, name, length);
-  removal_name[length] = '\0';
-  removal_directory = directory;
-}
-
-void KeepOnEndingSignal() { removal_directory = -1; }
 
 void HoldEndingSignals() {
   if (hold_depth++ == 0) ::sigprocmask(SIG_BLOCK, &ending_signals, &mask_before_hold);

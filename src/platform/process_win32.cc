@@ -37,8 +37,6 @@ bool BreakRequested() { return break_requested; }
 
 // Windows has no signals that end a process this way: closing the console
 // or ending the task gives the program no say.
-void RemoveOnEndingSignal(NativeHandle, const char*) {}
-void KeepOnEndingSignal() {}
 void HoldEndingSignals() {}
 void ReleaseEndingSignals() {}
 void BlockEndingSignalsInThisThread() {}

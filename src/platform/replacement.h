@@ -26,14 +26,14 @@ namespace platform {
 //   linked (no /proc, no privilege: the unnamed one is then dropped and the
 //   bulletin written again to a named one). It is written, flushed, closed.
 //   From its making until its rename, a signal that ends the process
-//   removes it first (RemoveOnEndingSignal); ~ReplacementFile removes it
-//   after a failure.
+//   removes it first; ~ReplacementFile removes it after a failure. Its
+//   name is held by temporary_file.h, which both of them ask.
 // - linked: a complete unnamed file given a name. A new bulletin takes its
 //   own name at once; any other (or a new one whose name another run took
 //   meanwhile: linkat replaces nothing) gets a ".moltnray-XXXXXX" name,
 //   and is then named as above.
 // - renamed: a named one renamed over the bulletin's name, with the ending
-//   signals held, and no longer removed by them (KeepOnEndingSignal); the
+//   signals held, and no longer removed by them (ForgetTemporaryFile); the
 //   directory is flushed after.
 // - removed: a named one that is not renamed, by a failure or a signal.
 //
@@ -61,7 +61,6 @@ struct ReplacementFile {
   File file;                // what the bytes go to; not used for a stream
   File directory;           // the target's directory
   std::string name;         // the bulletin's name in `directory`
-  std::string temp_name;    // a temporary file's name there (Windows: its path); empty when none
   bool unnamed = false;     // `file` has no name yet
   int descriptor = -1;      // a stream's
   std::uint32_t mode = 0;   // the permission bits of a new file
@@ -72,7 +71,7 @@ struct ReplacementFile {
   ReplacementFile() = default;
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
-  ~ReplacementFile();  // removes a temporary file that was not put in place
+  ~ReplacementFile();  // removes the temporary file that was not put in place
 };
 
 // Opens what the bulletin goes to: a new file for an atomic write (nothing

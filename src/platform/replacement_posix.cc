@@ -13,6 +13,7 @@
 #include "platform/file_identity_posix.h"
 #include "platform/process.h"
 #include "platform/replacement.h"
+#include "platform/temporary_file.h"
 
 namespace platform {
 
@@ -127,8 +128,7 @@ Status CreateNamedTemp(ReplacementFile& out) {
       return SystemFailure(errno, Operation::kOpen);
     }
     out.file.handle = fd;
-    out.temp_name = name;
-    RemoveOnEndingSignal(out.directory.handle, out.temp_name.c_str());
+    NoteTemporaryFile(out.directory.handle, name.c_str());
     out.mode_change = SetOwnerAndMode(out);
     return Status{};
   }
@@ -192,12 +192,11 @@ Status Flush(File& file) {
 // Renames the named temporary file over the bulletin.
 Status RenameTemp(ReplacementFile& out) {
   HeldSignals held;
-  if (::renameat(out.directory.handle, out.temp_name.c_str(), out.directory.handle,
+  if (::renameat(out.directory.handle, TemporaryFileName(), out.directory.handle,
                  out.name.c_str()) != 0) {
     return SystemFailure(errno, Operation::kRename);
   }
-  KeepOnEndingSignal();
-  out.temp_name.clear();
+  ForgetTemporaryFile();
   return Status{};
 }
 
@@ -215,8 +214,7 @@ Status NameUnnamed(ReplacementFile& out, bool* linked) {
   for (int attempt = 0;; ++attempt) {
     std::string name = TempName();
     if (LinkUnnamed(out, name)) {
-      out.temp_name = name;
-      RemoveOnEndingSignal(out.directory.handle, out.temp_name.c_str());
+      NoteTemporaryFile(out.directory.handle, name.c_str());
       break;
     }
     if (errno == EEXIST && attempt < 100) continue;
@@ -294,11 +292,8 @@ Status CommitInPlace(ReplacementFile& out, std::span<const std::string_view> pie
 }  // namespace
 
 ReplacementFile::~ReplacementFile() {
-  if (!temp_name.empty()) {
-    HeldSignals held;
-    ::unlinkat(directory.handle, temp_name.c_str(), 0);
-    KeepOnEndingSignal();
-  }
+  HeldSignals held;
+  RemoveTemporaryFile();
 }
 
 Status BeginReplacement(const BulletinTarget& target, ReplacementFile& out) {

@@ -2,6 +2,7 @@
 
 #include "platform/process.h"
 #include "platform/replacement.h"
+#include "platform/temporary_file.h"
 
 namespace platform {
 
@@ -14,13 +15,13 @@ Status LastFailure(Operation operation) {
 }  // namespace
 
 ReplacementFile::~ReplacementFile() {
-  if (!temp_name.empty()) {
-    if (file.handle != kNoHandle) {
-      ::CloseHandle(file.handle);
-      file.handle = kNoHandle;
-    }
-    ::DeleteFileA(temp_name.c_str());
+  if (TemporaryFileName()[0] == '\0') return;
+  // Open, it could not be deleted.
+  if (file.handle != kNoHandle) {
+    ::CloseHandle(file.handle);
+    file.handle = kNoHandle;
   }
+  RemoveTemporaryFile();
 }
 
 Status BeginReplacement(const BulletinTarget& target, ReplacementFile& out) {
@@ -44,7 +45,7 @@ Status BeginReplacement(const BulletinTarget& target, ReplacementFile& out) {
   if (::GetTempFileNameA(target.directory.c_str(), "mol", 0, name) == 0) {
     return LastFailure(Operation::kOpen);
   }
-  out.temp_name = name;
+  NoteTemporaryFile(kNoHandle, name);
   HANDLE temp = ::CreateFileA(name, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (temp == INVALID_HANDLE_VALUE) return LastFailure(Operation::kOpen);
@@ -56,14 +57,14 @@ Status CommitReplacement(ReplacementFile& out, std::span<const std::string_view>
   if (Status written = WritePieces(out.file, pieces); !written.ok()) {
     return written;
   }
-  if (out.temp_name.empty()) return CloseFile(out.file);
+  if (TemporaryFileName()[0] == '\0') return CloseFile(out.file);
   if (!::FlushFileBuffers(out.file.handle)) return LastFailure(Operation::kFlush);
   if (Status closed = CloseFile(out.file); !closed.ok()) return closed;
-  if (!::MoveFileExA(out.temp_name.c_str(), out.name.c_str(),
+  if (!::MoveFileExA(TemporaryFileName(), out.name.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return LastFailure(Operation::kRename);
   }
-  out.temp_name.clear();
+  ForgetTemporaryFile();
   return Status{};
 }
 

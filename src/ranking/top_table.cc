@@ -29,7 +29,7 @@ void Trim(TopTable& table) {
 
 std::size_t TableRoom(std::size_t limit) { return limit + std::max(limit, kMinimumSpare); }
 
-void ListInit(TopTable& table, std::size_t limit, std::size_t entries) {
+void TableInit(TopTable& table, std::size_t limit, std::size_t entries) {
   table.kept.clear();
   table.most_room = TableRoom(limit);
   table.kept.reserve(std::min(table.most_room, entries));
@@ -37,7 +37,7 @@ void ListInit(TopTable& table, std::size_t limit, std::size_t entries) {
   table.floor = -std::numeric_limits<double>::infinity();
 }
 
-void ListGrowRoom(TopTable& table, std::size_t more) {
+void TableGrowRoom(TopTable& table, std::size_t more) {
   std::size_t room = table.kept.capacity();
   if (room >= table.most_room) return;
   table.kept.reserve(more >= table.most_room - room ? table.most_room : room + more);
@@ -53,7 +53,7 @@ void NoteKey(KeySummary& summary, std::int32_t record_number, double key) {
   ++summary.inserted;
 }
 
-void ListKeep(TopTable& table, const RankEntry& entry) {
+void TableKeep(TopTable& table, const RankEntry& entry) {
   if (table.limit == 0) return;
   if (table.kept.size() == table.kept.capacity()) {
     Trim(table);
@@ -62,14 +62,14 @@ void ListKeep(TopTable& table, const RankEntry& entry) {
   table.kept.push_back(entry);
 }
 
-void ListInsertBlock(TopTable& table, KeySummary& summary, std::int32_t first_record,
-                     const double* keys, std::size_t count, const std::uint32_t* skip,
-                     std::size_t skips) {
+void TableInsertBlock(TopTable& table, KeySummary& summary, std::int32_t first_record,
+                      const double* keys, std::size_t count, const std::uint32_t* skip,
+                      std::size_t skips) {
   std::size_t begin = 0;
   for (std::size_t s = 0; s <= skips; ++s) {
     std::size_t end = s < skips ? skip[s] : count;
     for (std::size_t i = begin; i < end; ++i) {
-      ListInsert(table, summary, first_record + static_cast<std::int32_t>(i), keys[i]);
+      TableInsert(table, summary, first_record + static_cast<std::int32_t>(i), keys[i]);
     }
     begin = end + 1;
   }
@@ -92,7 +92,7 @@ std::int32_t WatchBlock(KeyWatch& watch, const KeySummary& block) {
   return stop;
 }
 
-void ListMerge(TopTable& into, TopTable& from) {
+void TableMerge(TopTable& into, TopTable& from) {
   Trim(from);
   for (const RankEntry& entry : from.kept) {
     // Records of another thread come in any order: only a key below the
@@ -101,12 +101,12 @@ void ListMerge(TopTable& into, TopTable& from) {
     if (into.kept.size() == into.kept.capacity()) Trim(into);
     into.kept.push_back(entry);
   }
-  ListClear(from);
+  TableClear(from);
 }
 
-std::vector<RankEntry> ListTakeRows(TopTable& table, const KeyWatch& watch) {
+std::vector<RankEntry> TableTakeRows(TopTable& table, const KeyWatch& watch) {
   if (watch.inserted == 1 && watch.first_is_nan) {
-    ListClear(table);
+    TableClear(table);
     std::vector<RankEntry> rows;
     if (table.limit > 0) rows.push_back({watch.first, std::numeric_limits<double>::quiet_NaN()});
     return rows;
@@ -115,11 +115,11 @@ std::vector<RankEntry> ListTakeRows(TopTable& table, const KeyWatch& watch) {
   // In place: memory may be short after a large scan.
   std::sort(table.kept.begin(), table.kept.end(), Before);
   std::vector<RankEntry> rows = std::move(table.kept);
-  ListClear(table);
+  TableClear(table);
   return rows;
 }
 
-void ListClear(TopTable& table) {
+void TableClear(TopTable& table) {
   table.kept.clear();
   table.kept.shrink_to_fit();
   table.floor = -std::numeric_limits<double>::infinity();

@@ -16,7 +16,7 @@
 // Each scanning thread keeps a table of its own; their merge is the table.
 // The entries are kept unordered in a buffer, made when the table is made
 // with room for the entries it may get (no more than the board's records)
-// and grown only by ListGrowRoom, never past TableRoom. When the buffer is
+// and grown only by TableGrowRoom, never past TableRoom. When the buffer is
 // full at that room, std::nth_element keeps the best `limit` and their
 // worst key becomes the floor, below which an entry is dropped with one
 // comparison. An entry equal to the floor is kept: it is a later record
@@ -69,23 +69,23 @@ std::size_t TableRoom(std::size_t limit);
 
 // Empties `table` and makes its room: for `entries` (the records it may
 // get), at most TableRoom(limit). Throws std::bad_alloc.
-void ListInit(TopTable& table, std::size_t limit,
-              std::size_t entries = std::numeric_limits<std::size_t>::max());
+void TableInit(TopTable& table, std::size_t limit,
+               std::size_t entries = std::numeric_limits<std::size_t>::max());
 
 // Room for `more` entries beyond those the table was made for, up to
 // TableRoom(limit): for records that came after it was made. Throws
 // std::bad_alloc, leaving the table as it was.
-void ListGrowRoom(TopTable& table, std::size_t more);
+void TableGrowRoom(TopTable& table, std::size_t more);
 
-// The parts of ListInsert off its fast path.
+// The parts of TableInsert off its fast path.
 void NoteKey(KeySummary& summary, std::int32_t record_number, double key);
-void ListKeep(TopTable& table, const RankEntry& entry);
+void TableKeep(TopTable& table, const RankEntry& entry);
 
 // Inserts the key of record `record_number` (records of one table come in
 // increasing numbers) and notes it in its block's summary. A NaN key is
 // noted only: the run stops there, or it is the whole table.
-inline void ListInsert(TopTable& table, KeySummary& summary, std::int32_t record_number,
-                       double key) {
+inline void TableInsert(TopTable& table, KeySummary& summary, std::int32_t record_number,
+                        double key) {
   if (summary.inserted < 2) [[unlikely]]
     NoteKey(summary, record_number, key);
   if (key < table.floor) [[likely]]
@@ -94,28 +94,28 @@ inline void ListInsert(TopTable& table, KeySummary& summary, std::int32_t record
     if (summary.first_nan == kNoRecord) summary.first_nan = record_number;
     return;
   }
-  ListKeep(table, RankEntry{record_number, key});
+  TableKeep(table, RankEntry{record_number, key});
 }
 
 // Inserts the keys of records first_record + i for i < count, but for the
 // indexes in `skip` (increasing, `skips` of them).
-void ListInsertBlock(TopTable& table, KeySummary& summary, std::int32_t first_record,
-                     const double* keys, std::size_t count, const std::uint32_t* skip,
-                     std::size_t skips);
+void TableInsertBlock(TopTable& table, KeySummary& summary, std::int32_t first_record,
+                      const double* keys, std::size_t count, const std::uint32_t* skip,
+                      std::size_t skips);
 
 // Takes the next block's summary, in record order; returns the record at
 // which the run stops with a NaN comparison, or kNoRecord.
 std::int32_t WatchBlock(KeyWatch& watch, const KeySummary& block);
 
 // Adds the entries of `from` (any records) to `into` and clears `from`.
-void ListMerge(TopTable& into, TopTable& from);
+void TableMerge(TopTable& into, TopTable& from);
 
 // The table's rows, first first, at most its limit; `table` is left
 // cleared. `watch` has seen every block of a run that did not stop.
-std::vector<RankEntry> ListTakeRows(TopTable& table, const KeyWatch& watch);
+std::vector<RankEntry> TableTakeRows(TopTable& table, const KeyWatch& watch);
 
 // Empties the table and gives its memory back.
-void ListClear(TopTable& table);
+void TableClear(TopTable& table);
 
 }  // namespace ranking
 

@@ -50,23 +50,23 @@ Outcome ByTopTables(const std::vector<double>& keys, std::size_t limit, std::siz
                     std::size_t made_for = std::numeric_limits<std::size_t>::max()) {
   Outcome outcome;
   std::vector<TopTable> tables(threads);
-  for (TopTable& table : tables) ListInit(table, limit, made_for);
+  for (TopTable& table : tables) TableInit(table, limit, made_for);
   KeyWatch watch;
   for (std::size_t first = 0, b = 0; first < keys.size(); first += block, ++b) {
     std::size_t count = std::min(block, keys.size() - first);
     KeySummary summary;
     TopTable& table = first + count > made_for ? tables[0] : tables[b % threads];
-    if (first + count > made_for) ListGrowRoom(table, first + count - std::max(first, made_for));
+    if (first + count > made_for) TableGrowRoom(table, first + count - std::max(first, made_for));
     const std::size_t room = table.kept.capacity();
     EXPECT_LE(room, TableRoom(limit));
-    ListInsertBlock(table, summary, static_cast<std::int32_t>(first), keys.data() + first, count,
-                    nullptr, 0);
+    TableInsertBlock(table, summary, static_cast<std::int32_t>(first), keys.data() + first, count,
+                     nullptr, 0);
     EXPECT_EQ(table.kept.capacity(), room) << "an insert grew the table";
     outcome.nan_stop = WatchBlock(watch, summary);
     if (outcome.nan_stop != kNoRecord) return outcome;
   }
-  for (std::size_t t = 1; t < threads; ++t) ListMerge(tables[0], tables[t]);
-  for (const RankEntry& row : ListTakeRows(tables[0], watch)) {
+  for (std::size_t t = 1; t < threads; ++t) TableMerge(tables[0], tables[t]);
+  for (const RankEntry& row : TableTakeRows(tables[0], watch)) {
     outcome.records.push_back(row.RecordNumber);
   }
   return outcome;
@@ -157,9 +157,9 @@ TEST(TopTable, ATableMadeForFewRecordsGrowsAsTheyComeWithTheSameRows) {
   }
   // A small board's table is as small as the board.
   TopTable table;
-  ListInit(table, 65535, 50);
+  TableInit(table, 65535, 50);
   EXPECT_LT(table.kept.capacity(), 1024u);
-  ListGrowRoom(table, 1000000);
+  TableGrowRoom(table, 1000000);
   EXPECT_EQ(table.kept.capacity(), TableRoom(65535));
 }
 
@@ -186,12 +186,12 @@ TEST(TopTable, ANaNKeyStopsWhereTheLinkedListComparesIt) {
   }
   // The lone NaN row keeps its key.
   TopTable table;
-  ListInit(table, 5);
+  TableInit(table, 5);
   KeySummary summary;
-  ListInsert(table, summary, 3, nan);
+  TableInsert(table, summary, 3, nan);
   KeyWatch watch;
   ASSERT_EQ(WatchBlock(watch, summary), kNoRecord);
-  std::vector<RankEntry> rows = ListTakeRows(table, watch);
+  std::vector<RankEntry> rows = TableTakeRows(table, watch);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].RecordNumber, 3);
   EXPECT_TRUE(std::isnan(rows[0].Key));
@@ -213,14 +213,14 @@ TEST(TopTable, SkippedRecordsAreNeitherRankedNorCountedForTheNaNRule) {
   };
   for (const auto& c : cases) {
     TopTable table;
-    ListInit(table, 10);
+    TableInit(table, 10);
     KeySummary summary;
-    ListInsertBlock(table, summary, 0, c.keys.data(), c.keys.size(), skip, 2);
+    TableInsertBlock(table, summary, 0, c.keys.data(), c.keys.size(), skip, 2);
     KeyWatch watch;
     EXPECT_EQ(WatchBlock(watch, summary), c.nan_stop);
     if (c.nan_stop != kNoRecord) continue;
     std::vector<std::int32_t> records;
-    for (const RankEntry& row : ListTakeRows(table, watch)) records.push_back(row.RecordNumber);
+    for (const RankEntry& row : TableTakeRows(table, watch)) records.push_back(row.RecordNumber);
     EXPECT_EQ(records, c.records);
   }
 }

@@ -4,15 +4,10 @@
 #include <cstddef>
 
 #include "host/user_blocks.h"
-#include "platform/status.h"
 #include "scan/run_totals.h"
+#include "scan/stop_numbers.h"
 
 namespace scan {
-
-// The stops that summing or ranking can call for.
-using platform::kFloatInvalid;
-using platform::kFloatOverflow;
-using platform::kOutOfMemory;
 
 // The stop that `sum` = `total` + `value` calls for, or 0: 205 when two
 // finite values overflow to an infinity, 207 when non-NaN values give a NaN

@@ -15,6 +15,7 @@
 #include "platform/process.h"
 #include "ranking/top_table.h"
 #include "scan/block_totals.h"
+#include "scan/stop_numbers.h"
 
 namespace scan {
 
@@ -104,8 +105,8 @@ bool MakeScanMemory(Scan& scan, int threads) {
       scanner.counts.resize(block);
       scanner.tables.resize(scan.tables.size());
       for (std::size_t t = 0; t < scan.tables.size(); ++t) {
-        ranking::ListInit(scanner.tables[t], scan.tables[t].rows,
-                          static_cast<std::size_t>(scan.threaded_records));
+        ranking::TableInit(scanner.tables[t], scan.tables[t].rows,
+                           static_cast<std::size_t>(scan.threaded_records));
       }
     }
   } catch (const std::bad_alloc&) {
@@ -161,9 +162,9 @@ void TakeBlock(Scan& scan, Scanner& self, BlockSlot& slot, std::int64_t first,
   }
   for (std::size_t t = 0; t < scan.tables.size(); ++t) {
     slot.keys[t] = ranking::KeySummary{};
-    ranking::ListInsertBlock(self.tables[t], slot.keys[t], static_cast<std::int32_t>(first),
-                             KeysOf(scan.tables[t].mode, slot, self), read.records,
-                             self.excluded_at.data(), skips);
+    ranking::TableInsertBlock(self.tables[t], slot.keys[t], static_cast<std::int32_t>(first),
+                              KeysOf(scan.tables[t].mode, slot, self), read.records,
+                              self.excluded_at.data(), skips);
   }
 }
 
@@ -309,7 +310,7 @@ bool MakeRoomForAddedRecords(Scan& scan, std::int64_t first, std::int64_t count)
   if (added <= 0) return true;
   try {
     for (ranking::TopTable& table : scan.scanners.front().tables) {
-      ranking::ListGrowRoom(table, static_cast<std::size_t>(added));
+      ranking::TableGrowRoom(table, static_cast<std::size_t>(added));
     }
   } catch (const std::bad_alloc&) {
     return false;
@@ -413,9 +414,9 @@ ScanResult ReadPass(platform::File& users, const host::ExcludedUsers& excluded,
   for (std::size_t t = 0; t < tables.size() && !scan.scanners.empty(); ++t) {
     ranking::TopTable& table = scan.scanners.front().tables[t];
     for (std::size_t i = 1; i < scan.scanners.size(); ++i) {
-      ranking::ListMerge(table, scan.scanners[i].tables[t]);
+      ranking::TableMerge(table, scan.scanners[i].tables[t]);
     }
-    result.rows[t] = ranking::ListTakeRows(table, watches[t]);
+    result.rows[t] = ranking::TableTakeRows(table, watches[t]);
   }
   return result;
 }

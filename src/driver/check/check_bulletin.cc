@@ -98,7 +98,8 @@ RunStop AlwaysFull(Report& report) {
   Fact(report, "bulletin write",
        "refused when it is written: a device that takes no byte, as a full disk (error " +
            std::to_string(platform::kDiskFull) + ")");
-  return RunStop{platform::kDiskFull, Subsystem::kBulletin, Operation::kWrite};
+  return RunStop{platform::kDiskFull, Subsystem::kBulletin,
+                 StopOperation(platform::Operation::kWrite)};
 }
 
 // What the decision leaves to the moment of writing: a socket refuses to
@@ -113,7 +114,8 @@ std::optional<RunStop> ReportBulletinWrite(Report& report, const platform::Bulle
       Fact(report, "bulletin write",
            "refused when it is opened: a socket, which cannot be opened as a file (error " +
                std::to_string(platform::kGeneralFailure) + ")");
-      return RunStop{platform::kGeneralFailure, Subsystem::kBulletin, Operation::kOpen};
+      return RunStop{platform::kGeneralFailure, Subsystem::kBulletin,
+                     StopOperation(platform::Operation::kOpen)};
     }
     if (facts.kind == platform::PathKind::kFifo) {
       Fact(report, "bulletin write",
@@ -130,7 +132,8 @@ std::optional<RunStop> ReportBulletinWrite(Report& report, const platform::Bulle
              "refused when it is opened: the controlling terminal, which this process has not "
              "(error " +
                  std::to_string(opened.error_number) + ")");
-        return RunStop{opened.error_number, Subsystem::kBulletin, Operation::kOpen};
+        return RunStop{opened.error_number, Subsystem::kBulletin,
+                       StopOperation(platform::Operation::kOpen)};
       }
     }
   }
@@ -151,7 +154,8 @@ std::optional<RunStop> ReportBulletinWrite(Report& report, const platform::Bulle
                std::to_string(file.owner) +
                ", so only that user, the directory's owner or root may replace it (error " +
                std::to_string(platform::kAccessDenied) + ")");
-      return RunStop{platform::kAccessDenied, Subsystem::kBulletin, Operation::kRename};
+      return RunStop{platform::kAccessDenied, Subsystem::kBulletin,
+                     StopOperation(platform::Operation::kRename)};
     }
   }
   Fact(report, "bulletin write", WriteText(target, path));

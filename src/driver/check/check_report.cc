@@ -27,7 +27,7 @@ void WouldStopWith(Report& report, const RunStop& stop) {
 }
 
 void WouldStop(Report& report, const platform::Status& status, Subsystem subsystem) {
-  WouldStopWith(report, RunStop{status.error_number, subsystem, status.operation});
+  WouldStopWith(report, RunStop{status.error_number, subsystem, StopOperation(status.operation)});
 }
 
 void WouldRefuse(Report& report, const std::string& message) {

@@ -6,19 +6,11 @@ namespace driver {
 
 namespace {
 
-bool IsSeparator(char c) {
-#ifdef _WIN32
-  return c == '\\' || c == '/';
-#else
-  return c == '/';
-#endif
-}
-
 // The part of `path` after its leading part `existing`.
 std::string Rest(const std::string& path, const std::string& existing) {
   if (existing.size() >= path.size()) return {};
   std::string rest = path.substr(existing.size());
-  while (!rest.empty() && IsSeparator(rest.front())) rest.erase(0, 1);
+  while (!rest.empty() && platform::IsPathSeparator(rest.front())) rest.erase(0, 1);
   return rest;
 }
 
@@ -27,7 +19,7 @@ std::string Rest(const std::string& path, const std::string& existing) {
 std::string FirstMissingPart(const std::string& path, const std::string& existing) {
   std::string rest = Rest(path, existing);
   std::string::size_type end = 0;
-  while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+  while (end < rest.size() && !platform::IsPathSeparator(rest[end])) ++end;
   return rest.substr(0, end);
 }
 

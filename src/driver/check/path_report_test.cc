@@ -49,5 +49,16 @@ TEST(PathReport, WhatIsThereWherePartsAreMissing) {
   EXPECT_EQ(FirstMissingPart("/srv", "/srv"), "");
 }
 
+// A backslash parts a name on Windows; elsewhere it is a character of one.
+TEST(PathReport, TheFirstMissingPartEndsAtThisSystemsSeparator) {
+#ifdef _WIN32
+  const char* part = "new";
+#else
+  const char* part = "new\\b.txt";
+#endif
+  EXPECT_EQ(FirstMissingPart("C:/out/new\\b.txt", "C:/out"), part);
+  EXPECT_EQ(FirstMissingPart("C:/out//new", "C:/out"), "new");
+}
+
 }  // namespace
 }  // namespace driver

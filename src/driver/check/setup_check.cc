@@ -136,8 +136,9 @@ void ReportUserFile(Report& report, const CommandLine& line, RunPlan& plan) {
   if (!plan.users_open) {
     std::string why =
         location.unmapped_drive != 0 ? Unmapped(location.unmapped_drive)
-        : path.empty() ? WhyNot(path, platform::Failure(platform::kPathNotFound, Operation::kOpen))
-                       : WhyNot(path, plan.users_opened);
+        : path.empty()
+            ? WhyNot(path, platform::Failure(platform::kPathNotFound, platform::Operation::kOpen))
+            : WhyNot(path, plan.users_opened);
     Fact(report, "users.dat",
          Shown(path.empty() ? location.directory + "\\users.dat" : path) + " cannot be opened (" +
              why + ")");
@@ -174,7 +175,7 @@ void ReportConfiguration(Report& report, const CommandLine& line,
   } else if (location.unmapped_drive != 0) {
     Fact(report, "configuration",
          shown + " cannot be opened (" + Unmapped(location.unmapped_drive) + ")");
-  } else if (status.operation == Operation::kOpen) {
+  } else if (status.operation == platform::Operation::kOpen) {
     Fact(report, "configuration",
          shown + " cannot be opened (" + WhyNot(location.config_path, status) + ")");
   } else {
@@ -274,7 +275,8 @@ std::optional<RunStop> ConsoleStop(const CommandLine& line, const PlanStop& stop
   }
   const bool stop_has_line = stop && stop.kind != PlanStop::Kind::kStop;
   if (line.quiet && !stop_has_line) return std::nullopt;
-  return RunStop{platform::kDiskFull, Subsystem::kDriver, Operation::kWrite};
+  return RunStop{platform::kDiskFull, Subsystem::kDriver,
+                 StopOperation(platform::Operation::kWrite)};
 }
 
 // The run's first stop as --check words it, with its exit code.
