@@ -281,7 +281,8 @@ TEST_F(SetupCheckAccessTest, TheBulletinIsCheckedAsTheRunWritesIt) {
       // What it knows: a new file's directory, or the file itself.
       {"a new file in a directory this user may not write",
        [](const std::string& b) {
-         ::mkdir((b + "/shut").c_str(), 0755);
+         // Not even its owner may write it: the suite may run as anyone.
+         ::mkdir((b + "/shut").c_str(), 0555);
          return b + "/shut/BULL.TXT";
        },
        "bulletin exists: no\nbulletin write: refused: this user may not write its directory "
