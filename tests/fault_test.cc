@@ -96,9 +96,9 @@ TEST_F(FaultTest, MemoryExhaustedOutsideTheRankingStopsWith203) {
 
 TEST_F(FaultTest, EveryLengthByteOfNamesAndLocationsIsTakenAsItIs) {
   // Record n has length byte n in both fields; the bytes after them are
-  // letters, so a long name runs on over the location's field.
+  // letters, so a long name runs on over the location's field. The rows
+  // show at most 14 and 19 of them.
   std::vector<unsigned char> bytes;
-  std::vector<std::string> expected_rows;
   for (int n = 0; n < 256; ++n) {
     board::BoardUser user{"", "", 0, 0, 256.0 - n, 0};
     std::vector<unsigned char> record = board::EncodeUserRecord(user);
@@ -106,21 +106,10 @@ TEST_F(FaultTest, EveryLengthByteOfNamesAndLocationsIsTakenAsItIs) {
     record[0] = static_cast<unsigned char>(n);
     record[31] = static_cast<unsigned char>(n);
     bytes.insert(bytes.end(), record.begin(), record.end());
-
-    std::string name(record.begin() + 1, record.begin() + 1 + std::min(n, 14));
-    std::string location(record.begin() + 32, record.begin() + 32 + std::min(n, 19));
-    expected_rows.push_back(BulletinRow(n + 1, name, location, std::to_string(256 - n), "0"));
   }
   WriteUsersBytes(bytes);
   ASSERT_EQ(RunProcess(Run({"1", "-1", "U", Bulletin()})).exit_code, 0);
-  std::string bulletin = ReadFile(Bulletin());
-  std::size_t at = bulletin.find("@X03  |@X07  1@X05. ");
-  ASSERT_NE(at, std::string::npos);
-  for (const std::string& row : expected_rows) {
-    ASSERT_EQ(bulletin.substr(at, row.size()), row);
-    at += row.size();
-  }
-  EXPECT_EQ(bulletin.substr(at, 17), " @X07-@X03|@X07--");
+  EXPECT_TRUE(MatchesGolden(ReadFile(Bulletin()), "rows/every_length_byte.txt"));
 }
 
 TEST_F(FaultTest, EveryLengthOfTheConfigurationsDirectory) {
@@ -176,7 +165,7 @@ TEST_F(FaultTest, ControlAndNulBytesInNamesAreCopiedAsTheyAre) {
   std::string location("\t\x7f\xff\0", 4);
   WriteBoard({{name, location, 1, 1, 5, 6}});
   ASSERT_EQ(RunProcess(Run({"1", "10", "U", Bulletin()})).exit_code, 0);
-  EXPECT_NE(ReadFile(Bulletin()).find(BulletinRow(1, name, location, "5", "6")), std::string::npos);
+  EXPECT_TRUE(MatchesGolden(ReadFile(Bulletin()), "rows/control_and_nul_bytes.txt"));
 }
 
 }  // namespace
