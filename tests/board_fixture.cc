@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <filesystem>
 
 void BoardTest::WriteBoard(const std::vector<board::BoardUser>& users) {
@@ -75,27 +74,4 @@ std::vector<board::BoardUser> SmallBoard() {
       {"Lurker", "Somewhere", 3400, -2, 0.0, 193273528320.0},
       {"Sam", "Cardiff", 12, 2, 999.0, 999.0},
   };
-}
-
-namespace {
-
-std::string Fit(const std::string& text, std::size_t width) {
-  std::string fitted = text.substr(0, width);
-  fitted.resize(width, ' ');
-  return fitted;
-}
-
-std::string RightAligned(const std::string& text, std::size_t width) {
-  return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
-}
-
-}  // namespace
-
-std::string BulletinRow(int number, const std::string& name, const std::string& location,
-                        const std::string& first_bytes, const std::string& second_bytes) {
-  char counter[16];
-  std::snprintf(counter, sizeof counter, "%2d", number);
-  return "@X03  |@X07 " + std::string(counter) + "@X05. @X07" + Fit(name, 14) + "  " +
-         Fit(location, 19) + RightAligned(first_bytes, 16) + RightAligned(second_bytes, 16) +
-         " @X01|\r\n";
 }

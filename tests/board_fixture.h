@@ -45,10 +45,4 @@ std::string WithBoardShown(std::string text, const std::string& directory);
 // A small board that shows ties, a cut name, an empty name and location.
 std::vector<board::BoardUser> SmallBoard();
 
-// One row of a bulletin's table: the name cut or padded to 14 characters,
-// the location to 19, the two byte counts (as they are shown) right-aligned
-// in 16 each.
-std::string BulletinRow(int number, const std::string& name, const std::string& location,
-                        const std::string& first_bytes, const std::string& second_bytes);
-
 #endif  // MOLTNRAY_TESTS_BOARD_FIXTURE_H_

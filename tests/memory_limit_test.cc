@@ -1,5 +1,6 @@
 // Address-space limits from too small for the program to start to enough
-// for a whole run: every run ends with a documented code, never by a signal.
+// for a whole run: every run ends with a documented code, never by a signal;
+// the ranking's memory grows with the rows, not with the users.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,6 +86,54 @@ TEST_F(MemoryLimitTest, ListsOfEveryUserOnASmallBoardTakeTheBoardsMemory) {
   for (int i = 0; i < 300; i += 37) {
     EXPECT_TRUE(ReadFile(dir / ("B" + std::to_string(i) + ".TXT")) == alone) << i;
   }
+}
+
+TEST_F(MemoryLimitTest, RankingMemoryDoesNotGrowWithTheUsers) {
+#ifdef MOLTNRAY_SANITIZED
+  GTEST_SKIP() << "the sanitizers need more address space than the limit";
+#endif
+  // Two million empty records, as a sparse file: 32 MB if every user's
+  // entry were kept, more than the limit allows; only the table's are.
+  WriteBoard({});
+  ASSERT_EQ(::truncate((dir / "users.dat").c_str(), 2000000000LL), 0);
+  for (const char* count : {"10", "-1"}) {
+    Invocation invocation = Run({"1", count, "U", Bulletin()});
+    invocation.address_space_limit = 24L << 20;
+    Outcome outcome = RunProcess(invocation);
+    EXPECT_EQ(outcome.exit_code, 0) << count << outcome.output;
+    EXPECT_EQ(outcome.console, CreatedText(Bulletin())) << count;
+  }
+  EXPECT_NE(ReadFile(Bulletin()).find("@X03  |@X07 65535@X05. "), std::string::npos);
+}
+
+TEST_F(MemoryLimitTest, MemoryExhaustedOutsideTheRankingStopsWith203) {
+#ifdef MOLTNRAY_SANITIZED
+  GTEST_SKIP() << "the sanitizers need more address space than the limit";
+#endif
+  // No user, so the ranking allocates nothing: whatever runs out of memory
+  // is the rest of the run (its buffers, texts and names).
+  WriteUsersBytes({});
+  Invocation invocation = Run({"1", "-1", "U", Bulletin()});
+  // The smallest limit, to the page, that the whole run needs: it depends on
+  // the system's libraries. Below it only the run's own allocations fail;
+  // they take more than the 32 KiB taken off.
+  constexpr long kPage = 4096;
+  long enough = 256L << 20, too_small = 0;
+  invocation.address_space_limit = enough;
+  ASSERT_EQ(RunProcess(invocation).exit_code, 0) << "the run needs more than 256 MiB";
+  while (enough - too_small > kPage) {
+    long middle = (too_small + enough) / 2 / kPage * kPage;
+    invocation.address_space_limit = middle;
+    (RunProcess(invocation).exit_code == 0 ? enough : too_small) = middle;
+  }
+  WriteFile(Bulletin(), "earlier");
+  invocation.address_space_limit = enough - 32 * 1024;
+  Outcome outcome = RunProcess(invocation);
+  EXPECT_EQ(outcome.exit_code, 203) << "limit " << invocation.address_space_limit;
+  EXPECT_EQ(outcome.output, "Runtime error 203 at 0001:000B.\n");
+  EXPECT_EQ(ReadFile(Bulletin()), "earlier");
+  EXPECT_EQ(ListDirectory(dir.path),
+            (std::vector<std::string>{"BULL.TXT", "config.1", "users.dat"}));
 }
 
 }  // namespace

@@ -186,31 +186,10 @@ TEST_F(RunSequenceTest, ABulletinOverTheWriteBufferHoldsEachLineOnce) {
   for (int i = 0; i < 999; ++i)
     users.push_back({"User " + std::to_string(i), "Town", 1, 1, i + 1.0, 0});
   WriteBoard(users);
-  // The same board without rows is one write: its header and footer frame
-  // the rows.
-  ASSERT_EQ(RunProcess(Run({"1", "0", "U", Bulletin()})).exit_code, 0);
-  std::string frame = ReadFile(Bulletin());
-  std::size_t header_end = 0;
-  for (int line = 0; line < 5; ++line) header_end = frame.find("\r\n", header_end) + 2;
-  std::string header = frame.substr(0, header_end);
-  header.replace(header.find("TOP  0 "), 7, "TOP 65535 ");
-  // Three digits more than the title's two: three underscores give way.
-  header.replace(header.find("____________ __ _"), 12, "_________");
-  std::string expected = header;
-  for (int row = 1; row <= 999; ++row) {
-    expected += BulletinRow(row, "User " + std::to_string(999 - row), "Town",
-                            std::to_string(1000 - row), "0");
-  }
-  expected += frame.substr(header_end);
-  ASSERT_GT(expected.size(), 96u * 1024);
-
   ASSERT_EQ(RunProcess(Run({"1", "-1", "U", Bulletin()})).exit_code, 0);
   std::string bulletin = ReadFile(Bulletin());
-  EXPECT_EQ(bulletin.size(), expected.size());
-  EXPECT_TRUE(bulletin == expected)
-      << "the bulletin differs from byte "
-      << std::mismatch(bulletin.begin(), bulletin.end(), expected.begin(), expected.end()).first -
-             bulletin.begin();
+  ASSERT_GT(bulletin.size(), 96u * 1024);
+  EXPECT_TRUE(MatchesGolden(bulletin, "rows/over_the_write_buffer.txt"));
 }
 
 }  // namespace

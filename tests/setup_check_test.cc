@@ -22,31 +22,50 @@ TEST_F(SetupCheckTest, AHealthyHost) {
 }
 
 TEST_F(SetupCheckTest, BrokenSetups) {
-  WriteBoard(SmallBoard());
-  ExpectCheck(Run({"--check", "7"}), "wrong_node.txt", 2);
-
-  Invocation no_system = Run({"--check", "no-such-node-here"});
-  no_system.environment.clear();
-  ExpectCheck(no_system, "no_system.txt", 2);
-
-  Invocation missing_system = Run({"--check", "1"});
-  missing_system.environment["SYSTEM"] = dir / "bbs";
-  ExpectCheck(missing_system, "missing_system.txt", 3);
-
-  std::filesystem::rename(dir / "config.1", dir / "CONFIG.1");
-  ExpectCheck(Run({"--check", "1"}), "config_upper_case.txt", 0);
-
-  board::WriteFileBytes(dir / "CONFIG.1", board::EncodeConfig(dir.path, 9999));
-  ExpectCheck(Run({"--check", "1"}), "short_config.txt", 100);
-
-  board::WriteFileBytes(dir / "CONFIG.1", board::EncodeConfig(dir / "data"));
-  ExpectCheck(Run({"--check", "1"}), "users_missing.txt", 1);
-
-  board::WriteFileBytes(dir / "CONFIG.1", board::EncodeConfig(dir.path));
-  std::vector<unsigned char> bytes = board::EncodeUsers(SmallBoard());
-  bytes.resize(2500);
-  WriteUsersBytes(bytes);
-  ExpectCheck(Run({"--check", "1"}), "damaged_size.txt", 100);
+  // Each on a board of its own: config.NODE under the name and with the
+  // directory and size given, users.dat the small board's, cut if asked.
+  enum class Environment { kBoard, kNone, kMissingSystem };
+  const struct {
+    const char* golden;
+    std::string node;
+    Environment environment;
+    const char* config_name;
+    const char* users_directory;  // below the board; "" for the board itself
+    std::size_t config_size;
+    std::size_t users_bytes;  // 0: every record
+    int exit_code;
+  } cases[] = {
+      {"wrong_node.txt", "7", Environment::kBoard, "config.1", "", host::kConfigBlockSize, 0, 2},
+      {"no_system.txt", "no-such-node-here", Environment::kNone, "config.1", "",
+       host::kConfigBlockSize, 0, 2},
+      {"missing_system.txt", "1", Environment::kMissingSystem, "config.1", "",
+       host::kConfigBlockSize, 0, 3},
+      {"config_upper_case.txt", "1", Environment::kBoard, "CONFIG.1", "", host::kConfigBlockSize, 0,
+       0},
+      {"short_config.txt", "1", Environment::kBoard, "CONFIG.1", "", 9999, 0, 100},
+      {"users_missing.txt", "1", Environment::kBoard, "CONFIG.1", "data", host::kConfigBlockSize, 0,
+       1},
+      {"damaged_size.txt", "1", Environment::kBoard, "config.1", "", host::kConfigBlockSize, 2500,
+       100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.golden);
+    for (const std::string& name : ListDirectory(dir.path)) {
+      std::filesystem::remove_all(dir / name);
+    }
+    std::vector<unsigned char> users = board::EncodeUsers(SmallBoard());
+    if (c.users_bytes != 0) users.resize(c.users_bytes);
+    board::WriteFileBytes(dir / "users.dat", users);
+    const std::string users_directory =
+        *c.users_directory == '\0' ? dir.path : dir / c.users_directory;
+    board::WriteFileBytes(dir / c.config_name, board::EncodeConfig(users_directory, c.config_size));
+    Invocation invocation = Run({"--check", c.node});
+    if (c.environment == Environment::kNone) invocation.environment.clear();
+    if (c.environment == Environment::kMissingSystem) {
+      invocation.environment["SYSTEM"] = dir / "bbs";
+    }
+    ExpectCheck(invocation, c.golden, c.exit_code);
+  }
 }
 
 TEST_F(SetupCheckTest, WhatARunWouldDoWithTheBulletin) {

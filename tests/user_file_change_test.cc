@@ -1,7 +1,13 @@
-// users.dat that another node changes while the read pass runs: the file
-// changes at the pass's first read, after its size was asked (a preload
-// does it), on one thread and on several, with blocks of every size.
+// users.dat that another node changes during a run, on real files: while
+// the read pass runs (the file changes at the pass's first read, after its
+// size was asked: a preload does it), on one thread and on several, with
+// blocks of every size; and between the read pass and the rows' read-back.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board_fixture.h"
@@ -93,6 +99,71 @@ TEST_F(UserFileChangeTest, AFileThatShrinksInsideItsLastBlockStopsWith100) {
       }
     }
   }
+}
+
+TEST_F(UserFileChangeTest, UserFileThatShrinksBeforeTheRowsAreReadStopsWith100) {
+  // By uploads the rows are records 3, 0, 5, 1, 4, 2 (1000 bytes each).
+  const struct {
+    long size;
+    const char* where;
+  } cuts[] = {
+      {1500, "the first row's record is wholly past the end"},
+      {3500, "the first row's record is cut in its middle"},
+      {5500, "the third row's record is cut in its middle"},
+  };
+  for (const auto& cut : cuts) {
+    SCOPED_TRACE(cut.where);
+    WriteBoard(SmallBoard());
+    std::string fifo = dir / "bulletin.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    std::string received = "not read";
+    std::thread reader;
+    Invocation invocation = Run({"1", "10", "U", fifo});
+    // The read pass is over once the program waits for the bulletin's reader.
+    invocation.while_running = [&](pid_t pid) {
+      WaitUntilOpeningAFifo(pid);
+      ASSERT_EQ(::truncate((dir / "users.dat").c_str(), cut.size), 0);
+      reader = std::thread([&] { received = ReadFile(fifo); });
+    };
+    Outcome outcome = RunProcess(invocation);
+    reader.join();
+    EXPECT_EQ(outcome.exit_code, 100);
+    EXPECT_EQ(outcome.output, "Runtime error 100 at 0003:0002.\n");
+    EXPECT_EQ(outcome.console, BannerText());
+    // Nothing of the unfinished bulletin reached the reader.
+    EXPECT_EQ(received, "");
+    ASSERT_EQ(::unlink(fifo.c_str()), 0);
+  }
+}
+
+TEST_F(UserFileChangeTest, ARankedRecordRewrittenBeforeTheRowsAreReadShowsWhatItNowHolds) {
+  // By uploads the rows are records 3, 0, 5, 1, 4, 2. Grace Hopper's record
+  // (3, the first row) is given to another user with other numbers once the
+  // pass is over: the row shows the new record where the old key put it, and
+  // the totals are the pass's.
+  WriteBoard(SmallBoard());
+  std::string fifo = dir / "bulletin.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  const std::vector<unsigned char> record =
+      board::EncodeUserRecord({"Newcomer", "Elsewhere", 1, 2, 5.0, 6.0});
+  std::string received;
+  std::thread reader;
+  Invocation invocation = Run({"1", "10", "U", fifo});
+  invocation.while_running = [&](pid_t pid) {
+    WaitUntilOpeningAFifo(pid);
+    std::fstream users(dir / "users.dat", std::ios::binary | std::ios::in | std::ios::out);
+    users.seekp(3 * 1000);
+    users.write(reinterpret_cast<const char*>(record.data()),
+                static_cast<std::streamsize>(record.size()));
+    users.flush();
+    ASSERT_TRUE(users.good());
+    reader = std::thread([&] { received = ReadFile(fifo); });
+  };
+  Outcome outcome = RunProcess(invocation);
+  reader.join();
+  EXPECT_EQ(outcome.exit_code, 0) << outcome.output;
+  EXPECT_EQ(outcome.console, CreatedText(fifo));
+  EXPECT_TRUE(MatchesGolden(received, "rows/rewritten_record.txt"));
 }
 
 }  // namespace

@@ -163,7 +163,7 @@ void PlanReadPass(RunPlan& plan, PlanReader reader) {
   // reuse after they end: small ones leave room when memory is tight.
   // Without them the threads only take more room.
   if (plan.scan_plan.threads > 1) platform::SetThreadStackSize(scan::kThreadStackBytes);
-  plan.scanned = scan::ReadPass(plan.users.file, plan.excluded, tables, plan.scan_plan,
+  plan.scanned = scan::ReadPass(plan.users, plan.excluded, tables, plan.scan_plan,
                                 reader == PlanReader::kCheck);
   if (plan.scanned->stop.cause != scan::StopCause::kNone) {
     PlanStop stop;

@@ -4,13 +4,12 @@
 #include <limits>
 
 #include "host/user_record.h"
-#include "platform/files.h"
 
 namespace host {
 
-platform::Status RecordsInFile(platform::File& file, std::int64_t* records) {
+platform::Status RecordsInFile(UserFile& users, std::int64_t* records) {
   std::int64_t size = 0;
-  platform::Status status = platform::FileSize(file, &size);
+  platform::Status status = UserFileSize(users, &size);
   if (!status.ok()) return status;
   const std::int64_t record_size = static_cast<std::int64_t>(kUserRecordSize);
   *records = std::min<std::int64_t>((size + record_size - 1) / record_size,
@@ -18,23 +17,23 @@ platform::Status RecordsInFile(platform::File& file, std::int64_t* records) {
   return status;
 }
 
-platform::Status NextBlockRecords(platform::File& file, RecordCursor& cursor, std::int64_t most,
+platform::Status NextBlockRecords(UserFile& users, RecordCursor& cursor, std::int64_t most,
                                   std::int64_t* count) {
   *count = 0;
   if (cursor.next >= cursor.counted) {
-    platform::Status status = RecordsInFile(file, &cursor.counted);
+    platform::Status status = RecordsInFile(users, &cursor.counted);
     if (!status.ok()) return status;
   }
   *count = std::clamp<std::int64_t>(cursor.counted - cursor.next, 0, most);
   return platform::Status{};
 }
 
-RecordBlock ReadRecordBlock(platform::File& file, std::int64_t first_record, std::size_t count,
+RecordBlock ReadRecordBlock(UserFile& users, std::int64_t first_record, std::size_t count,
                             unsigned char* bytes) {
   std::size_t got = 0;
   RecordBlock block;
-  block.status = platform::ReadAt(file, bytes, count * kUserRecordSize,
-                                  first_record * static_cast<std::int64_t>(kUserRecordSize), &got);
+  block.status = ReadUserFileAt(users, bytes, count * kUserRecordSize,
+                                first_record * static_cast<std::int64_t>(kUserRecordSize), &got);
   if (block.status.ok()) {
     block.records = got / kUserRecordSize;
     if (block.records < count) {

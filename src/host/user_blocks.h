@@ -17,7 +17,7 @@ namespace host {
 // again whenever it reaches the count last given, so that a file that grew
 // meanwhile is read on and a device or a FIFO (size 0) holds no record. At
 // most the records that a record number (signed 32-bit) can name.
-platform::Status RecordsInFile(platform::File& file, std::int64_t* records);
+platform::Status RecordsInFile(UserFile& users, std::int64_t* records);
 
 // Where a read of the whole file stands: the next record to read and the
 // records last counted.
@@ -30,7 +30,7 @@ struct RecordCursor {
 // on, and 0 at the file's end. The file is counted again (RecordsInFile,
 // into cursor.counted) only when the cursor has reached its last count.
 // The caller moves cursor.next past the records it read.
-platform::Status NextBlockRecords(platform::File& file, RecordCursor& cursor, std::int64_t most,
+platform::Status NextBlockRecords(UserFile& users, RecordCursor& cursor, std::int64_t most,
                                   std::int64_t* count);
 
 // What a block read gave: the records that the read pass may use, and a
@@ -43,7 +43,7 @@ struct RecordBlock {
 // Reads records [first_record, first_record + count) into `bytes` (room for
 // count records) with one positional read. On a short read the whole
 // records read are kept; a read error drops the block.
-RecordBlock ReadRecordBlock(platform::File& file, std::int64_t first_record, std::size_t count,
+RecordBlock ReadRecordBlock(UserFile& users, std::int64_t first_record, std::size_t count,
                             unsigned char* bytes);
 
 // The four numbers of each record of a block, each in an array of its own

@@ -25,8 +25,8 @@ TEST(UserBlocks, AShortBlockKeepsItsWholeRecordsAndIsAShortRead) {
   std::vector<unsigned char> bytes = board::EncodeUsers(Numbered(10));
   bytes.resize(bytes.size() + 400);  // and part of one more
   board::WriteFileBytes(dir / "users.dat", bytes);
-  platform::File file;
-  ASSERT_TRUE(platform::OpenForReading(dir / "users.dat", file).ok());
+  UserFile file;
+  ASSERT_TRUE(OpenUserFile(dir / "users.dat", file).ok());
   std::vector<unsigned char> block(8 * kUserRecordSize);
 
   RecordBlock whole = ReadRecordBlock(file, 2, 8, block.data());

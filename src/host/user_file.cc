@@ -2,6 +2,20 @@
 
 namespace host {
 
+namespace {
+
+// Exactly `size` bytes; fewer is kShortRead.
+platform::Status ReadExactly(UserFile& users, void* into, std::size_t size, std::int64_t offset) {
+  std::size_t got = 0;
+  platform::Status status = ReadUserFileAt(users, into, size, offset, &got);
+  if (status.ok() && got < size) {
+    return platform::Failure(platform::kShortRead, platform::Operation::kRead);
+  }
+  return status;
+}
+
+}  // namespace
+
 platform::Status OpenUserFile(const std::string& path, UserFile& users) {
   platform::Status status = platform::OpenForReading(path, users.file);
   if (!status.ok()) return status;
@@ -9,15 +23,15 @@ platform::Status OpenUserFile(const std::string& path, UserFile& users) {
 }
 
 platform::Status ReadUserRecordAt(UserFile& users, std::int32_t record_number, UserRecord& into) {
-  return platform::ReadExactlyAt(
-      users.file, into.bytes.data(), kUserRecordSize,
+  return ReadExactly(
+      users, into.bytes.data(), kUserRecordSize,
       static_cast<std::int64_t>(record_number) * static_cast<std::int64_t>(kUserRecordSize));
 }
 
 platform::Status ReadUserRecordsAt(UserFile& users, std::int32_t first_record, std::size_t count,
                                    unsigned char* into) {
-  return platform::ReadExactlyAt(
-      users.file, into, count * kUserRecordSize,
+  return ReadExactly(
+      users, into, count * kUserRecordSize,
       static_cast<std::int64_t>(first_record) * static_cast<std::int64_t>(kUserRecordSize));
 }
 

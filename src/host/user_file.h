@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "host/scripted_user_file.h"
 #include "host/user_record.h"
 #include "platform/files.h"
 #include "platform/status.h"
@@ -17,7 +18,23 @@ namespace host {
 struct UserFile {
   platform::File file;
   platform::FileId id;  // never to be written as the bulletin
+  // When set, the bytes are read from it and `file` is not used: a users.dat
+  // that changes at a chosen read.
+  ScriptedUserFile* scripted = nullptr;
 };
+
+// Every read and size of users.dat goes through these two, as
+// platform::ReadAt and platform::FileSize do.
+inline platform::Status ReadUserFileAt(UserFile& users, void* buffer, std::size_t size,
+                                       std::int64_t offset, std::size_t* got) {
+  if (users.scripted != nullptr) return ReadScriptedAt(*users.scripted, buffer, size, offset, got);
+  return platform::ReadAt(users.file, buffer, size, offset, got);
+}
+
+inline platform::Status UserFileSize(UserFile& users, std::int64_t* size) {
+  if (users.scripted != nullptr) return ScriptedSize(*users.scripted, size);
+  return platform::FileSize(users.file, size);
+}
 
 // Any failure means the user file is not available.
 platform::Status OpenUserFile(const std::string& path, UserFile& users);

@@ -56,7 +56,7 @@ struct Scanner {
 struct Scan {
   const host::ExcludedUsers* excluded = nullptr;
   bool count_matches = false;
-  platform::File* file = nullptr;
+  host::UserFile* file = nullptr;
   std::span<const TableRequest> tables;
   std::int64_t block_records = 0;
   // The records counted at the start: the blocks the threads read, and the
@@ -363,7 +363,7 @@ ScanStop SumInOrder(Scan& scan, ScanThreads& threads, std::vector<ranking::KeyWa
 
 }  // namespace
 
-ScanResult ReadPass(platform::File& users, const host::ExcludedUsers& excluded,
+ScanResult ReadPass(host::UserFile& users, const host::ExcludedUsers& excluded,
                     std::span<const TableRequest> tables, const ScanPlan& plan,
                     bool count_matches) {
   ScanResult result;

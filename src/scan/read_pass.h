@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/excluded_users.h"
+#include "host/user_file.h"
 #include "platform/files.h"
 #include "platform/status.h"
 #include "ranking/rank_entry.h"
@@ -62,7 +63,7 @@ struct ScanResult {
 // `count_matches`, the records each excluded name matched are counted.
 // `plan.threads` is a wish: with less memory or fewer threads to be had,
 // fewer do the same work.
-ScanResult ReadPass(platform::File& users, const host::ExcludedUsers& excluded,
+ScanResult ReadPass(host::UserFile& users, const host::ExcludedUsers& excluded,
                     std::span<const TableRequest> tables, const ScanPlan& plan,
                     bool count_matches = false);
 

@@ -41,12 +41,12 @@ std::vector<board::BoardUser> With(std::vector<board::BoardUser> users, int at, 
 
 struct Board {
   TempDir dir;
-  platform::File file;
+  host::UserFile file;
   host::ExcludedUsers excluded;
 
   void Write(const std::vector<unsigned char>& bytes) {
     board::WriteFileBytes(dir / "users.dat", bytes);
-    ASSERT_TRUE(platform::OpenForReading(dir / "users.dat", file).ok());
+    ASSERT_TRUE(host::OpenUserFile(dir / "users.dat", file).ok());
   }
   ScanResult Read(std::span<const TableRequest> tables, int threads, std::size_t block) {
     return ReadPass(file, excluded, tables, ScanPlan{threads, block});
@@ -329,11 +329,90 @@ TEST(ReadPass, TheFileEndsWhereItsSizeSays) {
   }
 }
 
+// users.dat made in memory that another node changes while the pass reads
+// it. With one thread and blocks of 3, read k (from 1) is of records
+// 3(k-1) to 3k-1.
+struct ChangeCase {
+  const char* name;
+  host::UserFileChange change;
+  std::vector<int> threads;
+  int number;            // the stop, 0 for none
+  std::int64_t record;   // where it stops
+  std::int64_t records;  // read through, when it does not
+};
+
+host::UserFileChange ShrinkTo(int at_read, std::int64_t bytes) {
+  return {host::UserFileChange::Kind::kShrinkTo, at_read, bytes, {}, 0};
+}
+host::UserFileChange Grow(int at_read, const std::vector<board::BoardUser>& users) {
+  return {host::UserFileChange::Kind::kGrow, at_read, 0, board::EncodeUsers(users), 0};
+}
+host::UserFileChange FailFrom(int at_read, int error_number) {
+  return {host::UserFileChange::Kind::kFailFrom, at_read, 0, {}, error_number};
+}
+
+TEST(ReadPass, AFileThatChangesWhileItIsReadIsReadAsItStandsAtEachRead) {
+  const std::vector<board::BoardUser> users =
+      Users(40, [](int i) { return 1000.0 * ((i * 17) % 43); });
+  std::vector<board::BoardUser> added;
+  for (int i = 40; i < 45; ++i) added.push_back(User(i, 1e9 + i));
+  const std::vector<int> any = {1, 4};
+  const std::vector<int> one = {1};
+  const ChangeCase cases[] = {
+      // Cut before the first read: the records counted at the start are not
+      // all there, whichever thread reads first.
+      {"cut by a byte at the first read", ShrinkTo(1, 39999), any, 100, 39, 0},
+      {"cut by a record at the first read", ShrinkTo(1, 39000), any, 100, 39, 0},
+      {"cut to nothing at the first read", ShrinkTo(1, 0), any, 100, 0, 0},
+      // Cut later: what was read before stays read.
+      {"cut behind the reads", ShrinkTo(3, 4500), one, 100, 6, 0},
+      {"cut ahead of the reads", ShrinkTo(3, 20500), one, 100, 20, 0},
+      {"cut inside the read", ShrinkTo(3, 7999), one, 100, 7, 0},
+      // Records added are read on, once the count is reached.
+      {"grown at the first read", Grow(1, added), any, 0, -1, 45},
+      {"grown at a later read", Grow(9, added), one, 0, -1, 45},
+      {"grown after the last read", Grow(15, added), one, 0, -1, 40},
+      // A read that fails stops the pass at its first record.
+      {"failing from the first read", FailFrom(1, 162), any, 162, 0, 0},
+      {"failing from a later read", FailFrom(4, 154), one, 154, 9, 0},
+  };
+  const TableRequest tables[] = {{host::RankMode::kUploads, 65535}, {host::RankMode::kCalls, 10}};
+  for (const ChangeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // What the pass must rank when it goes through: the file as it ends.
+    std::vector<board::BoardUser> ending = users;
+    if (c.records > 40) ending.insert(ending.end(), added.begin(), added.end());
+    Board whole;
+    whole.Write(board::EncodeUsers(ending));
+    const ScanResult want = whole.Read(tables, 1, 3);
+    ASSERT_EQ(want.stop.number, 0);
+    for (int threads : c.threads) {
+      SCOPED_TRACE(std::to_string(threads) + " threads");
+      host::ScriptedUserFile scripted;
+      scripted.bytes = board::EncodeUsers(users);
+      scripted.changes = {c.change};
+      host::UserFile file;
+      file.scripted = &scripted;
+      host::ExcludedUsers excluded;
+      ScanResult got = ReadPass(file, excluded, tables, ScanPlan{threads, 3});
+      EXPECT_EQ(got.stop.number, c.number);
+      if (c.number != 0) {
+        EXPECT_EQ(got.stop.cause, StopCause::kUserFile);
+        EXPECT_EQ(got.stop.operation, platform::Operation::kRead);
+        EXPECT_EQ(got.stop.record, c.record);
+      } else {
+        EXPECT_EQ(got.records, c.records);
+        ExpectSameResult(got, want);
+      }
+    }
+  }
+}
+
 #ifndef _WIN32
 TEST(ReadPass, ADeviceThatNeverEndsHoldsNoRecord) {
   // Its size is 0: nothing is read, so nothing is read until memory runs out.
-  platform::File file;
-  ASSERT_TRUE(platform::OpenForReading("/dev/zero", file).ok());
+  host::UserFile file;
+  ASSERT_TRUE(host::OpenUserFile("/dev/zero", file).ok());
   host::ExcludedUsers excluded;
   const TableRequest top10[] = {{host::RankMode::kUploads, 10}};
   for (int threads : {1, 4}) {
@@ -342,7 +421,7 @@ TEST(ReadPass, ADeviceThatNeverEndsHoldsNoRecord) {
     EXPECT_TRUE(result.rows[0].empty());
     EXPECT_EQ(result.totals.Calls, 0.0);
   }
-  platform::CloseFile(file);
+  host::CloseUserFile(file);
 }
 #endif
 
