@@ -33,6 +33,29 @@ void StopWithLine(RunPlan& plan, PlanStop::Kind kind, std::string message) {
   StopAt(plan, std::move(stop));
 }
 
+// The log is a file of its own: never one the run reads, nor a bulletin.
+// Checked each time the table of the run's files grows.
+void CheckLog(RunPlan& plan, RunLog& log) {
+  if (!log.given || !log.clash.empty()) return;
+  log.clash = LogClash(plan.named, log.name, log.id);
+  if (!log.clash.empty()) StopWithLine(plan, PlanStop::Kind::kWrongArgument, log.clash);
+}
+
+// First of all, so that a stop anywhere can be logged; the host's files,
+// looked up already, are the first it may not be.
+void PlanLog(RunPlan& plan, const CommandLine& line, RunLog& log) {
+  if (!line.operands.empty()) {
+    AddNamedFile(plan.named, "configuration", "config." + line.operands.front(),
+                 plan.location.config_id);
+    AddNamedFile(plan.named, "users.dat", plan.location.directory + "\\users.dat",
+                 host::UserFileIdentity(plan.location.user_file));
+  }
+  if (!log.given) return;
+  log.hosts_known = !line.operands.empty();
+  AddNamedFile(plan.named, "log", log.name, log.id);
+  CheckLog(plan, log);
+}
+
 // The lists of the command line; --check NODE OUTFILE has one bulletin and
 // no table.
 bool PlanLists(RunPlan& plan, const CommandLine& line) {
@@ -59,7 +82,7 @@ bool PlanLists(RunPlan& plan, const CommandLine& line) {
 
 // The template first: a wrong one stops the run before any other file is
 // read.
-void PlanTemplate(RunPlan& plan, const CommandLine& line) {
+void PlanTemplate(RunPlan& plan, const CommandLine& line, RunLog& log) {
   std::vector<host::RankMode> modes;
   for (const PlannedList& list : plan.lists) {
     if (list.ranked) modes.push_back(list.options.Mode);
@@ -71,11 +94,12 @@ void PlanTemplate(RunPlan& plan, const CommandLine& line) {
   StopAt(plan, plan.chosen.status, Subsystem::kTemplate);
   if (line.template_file) {
     AddNamedFile(plan.named, "template", *line.template_file, plan.chosen.file_id);
+    CheckLog(plan, log);
   }
 }
 
 // Before config.NODE is read: a wrong exclude file touches nothing.
-void PlanExclusions(RunPlan& plan, const CommandLine& line, PlanReader reader) {
+void PlanExclusions(RunPlan& plan, const CommandLine& line, PlanReader reader, RunLog& log) {
   for (const std::string& name : line.exclude_names) host::AddExcludedName(plan.excluded, name);
   for (const std::string& file : line.exclude_files) {
     ExcludeFileStep step;
@@ -87,6 +111,7 @@ void PlanExclusions(RunPlan& plan, const CommandLine& line, PlanReader reader) {
       platform::FileId id;
       step.read = host::AddExcludedNamesFromFile(plan.excluded, step.mapped.path, &id);
       AddNamedFile(plan.named, "exclude file", file, id);
+      CheckLog(plan, log);
       step.too_long = step.read.error_number == host::kExcludeFileTooLong;
     }
     if (step.too_long) {
@@ -191,14 +216,17 @@ void PlanTargets(RunPlan& plan, const CommandLine& line, PlanReader reader) {
 
 }  // namespace
 
-RunPlan MakeRunPlan(const CommandLine& line, host::UserFileLocation location, PlanReader reader) {
+RunPlan MakeRunPlan(const CommandLine& line, host::UserFileLocation location, PlanReader reader,
+                    RunLog& log) {
   RunPlan plan;
   plan.location = std::move(location);
   const bool run = reader == PlanReader::kRun;
+  PlanLog(plan, line, log);
   if (!PlanLists(plan, line)) return plan;
-  PlanTemplate(plan, line);
   if (plan.stop && run) return plan;
-  PlanExclusions(plan, line, reader);
+  PlanTemplate(plan, line, log);
+  if (plan.stop && run) return plan;
+  PlanExclusions(plan, line, reader, log);
   if (plan.stop && run) return plan;
   PlanUserFile(plan);
   if (plan.users_open) PlanReadPass(plan, reader);
