@@ -178,7 +178,7 @@ void PlanReadPass(RunPlan& plan, PlanReader reader) {
 // Every target is decided once the read pass is over, and before any
 // bulletin is written: a name that is refused, leads nowhere, names a file
 // the run reads or an earlier list's bulletin again changes nothing.
-void PlanTargets(RunPlan& plan, const CommandLine& line, PlanReader reader) {
+void PlanTargets(RunPlan& plan, const CommandLine& line, PlanReader reader, RunLog& log) {
   const platform::FileId host_files[] = {plan.location.config_id, plan.users.id};
   for (std::size_t i = 0; i < plan.lists.size(); ++i) {
     PlannedList& list = plan.lists[i];
@@ -199,6 +199,8 @@ void PlanTargets(RunPlan& plan, const CommandLine& line, PlanReader reader) {
     }
     list.clash = NamedFileClash(plan.named, list.options.OutputName, *list.target);
     if (!list.clash.empty()) StopWithLine(plan, PlanStop::Kind::kWrongArgument, list.clash);
+    // Nor is the log, then, written: which of the two was meant is unclear.
+    if (!list.clash.empty() && log.given && list.target->file_id == log.id) log.clash = list.clash;
     for (std::size_t earlier = 0; earlier < i; ++earlier) {
       const std::optional<platform::BulletinTarget>& other = plan.lists[earlier].target;
       if (!other || !other->status.ok() || !bulletin::SameBulletin(*other, *list.target)) {
@@ -231,7 +233,7 @@ RunPlan MakeRunPlan(const CommandLine& line, host::UserFileLocation location, Pl
   PlanUserFile(plan);
   if (plan.users_open) PlanReadPass(plan, reader);
   if (plan.stop && run) return plan;
-  PlanTargets(plan, line, reader);
+  PlanTargets(plan, line, reader, log);
   return plan;
 }
 
