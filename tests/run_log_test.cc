@@ -158,7 +158,6 @@ TEST_F(RunLogTest, ALogThatCannotBeWrittenIsToldOnceAndTheRunGoesOn) {
   ASSERT_EQ(::chmod(Log().c_str(), 0444), 0);
   Invocation run = Logged({"-q", "--log", Log(), "1", "10", "U", out + "/BULL.TXT"});
   if (::geteuid() == 0) run = AsNobody(run);
-  if (::geteuid() == 0) run.environment["SOURCE_DATE_EPOCH"] = "1798173007";
   Outcome outcome = RunProcess(run);
   EXPECT_EQ(outcome.exit_code, 0);
   EXPECT_EQ(WithBoardShown(outcome.console, dir.path),
