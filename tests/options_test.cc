@@ -103,6 +103,9 @@ TEST_F(OptionsTest, AMissingExcludeFileStopsWithItsErrorNumber) {
 // failure when it does not, so that cron mails failures alone.
 TEST_F(OptionsTest, AQuietRunShowsOnlyFailures) {
   WriteBoard(SmallBoard());
+  const std::string board = dir.path;
+  // A stop's own line, then on the console what failed and how to ask
+  // --check about it.
   const struct {
     std::vector<std::string> arguments;
     std::string console;
@@ -112,16 +115,22 @@ TEST_F(OptionsTest, AQuietRunShowsOnlyFailures) {
       {{"--quiet", "1", "10", "U", Bulletin()}, "", "", 0},
       {{"-q", "--exclude", "x", "1", "10", "U", Bulletin()}, "", "", 0},
       {{"-q", "1", "10", "U", dir / "nowhere/BULL.TXT"},
-       "",
+       "moltnray: $BOARD/nowhere/BULL.TXT: path not found; see: SYSTEM=$BOARD moltnray --check 1 "
+       "10 U $BOARD/nowhere/BULL.TXT\n",
        "Runtime error 003 at 0004:0001.\n",
        3},
-      {{"-q", "9", "10", "U", Bulletin()}, "", "Runtime error 002 at 0002:0001.\n", 2},
+      {{"-q", "9", "10", "U", Bulletin()},
+       "moltnray: config.9 ($BOARD/config.9): file not found; see: SYSTEM=$BOARD moltnray --check "
+       "9 10 U $BOARD/BULL.TXT\n",
+       "Runtime error 002 at 0002:0001.\n",
+       2},
+      // A wrong command line has its own lines already.
       {{"-q", "1", "10", "U"}, SyntaxText(), "", 64},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
     Outcome outcome = RunProcess(Run(c.arguments));
-    EXPECT_EQ(outcome.console, c.console);
+    EXPECT_EQ(WithBoardShown(outcome.console, board), c.console);
     EXPECT_EQ(outcome.output, c.output);
     EXPECT_EQ(outcome.exit_code, c.exit_code);
   }
@@ -129,7 +138,10 @@ TEST_F(OptionsTest, AQuietRunShowsOnlyFailures) {
 
   board::WriteFileBytes(dir / "config.1", board::EncodeConfig(dir / "elsewhere"));
   Outcome outcome = RunProcess(Run({"--quiet", "1", "10", "U", Bulletin()}));
-  EXPECT_EQ(outcome.console, "Error! Users.Dat doesn't seem to be available!\n");
+  EXPECT_EQ(WithBoardShown(outcome.console, board),
+            "Error! Users.Dat doesn't seem to be available!\n"
+            "moltnray: $BOARD/elsewhere\\users.dat ($BOARD/elsewhere/users.dat): path not found; "
+            "see: SYSTEM=$BOARD moltnray --check 1 10 U $BOARD/BULL.TXT\n");
   EXPECT_EQ(outcome.exit_code, 1);
 }
 

@@ -188,3 +188,35 @@ TEST_F(WindowsProgramTest, DriveMappings) {
 }
 
 }  // namespace
+
+namespace {
+
+// The log as on Linux: each run's line at the end, with the system's line
+// end, and the quiet stop's line naming the file.
+TEST_F(WindowsProgramTest, LogsEachRunAndSaysWhyAQuietRunStops) {
+  WriteWindowsBoard(SmallBoard());
+  const std::string log = WindowsPath(dir / "top.log");
+  Invocation works = Wine({"-q", "--log", log, "1", "2", "U", WindowsBulletin()});
+  Invocation fails = Wine({"-q", "--log", log, "9", "2", "U", WindowsBulletin()});
+  for (Invocation* run : {&works, &fails}) {
+    run->environment["SOURCE_DATE_EPOCH"] = "1798173007";
+    run->environment["TZ"] = "UTC";
+  }
+  Outcome worked = RunProcess(works);
+  EXPECT_EQ(worked.exit_code, 0) << worked.console;
+  EXPECT_EQ(worked.console, "");
+  Outcome failed = RunProcess(fails);
+  EXPECT_EQ(failed.exit_code, 2);
+  const std::string config = WindowsPath(dir / "config.9");
+  EXPECT_EQ(failed.console.substr(0, failed.console.find("; see: ")),
+            "moltnray: config.9 (" + config + "): file not found");
+  const std::string written = ReadFile(dir / "top.log");
+  EXPECT_NE(written.find(" node 1: wrote " + WindowsBulletin() + " (2 rows); exit 0\r\n"),
+            std::string::npos)
+      << written;
+  EXPECT_NE(written.find(" node 9: config.9 (" + config + "): file not found; exit 2\r\n"),
+            std::string::npos)
+      << written;
+}
+
+}  // namespace

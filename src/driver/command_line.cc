@@ -80,7 +80,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
     bool takes_name = word == "--exclude" || StartsWith(word, "--exclude=");
     bool takes_file = word == "--exclude-file" || StartsWith(word, "--exclude-file=");
     bool takes_template = word == "--template" || StartsWith(word, "--template=");
-    if (takes_name || takes_file || takes_template) {
+    bool takes_log = word == "--log" || StartsWith(word, "--log=");
+    if (takes_name || takes_file || takes_template || takes_log) {
       std::string option = word.substr(0, word.find('='));
       std::string value;
       if (word.size() > option.size()) {
@@ -94,6 +95,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
       }
       if (takes_template) {
         line.template_file = value;
+      } else if (takes_log) {
+        line.log_file = value;
       } else {
         (takes_name ? line.exclude_names : line.exclude_files).push_back(value);
       }

@@ -25,6 +25,7 @@ struct CommandLine {
   std::string wrong_option;                  // the message for kWrongOption
   host::DriveMap drives;                     // --drive LETTER=DIRECTORY
   std::optional<std::string> template_file;  // --template FILE; none: the built-in one
+  std::optional<std::string> log_file;       // --log FILE: a line for each run
   bool quiet = false;                        // --quiet, -q: no console lines unless it fails
   bool plain_template = false;               // --print-template plain: no colour codes
 };

@@ -1,5 +1,7 @@
 #include "driver/named_files.h"
 
+#include <string_view>
+
 #include "driver/shown_text.h"
 
 namespace driver {
@@ -9,15 +11,39 @@ void AddNamedFile(std::vector<NamedFile>& files, const char* role, const std::st
   if (id.known) files.push_back(NamedFile{role, name, id});
 }
 
+namespace {
+
+// The first of `files` that is `id`, the log's own entry aside; none when
+// there is none.
+const NamedFile* SameFile(std::span<const NamedFile> files, const platform::FileId& id,
+                          const std::string& log_name) {
+  for (const NamedFile& file : files) {
+    if (file.id != id) continue;
+    if (std::string_view(file.role) == "log" && file.name == log_name) continue;
+    return &file;
+  }
+  return nullptr;
+}
+
+std::string Clash(const std::string& name, const NamedFile& file, const char* needs) {
+  return Shown(name) + ": the same file as the " + file.role + " " + Shown(file.name) + "; " +
+         needs + " needs a file of its own";
+}
+
+}  // namespace
+
 std::string NamedFileClash(std::span<const NamedFile> files, const std::string& bulletin_name,
                            const platform::BulletinTarget& target) {
   if (target.write == platform::BulletinWrite::kDevice || !target.file_id.known) return {};
-  for (const NamedFile& file : files) {
-    if (file.id != target.file_id) continue;
-    return Shown(bulletin_name) + ": the same file as the " + file.role + " " + Shown(file.name) +
-           "; a bulletin needs a file of its own";
-  }
-  return {};
+  const NamedFile* same = SameFile(files, target.file_id, {});
+  return same ? Clash(bulletin_name, *same, "a bulletin") : std::string();
+}
+
+std::string LogClash(std::span<const NamedFile> files, const std::string& log_name,
+                     const platform::FileId& log_id) {
+  if (!log_id.known) return {};
+  const NamedFile* same = SameFile(files, log_id, log_name);
+  return same ? Clash(log_name, *same, "the log") : std::string();
 }
 
 }  // namespace driver

@@ -10,11 +10,12 @@
 
 namespace driver {
 
-// A file the command line names for the run to use besides its bulletins:
-// the template and the exclude files. No bulletin may be one of them, or
-// the run would overwrite what it reads; they may be one another.
+// A file of the run besides its bulletins: the template, the exclude files,
+// the host's config.NODE and users.dat, and the log. No bulletin may be one
+// of them, or the run would overwrite what it reads; the files it only
+// reads may be one another, but the log is a file of its own.
 struct NamedFile {
-  const char* role;  // "template", "exclude file"
+  const char* role;  // "template", "exclude file", "configuration", "users.dat", "log"
   std::string name;  // as given
   platform::FileId id;
 };
@@ -29,6 +30,11 @@ void AddNamedFile(std::vector<NamedFile>& files, const char* role, const std::st
 // a device may be both: writing it overwrites no file.
 std::string NamedFileClash(std::span<const NamedFile> files, const std::string& bulletin_name,
                            const platform::BulletinTarget& target);
+
+// The one line of a wrong command line when the log `log_name`, of
+// identity `log_id`, is one of the other `files`; empty when it is none.
+std::string LogClash(std::span<const NamedFile> files, const std::string& log_name,
+                     const platform::FileId& log_id);
 
 }  // namespace driver
 

@@ -10,15 +10,18 @@
 #include "bulletin/bulletin_template.h"
 #include "bulletin/bulletin_writer.h"
 #include "driver/check/setup_check.h"
+#include "driver/check_command.h"
 #include "driver/command_line.h"
 #include "driver/console_lines.h"
 #include "driver/console_texts.h"
 #include "driver/exit_codes.h"
 #include "driver/memory_reserve.h"
+#include "driver/run_log.h"
 #include "driver/run_plan.h"
 #include "driver/run_stop.h"
 #include "driver/run_template.h"
 #include "driver/shown_text.h"
+#include "driver/stop_words.h"
 #include "driver/usage_text.h"
 #include "host/host_config.h"
 #include "host/user_file.h"
@@ -32,6 +35,16 @@
 namespace driver {
 
 namespace {
+
+// What a run did, for the last line of a quiet run that stops and for the
+// log's line.
+struct RunRecord {
+  std::vector<std::string> words;  // the command line, without the program's name
+  CommandLine line;
+  RunLog log;
+  std::string said;  // what it wrote, or why it stopped
+  bool user_break = false;
+};
 
 // The lookup of the node's user file, made before the first line is
 // written, so that no line reaches config.NODE or users.dat through a
@@ -69,53 +82,64 @@ int StopAsPlanned(const PlanStop& stop) {
   throw stop.stop;
 }
 
-int RunSequence(const CommandLine& line, host::UserFileLocation location) {
+int RunSequence(RunRecord& record, host::UserFileLocation location) {
+  const CommandLine& line = record.line;
   // Quiet: the lines that tell of a failure only.
   const bool shown = !line.quiet;
   for (const char* banner_line : kBanner) ConsoleLine(banner_line, shown);
-  RunPlan plan = MakeRunPlan(line, std::move(location), PlanReader::kRun);
+  RunPlan plan = MakeRunPlan(line, std::move(location), PlanReader::kRun, record.log);
   if (!plan.chosen.warning.empty()) {
     ConsoleLine("moltnray: warning: " + Shown(plan.chosen.warning), shown);
   }
-  if (plan.stop) return StopAsPlanned(plan.stop);
+  if (plan.stop) {
+    record.said = PlanStopWords(line, plan);
+    return StopAsPlanned(plan.stop);
+  }
 
   // One after another, each replaced whole: a stop part-way leaves the
   // earlier ones new and the rest as they were.
   const std::tm now = RunLocalTime();
+  std::string wrote = "wrote ";
   for (std::size_t i = 0; i < plan.lists.size(); ++i) {
     PlannedList& list = plan.lists[i];
     bulletin::BulletinFacts facts{list.options.Mode, list.options.TableSize, plan.scanned->totals,
                                   plan.scanned->records, now};
     bulletin::WrittenBulletin written = bulletin::WriteBulletin(
         *list.target, LayoutOf(plan.chosen), facts, plan.users, list.rows, plan.scan_plan.threads);
+    if (!written.status.ok()) record.said = WriteStopWords(plan, list, written);
     StopOnFailure(written.status,
                   written.read_back_failed ? Subsystem::kUserFile : Subsystem::kBulletin);
+    wrote += std::string(i == 0 ? "" : ", ") + Shown(list.options.OutputName) + " (" +
+             std::to_string(list.rows.size()) + (list.rows.size() == 1 ? " row)" : " rows)");
     // The rows of this list are no longer needed: a long one does not stay
     // while the next is built.
     std::vector<ranking::RankEntry>().swap(list.rows);
     if (i + 1 == plan.lists.size()) {
-      StopOnFailure(host::CloseUserFile(plan.users), Subsystem::kUserFile);
+      platform::Status closed = host::CloseUserFile(plan.users);
+      if (!closed.ok()) {
+        record.said = FileStopWords(plan.location.directory + "\\users.dat",
+                                    plan.location.user_file, CauseWords(closed.error_number));
+      }
+      StopOnFailure(closed, Subsystem::kUserFile);
     }
     ConsoleLine(kCreatedPrefix + list.options.OutputName + kCreatedSuffix, shown);
   }
+  record.said = wrote;
   ConsoleLine(kClosing, shown);
   return 0;
 }
 
-}  // namespace
-
-int RunProgram(std::span<const char* const> arguments) {
-  platform::ShareOneHeapAmongThreads();
-  MemoryForTheStop memory;
-  if (!memory.kept) {
-    WriteStopMessage(RunStop{kOutOfMemory, Subsystem::kDriver, Operation::kAllocate});
-    return kOutOfMemory;
-  }
+// The run from its command line to its exit code, every stop caught.
+int RunCommand(std::span<const char* const> arguments, RunRecord& record) {
   try {
     StopOnFailure(platform::OpenMissingStandardStreams(), Subsystem::kDriver);
-    std::vector<std::string> words;
-    for (const char* argument : arguments) words.push_back(argument);
-    CommandLine line = ParseCommandLine(words);
+    for (const char* argument : arguments) record.words.push_back(argument);
+    record.line = ParseCommandLine(record.words);
+    const CommandLine& line = record.line;
+    if (line.action == CommandLine::Action::kRun ||
+        line.action == CommandLine::Action::kWrongOption) {
+      record.log = OpenRunLog(line.log_file, line.drives, true);
+    }
     switch (line.action) {
       case CommandLine::Action::kHelp:
         WriteLines(platform::StandardStream::kOutput, kUsage);
@@ -126,6 +150,7 @@ int RunProgram(std::span<const char* const> arguments) {
         return 0;
       }
       case CommandLine::Action::kWrongOption:
+        record.said = Shown(line.wrong_option);
         return ReportWrongUsage(line.wrong_option);
       case CommandLine::Action::kCheck:
         return RunSetupCheck(line, LookUpHostFiles(line));
@@ -139,20 +164,67 @@ int RunProgram(std::span<const char* const> arguments) {
       case CommandLine::Action::kRun:
         break;
     }
-    return RunSequence(line, LookUpHostFiles(line));
+    return RunSequence(record, LookUpHostFiles(line));
   } catch (const RunStop& stop) {
     if (!stop.user_break) WriteStopMessage(stop);
+    record.user_break = stop.user_break;
+    if (record.said.empty() || stop.user_break || stop.subsystem == Subsystem::kDriver) {
+      record.said = RunStopWords(stop);
+    }
     return stop.number;
   } catch (const std::bad_alloc&) {
     RunStop stop{kOutOfMemory, Subsystem::kDriver, Operation::kAllocate};
     WriteStopMessage(stop);
+    record.said.clear();
     return stop.number;
   } catch (...) {
     // A fault of the program itself: a stop all the same, never an abort.
     RunStop stop{kInternalFailure, Subsystem::kDriver, Operation::kNone};
     WriteStopMessage(stop);
+    record.said.clear();
     return stop.number;
   }
+}
+
+// After the run's own lines: under --quiet, where nobody sees the screen,
+// a stop says why and how to ask --check about it; then the log's line.
+void EndRun(RunRecord& record, int exit_code) {
+  const CommandLine& line = record.line;
+  if (line.action != CommandLine::Action::kRun &&
+      line.action != CommandLine::Action::kWrongOption) {
+    return;
+  }
+  if (record.said.empty()) record.said = CauseWords(exit_code);
+  if (line.quiet && line.action == CommandLine::Action::kRun && exit_code != 0 &&
+      exit_code != kExitUsage && !record.user_break) {
+    std::string text =
+        "moltnray: " + record.said + "; see: " +
+        CheckCommand(record.words, line.operands.size(), platform::EnvironmentValue("SYSTEM"));
+    text += platform::kLineEnd;
+    // Nothing more can be done if this fails too.
+    WriteOffHostFiles(platform::StandardStream::kError, text);
+  }
+  const std::string* node = line.operands.empty() ? nullptr : &line.operands.front();
+  AppendToRunLog(record.log, RunLogLine(RunLocalTime(), node, record.said, exit_code));
+}
+
+}  // namespace
+
+int RunProgram(std::span<const char* const> arguments) {
+  platform::ShareOneHeapAmongThreads();
+  MemoryForTheStop memory;
+  if (!memory.kept) {
+    WriteStopMessage(RunStop{kOutOfMemory, Subsystem::kDriver, Operation::kAllocate});
+    return kOutOfMemory;
+  }
+  RunRecord record;
+  const int exit_code = RunCommand(arguments, record);
+  try {
+    EndRun(record, exit_code);
+  } catch (...) {
+    // Out of memory for the words: the exit code stands.
+  }
+  return exit_code;
 }
 
 }  // namespace driver

@@ -34,6 +34,29 @@ void StopWithLine(RunPlan& plan, PlanStop::Kind kind, std::string message) {
   StopAt(plan, std::move(stop));
 }
 
+// The log is a file of its own: never one the run reads, nor a bulletin.
+// Checked each time the table of the run's files grows.
+void CheckLog(RunPlan& plan, RunLog& log) {
+  if (!log.given || !log.clash.empty()) return;
+  log.clash = LogClash(plan.named, log.name, log.id);
+  if (!log.clash.empty()) StopWithLine(plan, PlanStop::Kind::kWrongArgument, log.clash);
+}
+
+// First of all, so that a stop anywhere can be logged; the host's files,
+// looked up already, are the first it may not be.
+void PlanLog(RunPlan& plan, const CommandLine& line, RunLog& log) {
+  if (!line.operands.empty()) {
+    AddNamedFile(plan.named, "configuration", "config." + line.operands.front(),
+                 plan.location.config_id);
+    AddNamedFile(plan.named, "users.dat", plan.location.directory + "\\users.dat",
+                 host::UserFileIdentity(plan.location.user_file));
+  }
+  if (!log.given) return;
+  log.hosts_known = !line.operands.empty();
+  AddNamedFile(plan.named, "log", log.name, log.id);
+  CheckLog(plan, log);
+}
+
 // The lists of the command line; --check NODE OUTFILE has one bulletin and
 // no table.
 bool PlanLists(RunPlan& plan, const CommandLine& line) {
@@ -73,7 +96,7 @@ void WaitForWriter(RunPlan& plan, const std::string& name) {
 
 // The template first: a wrong one stops the run before any other file is
 // read.
-void PlanTemplate(RunPlan& plan, const CommandLine& line, PlanReader reader) {
+void PlanTemplate(RunPlan& plan, const CommandLine& line, PlanReader reader, RunLog& log) {
   if (line.template_file) {
     host::MappedName mapped = host::MapHostName(line.drives, *line.template_file);
     if (LeftUnread(reader, mapped)) {
@@ -95,11 +118,12 @@ void PlanTemplate(RunPlan& plan, const CommandLine& line, PlanReader reader) {
   StopAt(plan, plan.chosen.status, Subsystem::kTemplate);
   if (line.template_file) {
     AddNamedFile(plan.named, "template", *line.template_file, plan.chosen.file_id);
+    CheckLog(plan, log);
   }
 }
 
 // Before config.NODE is read: a wrong exclude file touches nothing.
-void PlanExclusions(RunPlan& plan, const CommandLine& line, PlanReader reader) {
+void PlanExclusions(RunPlan& plan, const CommandLine& line, PlanReader reader, RunLog& log) {
   for (const std::string& name : line.exclude_names) host::AddExcludedName(plan.excluded, name);
   for (const std::string& file : line.exclude_files) {
     ExcludeFileStep step;
@@ -114,6 +138,7 @@ void PlanExclusions(RunPlan& plan, const CommandLine& line, PlanReader reader) {
       platform::FileId id;
       step.read = host::AddExcludedNamesFromFile(plan.excluded, step.mapped.path, &id);
       AddNamedFile(plan.named, "exclude file", file, id);
+      CheckLog(plan, log);
       step.too_long = step.read.error_number == host::kExcludeFileTooLong;
     }
     if (step.too_long) {
@@ -180,7 +205,7 @@ void PlanReadPass(RunPlan& plan, PlanReader reader) {
 // Every target is decided once the read pass is over, and before any
 // bulletin is written: a name that is refused, leads nowhere, names a file
 // the run reads or an earlier list's bulletin again changes nothing.
-void PlanTargets(RunPlan& plan, const CommandLine& line, PlanReader reader) {
+void PlanTargets(RunPlan& plan, const CommandLine& line, PlanReader reader, RunLog& log) {
   const platform::FileId host_files[] = {plan.location.config_id, plan.users.id};
   for (std::size_t i = 0; i < plan.lists.size(); ++i) {
     PlannedList& list = plan.lists[i];
@@ -201,6 +226,8 @@ void PlanTargets(RunPlan& plan, const CommandLine& line, PlanReader reader) {
     }
     list.clash = NamedFileClash(plan.named, list.options.OutputName, *list.target);
     if (!list.clash.empty()) StopWithLine(plan, PlanStop::Kind::kWrongArgument, list.clash);
+    // Nor is the log, then, written: which of the two was meant is unclear.
+    if (!list.clash.empty() && log.given && list.target->file_id == log.id) log.clash = list.clash;
     for (std::size_t earlier = 0; earlier < i; ++earlier) {
       const std::optional<platform::BulletinTarget>& other = plan.lists[earlier].target;
       if (!other || !other->status.ok() || !bulletin::SameBulletin(*other, *list.target)) {
@@ -218,19 +245,22 @@ void PlanTargets(RunPlan& plan, const CommandLine& line, PlanReader reader) {
 
 }  // namespace
 
-RunPlan MakeRunPlan(const CommandLine& line, host::UserFileLocation location, PlanReader reader) {
+RunPlan MakeRunPlan(const CommandLine& line, host::UserFileLocation location, PlanReader reader,
+                    RunLog& log) {
   RunPlan plan;
   plan.location = std::move(location);
   const bool run = reader == PlanReader::kRun;
+  PlanLog(plan, line, log);
   if (!PlanLists(plan, line)) return plan;
-  PlanTemplate(plan, line, reader);
   if (plan.stop && run) return plan;
-  PlanExclusions(plan, line, reader);
+  PlanTemplate(plan, line, reader, log);
+  if (plan.stop && run) return plan;
+  PlanExclusions(plan, line, reader, log);
   if (plan.stop && run) return plan;
   PlanUserFile(plan);
   if (plan.users_open) PlanReadPass(plan, reader);
   if (plan.stop && run) return plan;
-  PlanTargets(plan, line, reader);
+  PlanTargets(plan, line, reader, log);
   return plan;
 }
 

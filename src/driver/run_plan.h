@@ -8,6 +8,7 @@
 
 #include "driver/command_line.h"
 #include "driver/named_files.h"
+#include "driver/run_log.h"
 #include "driver/run_options.h"
 #include "driver/run_stop.h"
 #include "driver/run_template.h"
@@ -90,11 +91,13 @@ struct RunPlan {
   std::vector<PlannedList> lists;
 };
 
-// Makes the plan of the run that `line` asks for, step by step: the lists,
+// Makes the plan of the run that `line` asks for, step by step: the check
+// of `log` (opened, or for --check looked at, by the caller), the lists,
 // the template, the exclusions, the configuration (`location`, looked up
 // before the first line was written) and users.dat, the read pass, each
 // list's target and the check that no file is named twice.
-RunPlan MakeRunPlan(const CommandLine& line, host::UserFileLocation location, PlanReader reader);
+RunPlan MakeRunPlan(const CommandLine& line, host::UserFileLocation location, PlanReader reader,
+                    RunLog& log);
 
 }  // namespace driver
 

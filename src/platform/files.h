@@ -79,6 +79,16 @@ Status FileSize(File& file, std::int64_t* size);
 // Writes every byte.
 Status WriteFully(File& file, const void* data, std::size_t size);
 
+// Opens `path` to add to its end, creating it when missing (permissions
+// 0666 less the umask); it is never cut short. A FIFO without a reader is
+// not waited for. A directory is refused (5).
+Status OpenForAppending(const std::string& path, File& file);
+
+// Writes `bytes` at the file's end in one write, so that lines others
+// append at the same time never come between its bytes; a write that
+// takes fewer is kDiskFull.
+Status AppendOnce(File& file, std::string_view bytes);
+
 // Writes the pieces one after another, as one text, gathered into large
 // writes: a big text need not be copied into one string first.
 Status WritePieces(File& file, std::span<const std::string_view> pieces);

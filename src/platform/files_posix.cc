@@ -126,6 +126,37 @@ Status WriteFully(File& file, const void* data, std::size_t size) {
   return Status{};
 }
 
+Status OpenForAppending(const std::string& path, File& file) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
+                0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    if (errno == ENOENT && !IsDirectory(DirectoryOf(path))) {
+      return Failure(kPathNotFound, Operation::kOpen);
+    }
+    return SystemFailure(errno, Operation::kOpen);
+  }
+  File opened;
+  opened.handle = fd;
+  // Its writes may wait again (a FIFO whose reader is slow).
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  file = std::move(opened);
+  return Status{};
+}
+
+Status AppendOnce(File& file, std::string_view bytes) {
+  ssize_t count;
+  do {
+    count = ::write(file.handle, bytes.data(), bytes.size());
+  } while (count < 0 && errno == EINTR);
+  if (count < 0) return SystemFailure(errno, Operation::kWrite);
+  if (static_cast<std::size_t>(count) != bytes.size()) return Failure(kDiskFull, Operation::kWrite);
+  return Status{};
+}
+
 Status CloseFile(File& file) {
   int fd = file.handle;
   file.handle = kNoHandle;

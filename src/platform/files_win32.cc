@@ -101,6 +101,27 @@ Status WriteFully(File& file, const void* data, std::size_t size) {
   return Status{};
 }
 
+Status OpenForAppending(const std::string& path, File& file) {
+  // Append access alone: every write goes to the end, as other nodes' do.
+  HANDLE opened = ::CreateFileA(path.c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) return LastFailure(Operation::kOpen);
+  File result;
+  result.handle = opened;
+  file = std::move(result);
+  return Status{};
+}
+
+Status AppendOnce(File& file, std::string_view bytes) {
+  DWORD count = 0;
+  if (!::WriteFile(file.handle, bytes.data(), static_cast<DWORD>(bytes.size()), &count, nullptr)) {
+    return LastFailure(Operation::kWrite);
+  }
+  if (count != bytes.size()) return Failure(kDiskFull, Operation::kWrite);
+  return Status{};
+}
+
 Status CloseFile(File& file) {
   HANDLE handle = file.handle;
   file.handle = kNoHandle;

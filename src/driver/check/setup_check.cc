@@ -12,6 +12,7 @@
 #include "driver/console_lines.h"
 #include "driver/console_texts.h"
 #include "driver/exit_codes.h"
+#include "driver/run_log.h"
 #include "driver/run_options.h"
 #include "driver/run_plan.h"
 #include "driver/run_stop.h"
@@ -190,6 +191,43 @@ void ReportConfiguration(Report& report, const CommandLine& line,
   NoteIfRelative(report, line, "configuration", location.config_path);
 }
 
+// Where a run would add its line; --check itself writes none.
+void ReportLog(Report& report, const CommandLine& line, const RunLog& log) {
+  if (!log.given) return;
+  std::string shown = Shown(log.name);
+  if (log.mapped.status.ok() && log.mapped.path != log.name) {
+    shown += " (" + Shown(log.mapped.path) + ")";
+  }
+  if (!log.clash.empty()) {
+    Fact(report, "log", log.clash);
+    return;
+  }
+  std::string what;
+  if (!log.mapped.status.ok()) {
+    what = "cannot be opened (" + Unmapped(log.mapped.unmapped_drive) + ")";
+  } else {
+    const std::string& path = log.mapped.path;
+    platform::PathFacts facts = platform::LookAtPath(path);
+    // Only its last part missing: its directory is there to make it in.
+    const std::string missing = FirstMissingPart(path, facts.existing);
+    const bool only_name_missing =
+        facts.kind == platform::PathKind::kMissing && !missing.empty() &&
+        path.size() >= missing.size() &&
+        path.compare(path.size() - missing.size(), missing.size(), missing) == 0;
+    if (only_name_missing) {
+      what = "a run makes it and adds its line";
+    } else if (facts.kind == platform::PathKind::kRegularFile && facts.writable) {
+      what = "a run adds its line";
+    } else if (facts.kind == platform::PathKind::kRegularFile) {
+      what = "this user may not write it: a run says so and goes on";
+    } else {
+      what = "cannot be written (" + WhatIsThere(path, facts, {}) + "): a run says so and goes on";
+    }
+  }
+  Fact(report, "log", shown + ": " + what);
+  NoteIfRelative(report, line, "log", log.mapped.path);
+}
+
 // The template, read first as the run reads it, for every list's mode.
 void ReportTemplate(Report& report, const CommandLine& line, const RunPlan& plan) {
   if (!line.template_file) return;
@@ -316,13 +354,15 @@ int RunSetupCheck(const CommandLine& line, host::UserFileLocation location) {
     return ReportWrongUsage(
         "--check takes NODE, NODE OUTFILE, or NODE and one or more COUNT MODE OUTFILE");
   }
-  RunPlan plan = MakeRunPlan(line, std::move(location), PlanReader::kCheck);
+  RunLog log = OpenRunLog(line.log_file, line.drives, false);
+  RunPlan plan = MakeRunPlan(line, std::move(location), PlanReader::kCheck, log);
   Report report;
   for (std::size_t i = 0; i < line.drives.directories.size(); ++i) {
     const std::string& directory = line.drives.directories[i];
     if (directory.empty()) continue;
     Fact(report, "drive", std::string(1, static_cast<char>('A' + i)) + ": is " + Shown(directory));
   }
+  ReportLog(report, line, log);
   ReportTemplate(report, line, plan);
   ReportExcludeFiles(report, line, plan);
   Fact(report, "SYSTEM",

@@ -1,0 +1,224 @@
+#include "driver/stop_words.h"
+
+#include <cstdint>
+
+#include "driver/shown_text.h"
+#include "host/dos_drives.h"
+#include "host/user_record.h"
+#include "platform/write_target.h"
+
+namespace driver {
+
+namespace {
+
+std::string Unmapped(char letter) { return std::string("no --drive maps drive ") + letter + ":"; }
+
+std::string ConfigName(const CommandLine& line) {
+  return "config." + (line.operands.empty() ? std::string() : line.operands.front());
+}
+
+std::string UserFileName(const host::UserFileLocation& location) {
+  return location.directory + "\\users.dat";
+}
+
+std::string RecordWords(std::int64_t record) {
+  if (record < 0) return {};
+  return "record " + std::to_string(record) + " (at byte " +
+         std::to_string(record * static_cast<std::int64_t>(host::kUserRecordSize)) + "): ";
+}
+
+std::string ScanStopWords(const RunPlan& plan) {
+  const scan::ScanStop& stop = plan.scanned->stop;
+  std::string at = RecordWords(stop.record);
+  std::string what;
+  switch (stop.cause) {
+    case scan::StopCause::kNone:
+      return {};
+    case scan::StopCause::kTotals:
+    case scan::StopCause::kKeyCompare:
+    case scan::StopCause::kMemory:
+      what = CauseWords(stop.number);
+      break;
+    case scan::StopCause::kUserFile:
+      what = stop.number == platform::kShortRead ? "users.dat ends inside the record"
+                                                 : CauseWords(stop.number);
+      break;
+  }
+  return FileStopWords(UserFileName(plan.location), plan.location.user_file, at + what);
+}
+
+// A bulletin refused before it is written: what the name leads to, where
+// the number alone would not say it.
+std::string TargetWords(const platform::BulletinTarget& target) {
+  using platform::TargetReason;
+  std::string cause = CauseWords(target.status.error_number);
+  switch (target.reason) {
+    case TargetReason::kEmptyName:
+      return "an empty name";
+    case TargetReason::kHostFile:
+      return cause + ", it is the host's config.NODE or users.dat";
+    case TargetReason::kUntrustedLink:
+      return cause + ", a symbolic link another user made";
+    case TargetReason::kBlockDevice:
+      return cause + ", it is a block device";
+    case TargetReason::kDirectory:
+      return cause + ", it is a directory";
+    case TargetReason::kNotWritable:
+      return cause + ", this user may not write it";
+    case TargetReason::kNewFileRefused:
+      return cause + ", this user may not make a file in its directory";
+    default:
+      return cause;
+  }
+}
+
+std::string BulletinWords(const PlannedList& list) {
+  const std::string& name = list.options.OutputName;
+  if (!list.mapped.status.ok()) {
+    return FileStopWords(name, {}, Unmapped(list.mapped.unmapped_drive));
+  }
+  if (list.target && !list.target->status.ok()) {
+    return FileStopWords(name, list.mapped.path, TargetWords(*list.target));
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string CauseWords(int error_number) {
+  switch (error_number) {
+    case platform::kFileNotFound:
+      return "file not found";
+    case platform::kPathNotFound:
+      return "path not found";
+    case platform::kTooManyOpenFiles:
+      return "too many open files";
+    case platform::kAccessDenied:
+      return "access denied";
+    case platform::kSharingViolation:
+      return "sharing violation, another node holds the file";
+    case platform::kShortRead:
+      return "the file ends too soon";
+    case platform::kDiskFull:
+      return "disk full";
+    case platform::kWriteProtected:
+      return "write-protected disk";
+    case platform::kDriveNotReady:
+      return "drive not ready";
+    case platform::kWriteFault:
+      return "write fault";
+    case platform::kReadFault:
+      return "read fault";
+    case platform::kGeneralFailure:
+      return "general failure";
+    case kOutOfMemory:
+      return "out of memory";
+    case kFloatOverflow:
+      return "a total grows beyond the range of a double";
+    case kFloatInvalid:
+      return "a total or a key is not a number";
+    case kInternalFailure:
+      return "a fault of the program";
+    case kUserBreakExit:
+      return "stopped by Ctrl-C";
+    default:
+      return "error " + std::to_string(error_number);
+  }
+}
+
+std::string FileStopWords(const std::string& name, const std::string& mapped,
+                          const std::string& cause) {
+  std::string words = Shown(name);
+  if (!mapped.empty() && mapped != name) words += " (" + Shown(mapped) + ")";
+  return words + ": " + cause;
+}
+
+std::string PlanStopWords(const CommandLine& line, const RunPlan& plan) {
+  const PlanStop& stop = plan.stop;
+  switch (stop.kind) {
+    case PlanStop::Kind::kNone:
+      return {};
+    case PlanStop::Kind::kSyntax:
+      return "wrong command line: NODE COUNT MODE OUTFILE [COUNT MODE OUTFILE]... expected";
+    case PlanStop::Kind::kWrongTemplate:
+    case PlanStop::Kind::kWrongArgument:
+      return Shown(stop.message);
+    case PlanStop::Kind::kNoUserFile:
+    case PlanStop::Kind::kStop:
+      break;
+  }
+  const host::UserFileLocation& location = plan.location;
+  const int number = stop.stop.number;
+  switch (stop.stop.subsystem) {
+    case Subsystem::kTemplate: {
+      const std::string name = line.template_file.value_or(std::string());
+      if (plan.chosen.path.empty() && host::DriveLetter(name) != 0 &&
+          number == platform::kPathNotFound) {
+        return FileStopWords(name, {}, Unmapped(host::DriveLetter(name)));
+      }
+      return FileStopWords(name, plan.chosen.path, CauseWords(number));
+    }
+    case Subsystem::kExcludedUsers:
+      for (const ExcludeFileStep& step : plan.exclude_files) {
+        if (step.read.ok()) continue;
+        if (!step.mapped.status.ok()) {
+          return FileStopWords(step.name, {}, Unmapped(step.mapped.unmapped_drive));
+        }
+        return FileStopWords(step.name, step.mapped.path, CauseWords(step.read.error_number));
+      }
+      break;
+    case Subsystem::kHostConfig: {
+      if (location.unmapped_drive != 0) {
+        return FileStopWords(ConfigName(line), {}, Unmapped(location.unmapped_drive));
+      }
+      std::string cause = CauseWords(number);
+      if (number == platform::kShortRead) {
+        cause = "shorter than the " + std::to_string(host::kConfigBlockSize) + " bytes a run reads";
+      }
+      return FileStopWords(ConfigName(line), location.config_path, cause);
+    }
+    case Subsystem::kBulletin:
+      for (const PlannedList& list : plan.lists) {
+        std::string words = BulletinWords(list);
+        if (!words.empty()) return words;
+      }
+      break;
+    default:
+      break;
+  }
+  if (stop.kind == PlanStop::Kind::kNoUserFile) {
+    if (location.user_file.empty()) {
+      return FileStopWords(UserFileName(location), {},
+                           location.unmapped_drive != 0 ? Unmapped(location.unmapped_drive)
+                                                        : CauseWords(platform::kPathNotFound));
+    }
+    return FileStopWords(UserFileName(location), location.user_file,
+                         CauseWords(plan.users_opened.error_number));
+  }
+  if (plan.scanned && plan.scanned->stop.cause != scan::StopCause::kNone) {
+    return ScanStopWords(plan);
+  }
+  return RunStopWords(stop.stop);
+}
+
+std::string WriteStopWords(const RunPlan& plan, const PlannedList& list,
+                           const bulletin::WrittenBulletin& written) {
+  const platform::Status& status = written.status;
+  if (written.read_back_failed) {
+    return FileStopWords(UserFileName(plan.location), plan.location.user_file,
+                         "reading a row back: " + CauseWords(status.error_number));
+  }
+  return FileStopWords(list.options.OutputName, list.target ? list.target->path : list.mapped.path,
+                       CauseWords(status.error_number));
+}
+
+std::string RunStopWords(const RunStop& stop) {
+  if (stop.user_break) return CauseWords(kUserBreakExit);
+  if (stop.subsystem == Subsystem::kDriver &&
+      stop.operation == StopOperation(platform::Operation::kWrite)) {
+    return "the console: " + CauseWords(stop.number);
+  }
+  return CauseWords(stop.number);
+}
+
+}  // namespace driver
