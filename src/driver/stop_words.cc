@@ -137,6 +137,7 @@ std::string PlanStopWords(const CommandLine& line, const RunPlan& plan) {
   const PlanStop& stop = plan.stop;
   switch (stop.kind) {
     case PlanStop::Kind::kNone:
+    case PlanStop::Kind::kWaitsForWriter:  // --check's alone
       return {};
     case PlanStop::Kind::kSyntax:
       return "wrong command line: NODE COUNT MODE OUTFILE [COUNT MODE OUTFILE]... expected";
