@@ -232,14 +232,14 @@ TEST_F(SetupCheckTest, TheReadPassStopsWhereTheRunStops) {
        {{"A", "", 0, 0, 5, 0}, {"B", "", 0, 0, 1, 0}, {"C", "", 0, 0, nan, 0}},
        0,
        uploads,
-       "read pass: stops at record 3 (from byte 2000): the ranking compares a key that is not a "
+       "read pass: stops at record 2 (at byte 2000): the ranking compares a key that is not a "
        "number (NaN) (error 207)",
        207},
       {"a NaN key that only the second list ranks",
        {{"A", "", 0, 0, 5, 1}, {"B", "", 0, 0, 1, nan}, {"C", "", 0, 0, 2, 3}},
        0,
        both,
-       "read pass: stops at record 2 (from byte 1000): the ranking compares a key that is not a "
+       "read pass: stops at record 1 (at byte 1000): the ranking compares a key that is not a "
        "number (NaN) (error 207)",
        207},
       {"the second list's NaN, then a total that overflows, then the first list's NaN",
@@ -250,7 +250,7 @@ TEST_F(SetupCheckTest, TheReadPassStopsWhereTheRunStops) {
         {"E", "", 0, 0, nan, 0}},
        0,
        both,
-       "read pass: stops at record 2 (from byte 1000): the ranking compares a key that is not a "
+       "read pass: stops at record 1 (at byte 1000): the ranking compares a key that is not a "
        "number (NaN) (error 207)",
        207},
       {"a NaN that no list ranks",
@@ -263,18 +263,18 @@ TEST_F(SetupCheckTest, TheReadPassStopsWhereTheRunStops) {
        {{"A", "", 0, 0, max, 0}, {"B", "", 0, 0, 0, 0}, {"C", "", 0, 0, max, 0}},
        0,
        both,
-       "read pass: stops at record 3 (from byte 2000): a total grows beyond the range of a double "
+       "read pass: stops at record 2 (at byte 2000): a total grows beyond the range of a double "
        "(error 205)",
        205},
       {"totals that are not a number",
        {{"A", "", 0, 0, 0, inf}, {"B", "", 0, 0, 0, -inf}},
        0,
        uploads,
-       "read pass: stops at record 2 (from byte 1000): a total is not a number (infinities of "
+       "read pass: stops at record 1 (at byte 1000): a total is not a number (infinities of "
        "opposite signs meet) (error 207)",
        207},
       {"a record cut short", SmallBoard(), 3500, both,
-       "read pass: stops at record 4 (from byte 3000): the record is cut short, users.dat ends "
+       "read pass: stops at record 3 (at byte 3000): the record is cut short, users.dat ends "
        "inside it (error 100)",
        100},
   };
