@@ -421,4 +421,53 @@ TEST_F(SetupCheckTest, TheTemplateServesEveryListsMode) {
   }
 }
 
+// Without lists to rank, --check still refuses a template that no run
+// could use; one that serves some mode is no stop. A run says which mode
+// it lacks.
+TEST_F(SetupCheckTest, ATemplateNoModeCanUseIsWrongWithoutLists) {
+  WriteBoard(SmallBoard());
+  WriteFile(Bulletin(), "earlier");
+  const std::string file = dir / "art.tpl";
+  const std::string none = file + ": no %%row section: a run in any mode stops here";
+  const struct {
+    const char* text;
+    bool with_bulletin;  // NODE OUTFILE, or NODE alone
+    std::string wrong;   // empty: a run would work
+  } cases[] = {
+      {"%%header\nTop users\n%%footer\nend\n", true, none},
+      {"%%header\nTop users\n%%footer\nend\n", false, none},
+      {"a comment, no section at all\n", true, none},
+      {"", true, none},
+      {"%%header\nTop users\n%%row C\n{rank}\n", true, ""},
+      {"%%row\n{rank}\n", false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text) + (c.with_bulletin ? " NODE OUTFILE" : " NODE"));
+    WriteFile(file, c.text);
+    std::vector<std::string> operands = {"--template", file, "--check", "1"};
+    if (c.with_bulletin) operands.push_back(Bulletin());
+    Outcome checked = RunProcess(Run(operands));
+    if (c.wrong.empty()) {
+      EXPECT_EQ(checked.exit_code, 0) << checked.output;
+      EXPECT_NE(checked.output.find("\nverdict: a run would work\n"), std::string::npos)
+          << checked.output;
+      continue;
+    }
+    EXPECT_EQ(checked.exit_code, 64) << checked.output;
+    EXPECT_NE(checked.output.find("\ntemplate: " + c.wrong + "\n"), std::string::npos)
+        << checked.output;
+    EXPECT_NE(checked.output.find("\nverdict: a run would stop: " + c.wrong + " (exit code 64)\n"),
+              std::string::npos)
+        << checked.output;
+  }
+  EXPECT_EQ(ReadFile(Bulletin()), "earlier");
+
+  WriteFile(file, "%%header\nTop users\n%%footer\nend\n");
+  Outcome ran = RunProcess(Run({"--template", file, "1", "10", "U", Bulletin()}));
+  EXPECT_EQ(ran.exit_code, 64);
+  EXPECT_NE(ran.console.find(file + ":5:1: no %%row section for mode U"), std::string::npos)
+      << ran.console;
+  EXPECT_EQ(ReadFile(Bulletin()), "earlier");
+}
+
 }  // namespace
