@@ -251,14 +251,14 @@ TEST_F(SetupCheckTest, TheReadPassStopsWhereTheRunStops) {
        {{"A", "", 0, 0, 5, 0}, {"B", "", 0, 0, 1, 0}, {"C", "", 0, 0, nan, 0}},
        0,
        uploads,
-       "read pass: stops at record 3 (from byte 2000): the ranking compares a key that is not a "
+       "read pass: stops at record 2 (at byte 2000): the ranking compares a key that is not a "
        "number (NaN) (error 207)",
        207},
       {"a NaN key that only the second list ranks",
        {{"A", "", 0, 0, 5, 1}, {"B", "", 0, 0, 1, nan}, {"C", "", 0, 0, 2, 3}},
        0,
        both,
-       "read pass: stops at record 2 (from byte 1000): the ranking compares a key that is not a "
+       "read pass: stops at record 1 (at byte 1000): the ranking compares a key that is not a "
        "number (NaN) (error 207)",
        207},
       {"the second list's NaN, then a total that overflows, then the first list's NaN",
@@ -269,7 +269,7 @@ TEST_F(SetupCheckTest, TheReadPassStopsWhereTheRunStops) {
         {"E", "", 0, 0, nan, 0}},
        0,
        both,
-       "read pass: stops at record 2 (from byte 1000): the ranking compares a key that is not a "
+       "read pass: stops at record 1 (at byte 1000): the ranking compares a key that is not a "
        "number (NaN) (error 207)",
        207},
       {"a NaN that no list ranks",
@@ -282,18 +282,18 @@ TEST_F(SetupCheckTest, TheReadPassStopsWhereTheRunStops) {
        {{"A", "", 0, 0, max, 0}, {"B", "", 0, 0, 0, 0}, {"C", "", 0, 0, max, 0}},
        0,
        both,
-       "read pass: stops at record 3 (from byte 2000): a total grows beyond the range of a double "
+       "read pass: stops at record 2 (at byte 2000): a total grows beyond the range of a double "
        "(error 205)",
        205},
       {"totals that are not a number",
        {{"A", "", 0, 0, 0, inf}, {"B", "", 0, 0, 0, -inf}},
        0,
        uploads,
-       "read pass: stops at record 2 (from byte 1000): a total is not a number (infinities of "
+       "read pass: stops at record 1 (at byte 1000): a total is not a number (infinities of "
        "opposite signs meet) (error 207)",
        207},
       {"a record cut short", SmallBoard(), 3500, both,
-       "read pass: stops at record 4 (from byte 3000): the record is cut short, users.dat ends "
+       "read pass: stops at record 3 (at byte 3000): the record is cut short, users.dat ends "
        "inside it (error 100)",
        100},
   };
@@ -438,6 +438,55 @@ TEST_F(SetupCheckTest, TheTemplateServesEveryListsMode) {
       EXPECT_NE(ran.console.find(wrong), std::string::npos) << ran.console;
     }
   }
+}
+
+// Without lists to rank, --check still refuses a template that no run
+// could use; one that serves some mode is no stop. A run says which mode
+// it lacks.
+TEST_F(SetupCheckTest, ATemplateNoModeCanUseIsWrongWithoutLists) {
+  WriteBoard(SmallBoard());
+  WriteFile(Bulletin(), "earlier");
+  const std::string file = dir / "art.tpl";
+  const std::string none = file + ": no %%row section: a run in any mode stops here";
+  const struct {
+    const char* text;
+    bool with_bulletin;  // NODE OUTFILE, or NODE alone
+    std::string wrong;   // empty: a run would work
+  } cases[] = {
+      {"%%header\nTop users\n%%footer\nend\n", true, none},
+      {"%%header\nTop users\n%%footer\nend\n", false, none},
+      {"a comment, no section at all\n", true, none},
+      {"", true, none},
+      {"%%header\nTop users\n%%row C\n{rank}\n", true, ""},
+      {"%%row\n{rank}\n", false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text) + (c.with_bulletin ? " NODE OUTFILE" : " NODE"));
+    WriteFile(file, c.text);
+    std::vector<std::string> operands = {"--template", file, "--check", "1"};
+    if (c.with_bulletin) operands.push_back(Bulletin());
+    Outcome checked = RunProcess(Run(operands));
+    if (c.wrong.empty()) {
+      EXPECT_EQ(checked.exit_code, 0) << checked.output;
+      EXPECT_NE(checked.output.find("\nverdict: a run would work\n"), std::string::npos)
+          << checked.output;
+      continue;
+    }
+    EXPECT_EQ(checked.exit_code, 64) << checked.output;
+    EXPECT_NE(checked.output.find("\ntemplate: " + c.wrong + "\n"), std::string::npos)
+        << checked.output;
+    EXPECT_NE(checked.output.find("\nverdict: a run would stop: " + c.wrong + " (exit code 64)\n"),
+              std::string::npos)
+        << checked.output;
+  }
+  EXPECT_EQ(ReadFile(Bulletin()), "earlier");
+
+  WriteFile(file, "%%header\nTop users\n%%footer\nend\n");
+  Outcome ran = RunProcess(Run({"--template", file, "1", "10", "U", Bulletin()}));
+  EXPECT_EQ(ran.exit_code, 64);
+  EXPECT_NE(ran.console.find(file + ":5:1: no %%row section for mode U"), std::string::npos)
+      << ran.console;
+  EXPECT_EQ(ReadFile(Bulletin()), "earlier");
 }
 
 }  // namespace

@@ -107,6 +107,53 @@ TEST_F(WindowsProgramTest, StopsWithTheDosErrorNumbers) {
   EXPECT_EQ(ListDirectory(dir.path), before);
 }
 
+// --check tells of each bulletin what the run then meets: the same exit
+// code, and its stop line as the verdict. (A directory this user may not
+// write cannot be made under Wine: root writes any, and for another user
+// Wine grants the access that is asked while the write then fails.)
+TEST_F(WindowsProgramTest, CheckPredictsTheRunForEachBulletinName) {
+  WriteWindowsBoard(SmallBoard());
+  ASSERT_EQ(::mkdir((dir / "GEN").c_str(), 0755), 0);
+  WriteFile(dir / "GEN/RO.TXT", "earlier\r\n");
+  ASSERT_EQ(::chmod((dir / "GEN/RO.TXT").c_str(), 0444), 0);
+  WriteFile(dir / "GEN/OLD.TXT", "earlier\r\n");
+  const struct {
+    const char* what;
+    std::string name;
+    int exit_code;
+  } cases[] = {
+      {"a missing directory", dir / "NOPE/X.TXT", 3},
+      {"two missing directories", dir / "NOPE/DEEPER/X.TXT", 3},
+      {"a file taken for a directory", dir / "GEN/OLD.TXT/X.TXT", 3},
+      {"an existing directory", dir / "GEN", 5},
+      {"a read-only file", dir / "GEN/RO.TXT", 5},
+      {"a new file", dir / "GEN/NEW.TXT", 0},
+      {"an existing file", dir / "GEN/OLD.TXT", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = WindowsPath(c.name);
+    Outcome checked = RunProcess(Wine({"--check", "1", "10", "U", name}));
+    Outcome ran = RunProcess(Wine({"1", "10", "U", name}));
+    EXPECT_EQ(checked.exit_code, c.exit_code) << checked.output;
+    EXPECT_EQ(ran.exit_code, c.exit_code) << ran.output;
+    if (c.exit_code == 0) {
+      EXPECT_NE(checked.output.find("\r\nverdict: a run would work\r\n"), std::string::npos)
+          << checked.output;
+      continue;
+    }
+    const std::string stop = ran.output.substr(0, ran.output.find("\r\n"));
+    EXPECT_EQ(stop, "Runtime error 00" + std::to_string(c.exit_code) + " at 0004:0001.");
+    EXPECT_NE(checked.output.find("\r\nverdict: a run would stop: " + stop + " (exit code " +
+                                  std::to_string(c.exit_code) + ")\r\n"),
+              std::string::npos)
+        << checked.output;
+  }
+  // Refused before anything was made.
+  EXPECT_EQ(ReadFile(dir / "GEN/RO.TXT"), "earlier\r\n");
+  EXPECT_EQ(ListDirectory(dir / "GEN"), (std::vector<std::string>{"NEW.TXT", "OLD.TXT", "RO.TXT"}));
+}
+
 // The host's event batch file after a call, run by cmd as the host runs it:
 // it sets SYSTEM, names the bulletin the DOS way and branches on the exit
 // code. Node 7 has no configuration.

@@ -386,4 +386,11 @@ TemplateError CheckModeServed(const BulletinTemplate& layout, host::RankMode mod
           std::string("no %%row section for mode ") + host::ModeLetter(mode)};
 }
 
+std::string CheckSomeModeServed(const BulletinTemplate& layout) {
+  for (const TemplateSection& section : layout.sections) {
+    if (section.kind == SectionKind::kRow) return {};
+  }
+  return "no %%row section: a run in any mode stops here";
+}
+
 }  // namespace bulletin

@@ -103,6 +103,10 @@ const TemplateSection* SectionFor(const BulletinTemplate& layout, SectionKind ki
 // Wrong when a mode has no row section: the error names the end of the file.
 TemplateError CheckModeServed(const BulletinTemplate& layout, host::RankMode mode);
 
+// What is wrong with a template that has no row section at all, which no
+// run can use whatever its modes; empty when it has one.
+std::string CheckSomeModeServed(const BulletinTemplate& layout);
+
 // The built-in bulletin, as a template file holds it.
 std::string_view BuiltInTemplateText();
 

@@ -237,6 +237,23 @@ TEST(BulletinTemplate, UnservedModeIsNamedAtTheEndOfTheFile) {
   EXPECT_EQ(CheckModeServed(layout, RankMode::kDownloads).what, "no %%row section for mode D");
 }
 
+TEST(BulletinTemplate, ATemplateWithoutAnyRowSectionServesNoMode) {
+  const struct {
+    const char* text;
+    bool served;
+  } cases[] = {
+      {"", false},
+      {"before any section\n", false},
+      {"%%header\ntitle\n%%footer\nend\n", false},
+      {"%%header\ntitle\n%%row M\n{rank}\n", true},
+      {"%%row\n", true},
+  };
+  for (const auto& c : cases) {
+    std::string wrong = CheckSomeModeServed(Parsed(c.text));
+    EXPECT_EQ(wrong, c.served ? "" : "no %%row section: a run in any mode stops here") << c.text;
+  }
+}
+
 TEST(BulletinTemplate, Utf8AfterAByteOrderMarkBecomesCodePage437) {
   BulletinTemplate layout =
       Parsed("\xEF\xBB\xBF%%row\n\xE2\x95\x96 Caf\xC3\xA9 \xE2\x8C\x90 \xE2\x8C\x82\x7F {rank}");

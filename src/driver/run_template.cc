@@ -56,6 +56,13 @@ RunTemplate LoadRunTemplate(const std::optional<std::string>& name, const host::
     chosen.wrong = Located(file, parsed.error);
     return chosen;
   }
+  // Without lists to rank, a template that none could use is wrong all the
+  // same: a run in any mode stops at it.
+  if (std::string unserved = bulletin::CheckSomeModeServed(parsed.layout);
+      modes.empty() && !unserved.empty()) {
+    chosen.wrong = file + ": " + unserved;
+    return chosen;
+  }
   for (host::RankMode mode : modes) {
     bulletin::TemplateError unserved = bulletin::CheckModeServed(parsed.layout, mode);
     if (!unserved.ok()) {

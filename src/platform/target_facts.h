@@ -31,9 +31,10 @@ struct LinkFacts {
 // opening for writing or changing anything; no rule about it is applied
 // here. On Windows names are used as they stand (its paths ignore case
 // already) and some facts are not gathered: no links are followed (`links`
-// stays empty), `user` stays -1, `link_count` 1, `directory_write_error` 0
-// and `directory_id` unknown; /dev/stdout and the like are no descriptors
-// there; a device's identity is not asked.
+// stays empty), `user` stays -1, `link_count` 1, `directory_id` unknown,
+// and `directory_write_error` is asked only for a new file (the directory
+// opened for adding a file, nothing made); /dev/stdout and the like are no
+// descriptors there; a device's identity is not asked.
 struct TargetFacts {
   std::string given;  // the name with this system's separators
   // The links followed, in the order their targets were reached: all of

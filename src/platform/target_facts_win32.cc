@@ -14,6 +14,38 @@ std::string DirectoryOf(const std::string& path) {
   return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
 }
 
+// 0 when this user may add a file to `directory`, else the error: the
+// directory is opened for that access alone, which the system grants or
+// refuses as it would the new file, and nothing is made.
+int AddFileError(const std::string& directory) {
+  HANDLE opened = ::CreateFileA(directory.c_str(), FILE_ADD_FILE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) return static_cast<int>(::GetLastError());
+  ::CloseHandle(opened);
+  return 0;
+}
+
+// The facts of a name that does not exist: its directory must, for a new
+// file to be made there.
+void NoteMissing(TargetFacts& facts, DWORD error) {
+  if (error != ERROR_FILE_NOT_FOUND) {
+    // A missing or non-directory part on the way (ERROR_PATH_NOT_FOUND,
+    // ERROR_DIRECTORY), or what the system said instead.
+    facts.lookup = SystemFailure(static_cast<int>(error), Operation::kOpen);
+    return;
+  }
+  DWORD directory = ::GetFileAttributesA(facts.directory.c_str());
+  if (directory == INVALID_FILE_ATTRIBUTES || (directory & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    facts.lookup = Failure(kPathNotFound, Operation::kOpen);
+    return;
+  }
+  if (int refused = AddFileError(facts.directory); refused != 0) {
+    facts.directory_write_error = ErrorNumber(refused, Operation::kOpen);
+    facts.directory_write_denied = refused == ERROR_ACCESS_DENIED;
+  }
+}
+
 }  // namespace
 
 // Names are used as they stand; links and streams are left to Windows.
@@ -26,7 +58,10 @@ TargetFacts GatherTargetFacts(const std::string& name) {
   facts.name = facts.path;
 
   DWORD attributes = ::GetFileAttributesA(facts.path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return facts;
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    NoteMissing(facts, ::GetLastError());
+    return facts;
+  }
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
     facts.kind = FileKind::kDirectory;
     return facts;

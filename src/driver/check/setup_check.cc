@@ -72,8 +72,10 @@ void ReportExcludeFiles(Report& report, const CommandLine& line, const RunPlan& 
   }
 }
 
+// Counted from 0, as the records are laid out: record n starts at byte
+// n x 1000.
 std::string RecordAt(std::int64_t record) {
-  return "record " + std::to_string(record + 1) + " (from byte " +
+  return "record " + std::to_string(record) + " (at byte " +
          std::to_string(record * static_cast<std::int64_t>(host::kUserRecordSize)) + ")";
 }
 
