@@ -33,16 +33,7 @@ constexpr const char* kUsage =
     "the users.dat they name, the uploaded bytes in ORDER: random, ascending,\n"
     "descending or equal. Its first two users are the sysop's own accounts,\n"
     "Sysop and Sysop Test.\n"
-    "\n"
-    "  --nodes K          write config.1 to config.K (1 to 999; default 1)\n"
-    "  --dos-dir NAME     the configurations store the DOS name NAME, such as\n"
-    "                     'C:\\BBS\\DATA', and DIR is that drive: users.dat is\n"
-    "                     DIR/BBS/DATA/USERS.DAT, the configurations are in DIR/BBS;\n"
-    "                     without it they store DIR's own path\n"
-    "  -h, --help         show this text\n"
-    "\n"
-    "It prints the board's files and a moltnray command to try, with the\n"
-    "--drive to give. Exit: 0 written, 1 it cannot write, 64 a wrong command line.\n";
+    "\n";
 
 // The sysop's own accounts, named as an exclusion names them.
 const char* const kSysopAccounts[] = {"Sysop", "Sysop Test"};
@@ -66,6 +57,7 @@ int main(int argc, char** argv) {
       board::ParseToolCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (line.help) {
     std::fputs(kUsage, stdout);
+    std::fputs(board::kBoardOptionsUsage, stdout);
     return 0;
   }
   if (!line.error.empty()) return WrongCommandLine(line.error);

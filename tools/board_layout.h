@@ -9,6 +9,18 @@
 // this system or by a DOS name on a drive that the board's directory is.
 namespace board {
 
+// The options both board tools take, and what they print, for --help.
+inline constexpr const char* kBoardOptionsUsage =
+    "  --nodes K          write config.1 to config.K (1 to 999; default 1)\n"
+    "  --dos-dir NAME     the configurations store the DOS name NAME, such as\n"
+    "                     'C:\\BBS\\DATA', and DIR is that drive: users.dat is\n"
+    "                     DIR/BBS/DATA/USERS.DAT, the configurations are in DIR/BBS;\n"
+    "                     without it they store DIR's own path\n"
+    "  -h, --help         show this text\n"
+    "\n"
+    "It prints the board's files and a moltnray command to try, with the\n"
+    "--drive to give. Exit: 0 written, 1 it cannot write, 64 a wrong command line.\n";
+
 struct ToolCommandLine {
   bool help = false;
   int nodes = 1;        // --nodes K: config.1 to config.K

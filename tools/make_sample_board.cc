@@ -21,16 +21,7 @@ constexpr const char* kUsage =
     "Writes a made-up board of 26 users into DIR, to try moltnray on: config.1\n"
     "(to config.K) and the users.dat they name. Its first two users are the\n"
     "sysop's own accounts, Sysop and Sysop Test.\n"
-    "\n"
-    "  --nodes K          write config.1 to config.K (1 to 999; default 1)\n"
-    "  --dos-dir NAME     the configurations store the DOS name NAME, such as\n"
-    "                     'C:\\BBS\\DATA', and DIR is that drive: users.dat is\n"
-    "                     DIR/BBS/DATA/USERS.DAT, the configurations are in DIR/BBS;\n"
-    "                     without it they store DIR's own path\n"
-    "  -h, --help         show this text\n"
-    "\n"
-    "It prints the board's files and a moltnray command to try, with the\n"
-    "--drive to give. Exit: 0 written, 1 it cannot write, 64 a wrong command line.\n";
+    "\n";
 
 // The sysop's test account has no calls and no bytes, so that every
 // bulletin of the board is the one it was before the account was there.
@@ -72,6 +63,7 @@ int main(int argc, char** argv) {
       board::ParseToolCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (line.help) {
     std::fputs(kUsage, stdout);
+    std::fputs(board::kBoardOptionsUsage, stdout);
     return 0;
   }
   if (line.error.empty() && line.operands.size() != 1) line.error = "one DIR is needed";
