@@ -53,8 +53,8 @@ struct RunRecord {
 host::UserFileLocation LookUpHostFiles(const CommandLine& line) {
   if (line.operands.empty()) return host::UserFileLocation{};
   host::UserFileLocation location = host::LocateUserFile(line.operands.front(), line.drives);
-  const platform::FileId host_files[] = {location.config_id,
-                                         host::UserFileIdentity(location.user_file)};
+  location.user_file_id = host::UserFileIdentity(location.user_file);
+  const platform::FileId host_files[] = {location.config_id, location.user_file_id};
   KeepStreamsOffHostFiles(host_files);
   return location;
 }

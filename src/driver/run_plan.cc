@@ -49,7 +49,7 @@ void PlanLog(RunPlan& plan, const CommandLine& line, RunLog& log) {
     AddNamedFile(plan.named, "configuration", "config." + line.operands.front(),
                  plan.location.config_id);
     AddNamedFile(plan.named, "users.dat", plan.location.directory + "\\users.dat",
-                 host::UserFileIdentity(plan.location.user_file));
+                 plan.location.user_file_id);
   }
   if (!log.given) return;
   log.hosts_known = !line.operands.empty();

@@ -27,12 +27,13 @@ std::string UserFileNameFromConfig(ConfigBlock block);
 
 // What the lookup of a node's user file found.
 struct UserFileLocation {
-  std::string system;          // SYSTEM as used
-  std::string config_path;     // config.NODE as this system names it
-  platform::FileId config_id;  // never to be written as the bulletin
-  std::string directory;       // the configuration's directory of users.dat, as stored
-  std::string user_file;       // users.dat as this system names it; empty on failure
-  platform::Status status;     // a failure to open, read or close the configuration: kConfig
+  std::string system;             // SYSTEM as used
+  std::string config_path;        // config.NODE as this system names it
+  platform::FileId config_id;     // never to be written as the bulletin
+  std::string directory;          // the configuration's directory of users.dat, as stored
+  std::string user_file;          // users.dat as this system names it; empty on failure
+  platform::FileId user_file_id;  // its identity, when the caller has looked it up
+  platform::Status status;        // a failure to open, read or close the configuration: kConfig
   // A drive without a mapping: config.NODE's (then `status` is 3) or, with
   // `user_file` empty, that of users.dat.
   char unmapped_drive = 0;
