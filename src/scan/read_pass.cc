@@ -181,10 +181,28 @@ bool BlockIn(Scan& scan, std::int64_t block) {
   return SlotOf(scan, block).turn.load() == 2 * block + 1;
 }
 
-// The summing step's wait for `block`. It waits for a later block, a few
-// ahead, so that it wakes once for several blocks, not once for each.
+// A moment's busy wait, for a block a scanning thread is about to bring:
+// cheaper than sleeping and being woken when it comes soon.
+inline void PauseBriefly() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
+// About the time a thread takes to read a few hundred records' worth of
+// bytes: a block that is that close is waited for awake.
+inline constexpr int kSpinsBeforeSleep = 2048;
+
+// The summing step's wait for `block`. It spins a moment first; asleep, it
+// waits for a later block, a few ahead, so that it wakes once for several
+// blocks, not once for each.
 void WaitForBlock(Scan& scan, std::int64_t block, std::int64_t lead) {
-  if (BlockIn(scan, block)) return;
+  for (int spin = 0; spin < kSpinsBeforeSleep; ++spin) {
+    if (BlockIn(scan, block)) return;
+    PauseBriefly();
+  }
   std::int64_t awaited = std::min(block + lead, scan.threaded_blocks - 1);
   std::unique_lock<std::mutex> lock(scan.mutex);
   while (!BlockIn(scan, block)) {
@@ -216,6 +234,20 @@ bool WaitForTurn(const Scan& scan, std::atomic<std::int64_t>& turn, std::int64_t
   return true;
 }
 
+// Reads `block` and puts it in its slot; false when the scan is given up
+// meanwhile.
+bool ScanBlock(Scan& scan, Scanner& self, std::int64_t block) {
+  std::int64_t first = block * scan.block_records;
+  host::RecordBlock read =
+      ReadBlock(scan, self, first, std::min(scan.block_records, scan.threaded_records - first));
+  BlockSlot& slot = SlotOf(scan, block);
+  if (!WaitForTurn(scan, slot.turn, 2 * block)) return false;
+  TakeBlock(scan, self, slot, first, read);
+  slot.turn.store(2 * block + 1);
+  AnnounceBlock(scan, block);
+  return true;
+}
+
 // A scanning thread. It reports everything through the slots and
 // allocates nothing, so nothing thrown can leave it; the signals that end
 // the process are the caller's to take.
@@ -224,15 +256,32 @@ void ScanBlocks(Scan& scan, Scanner& self) {
   for (;;) {
     std::int64_t block = scan.next_block.fetch_add(1, std::memory_order_relaxed);
     if (block >= scan.threaded_blocks || scan.abort.load(std::memory_order_relaxed)) return;
-    std::int64_t first = block * scan.block_records;
-    host::RecordBlock read =
-        ReadBlock(scan, self, first, std::min(scan.block_records, scan.threaded_records - first));
-    BlockSlot& slot = SlotOf(scan, block);
-    if (!WaitForTurn(scan, slot.turn, 2 * block)) return;
-    TakeBlock(scan, self, slot, first, read);
-    slot.turn.store(2 * block + 1);
-    AnnounceBlock(scan, block);
+    if (!ScanBlock(scan, self, block)) return;
   }
+}
+
+// The next block not yet taken, for the summing step to read itself while
+// it waits for `waiting`: only one whose slot is free already, within the
+// ring from the block it waits for, so that it never waits for itself.
+bool ClaimBlock(Scan& scan, std::int64_t waiting, std::int64_t* block) {
+  std::int64_t next = scan.next_block.load(std::memory_order_relaxed);
+  while (next < scan.threaded_blocks && next < waiting + scan.slot_count) {
+    if (scan.next_block.compare_exchange_weak(next, next + 1, std::memory_order_relaxed)) {
+      *block = next;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The summing step's way to `block`: it reads blocks of its own while
+// there are any to take and `block` is not in, so that it seldom sleeps.
+void ReadUntilBlockIn(Scan& scan, std::int64_t block, std::int64_t lead) {
+  std::int64_t own = 0;
+  while (!BlockIn(scan, block) && ClaimBlock(scan, block, &own)) {
+    ScanBlock(scan, scan.scanners.front(), own);
+  }
+  WaitForBlock(scan, block, lead);
 }
 
 // The threads of one scan, stopped and joined however the scan ends.
@@ -327,7 +376,7 @@ ScanStop SumInOrder(Scan& scan, ScanThreads& threads, std::vector<ranking::KeyWa
     BlockSlot* slot;
     const bool threaded = block < scan.threaded_blocks;
     if (threaded) {
-      WaitForBlock(scan, block, lead);
+      ReadUntilBlockIn(scan, block, lead);
       slot = &SlotOf(scan, block);
     } else {
       // The caller's own: with one thread every block, else those added
@@ -392,9 +441,11 @@ ScanResult ReadPass(host::UserFile& users, const host::ExcludedUsers& excluded,
     if (threads > 0) {
       scan.threaded_blocks = blocks;
       try {
-        running.threads.reserve(static_cast<std::size_t>(threads));
-        for (Scanner& scanner : scan.scanners) {
-          running.threads.emplace_back(ScanBlocks, std::ref(scan), std::ref(scanner));
+        // The caller's thread reads with the first scanner's buffers
+        // while it waits to sum.
+        running.threads.reserve(static_cast<std::size_t>(threads - 1));
+        for (std::size_t i = 1; i < scan.scanners.size(); ++i) {
+          running.threads.emplace_back(ScanBlocks, std::ref(scan), std::ref(scan.scanners[i]));
         }
       } catch (const std::system_error&) {
         // Fewer threads take every block all the same.
