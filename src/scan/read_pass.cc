@@ -21,23 +21,16 @@ namespace scan {
 
 namespace {
 
-// A slot's turn, counted modulo 2^32: a 32-bit value is one the system
-// waits on directly, so a slot's release wakes only the thread waiting for
-// that slot. A slot's turns never lag each other by anywhere near 2^31.
-using Turn = std::uint32_t;
-
-Turn TurnOf(std::int64_t value) { return static_cast<Turn>(static_cast<std::uint64_t>(value)); }
-
-// A turn no block ever waits for (turns waited for are even): the scan is
-// given up.
-inline constexpr Turn kGivenUp = 0xffffffffu;
-
 // One block's numbers on their way to the summing step. `turn` is 2b while
 // the slot waits for block b's numbers and 2b + 1 once they are in. A slot
 // has cache lines of its own: the threads that fill neighbouring slots do
 // not share them.
 struct alignas(64) BlockSlot {
-  std::atomic<Turn> turn{0};
+  std::atomic<std::int64_t> turn{0};
+  // The scanning threads asleep until the slot is free, and where they
+  // sleep (with the scan's slot_mutex).
+  std::atomic<int> sleepers{0};
+  std::condition_variable free;
   std::int64_t first = 0;  // its first record
   std::vector<double> upload_bytes;
   std::vector<double> download_bytes;
@@ -86,6 +79,10 @@ struct Scan {
   std::mutex mutex;
   std::condition_variable block_in;
   std::atomic<std::int64_t> awaited_block{-1};
+  // A scanning thread whose slot is not yet free sleeps on the slot once it
+  // has spun a moment; the summing step wakes a slot's sleepers only when
+  // there are any.
+  std::mutex slot_mutex;
 };
 
 // Every buffer of the scan for `threads` threads (0: the caller's thread
@@ -100,7 +97,7 @@ bool MakeScanMemory(Scan& scan, int threads) {
     scan.slots = std::make_unique<BlockSlot[]>(static_cast<std::size_t>(scan.slot_count));
     for (std::int64_t i = 0; i < scan.slot_count; ++i) {
       BlockSlot& slot = scan.slots[static_cast<std::size_t>(i)];
-      slot.turn.store(TurnOf(2 * i), std::memory_order_relaxed);
+      slot.turn.store(2 * i, std::memory_order_relaxed);
       slot.upload_bytes.resize(block);
       slot.download_bytes.resize(block);
       slot.messages.resize(block);
@@ -191,7 +188,7 @@ BlockSlot& SlotOf(Scan& scan, std::int64_t block) {
 }
 
 bool BlockIn(Scan& scan, std::int64_t block) {
-  return SlotOf(scan, block).turn.load() == TurnOf(2 * block + 1);
+  return SlotOf(scan, block).turn.load() == 2 * block + 1;
 }
 
 // A moment's busy wait, for a block a scanning thread is about to bring:
@@ -240,17 +237,28 @@ void AnnounceBlock(Scan& scan, std::int64_t block) {
 // Waits until `turn` is `want`; false when the scan is given up meanwhile.
 // It spins a moment first: a thread that sleeps here costs the summing
 // step a wake-up, which it would pay for block after block.
-bool WaitForTurn(const Scan& scan, std::atomic<Turn>& turn, Turn want) {
+bool WaitForTurn(Scan& scan, BlockSlot& slot, std::int64_t want) {
   for (int spin = 0; spin < kSpinsBeforeSleep; ++spin) {
-    if (turn.load(std::memory_order_acquire) == want) return true;
+    if (slot.turn.load(std::memory_order_acquire) == want) return true;
     PauseBriefly();
   }
-  for (Turn now = turn.load(std::memory_order_acquire); now != want;
-       now = turn.load(std::memory_order_acquire)) {
-    if (scan.abort.load(std::memory_order_acquire)) return false;
-    turn.wait(now, std::memory_order_acquire);
+  std::unique_lock<std::mutex> lock(scan.slot_mutex);
+  // Counted before the turn is looked at: the summing step stores the turn
+  // before it counts the sleepers, so one of the two sees the other.
+  slot.sleepers.fetch_add(1);
+  bool given_up = false;
+  while (slot.turn.load() != want && !(given_up = scan.abort.load())) slot.free.wait(lock);
+  slot.sleepers.fetch_sub(1);
+  return !given_up;
+}
+
+// The summing step's release of a slot for the block `turn` says.
+void ReleaseSlot(Scan& scan, BlockSlot& slot, std::int64_t turn) {
+  slot.turn.store(turn);
+  if (slot.sleepers.load() > 0) {
+    { std::lock_guard<std::mutex> lock(scan.slot_mutex); }
+    slot.free.notify_all();
   }
-  return true;
 }
 
 // Reads `block` and puts it in its slot; false when the scan is given up
@@ -260,9 +268,9 @@ bool ScanBlock(Scan& scan, Scanner& self, std::int64_t block) {
   host::RecordBlock read =
       ReadBlock(scan, self, first, std::min(scan.block_records, scan.threaded_records - first));
   BlockSlot& slot = SlotOf(scan, block);
-  if (!WaitForTurn(scan, slot.turn, TurnOf(2 * block))) return false;
+  if (!WaitForTurn(scan, slot, 2 * block)) return false;
   TakeBlock(scan, self, slot, first, read);
-  slot.turn.store(TurnOf(2 * block + 1));
+  slot.turn.store(2 * block + 1);
   AnnounceBlock(scan, block);
   return true;
 }
@@ -312,9 +320,9 @@ struct ScanThreads {
   void Join() {
     if (threads.empty()) return;
     scan->abort.store(true, std::memory_order_release);
+    { std::lock_guard<std::mutex> lock(scan->slot_mutex); }
     for (std::int64_t i = 0; i < scan->slot_count; ++i) {
-      scan->slots[static_cast<std::size_t>(i)].turn.store(kGivenUp, std::memory_order_release);
-      scan->slots[static_cast<std::size_t>(i)].turn.notify_all();
+      scan->slots[static_cast<std::size_t>(i)].free.notify_all();
     }
     { std::lock_guard<std::mutex> lock(scan->mutex); }
     scan->block_in.notify_all();
@@ -423,8 +431,7 @@ ScanStop SumInOrder(Scan& scan, ScanThreads& threads, std::vector<ranking::KeyWa
     if (stop.number != 0) return stop;
     cursor.next = slot->first + static_cast<std::int64_t>(slot->read.records);
     if (threaded) {
-      slot->turn.store(TurnOf(2 * (block + scan.slot_count)), std::memory_order_release);
-      slot->turn.notify_all();
+      ReleaseSlot(scan, *slot, 2 * (block + scan.slot_count));
     }
   }
 }
