@@ -252,7 +252,8 @@ TEST_F(SignalTest, AClosedPipeIsAWriteErrorNotADeath) {
 
 // The signals that end the run go to the main thread, which holds them
 // while a bulletin must stay whole: every thread of the read pass blocks
-// them. Seen from /proc while the read pass's threads wait in a read.
+// them. Seen from /proc while the read pass's threads wait in a read: of
+// its three threads, the main thread is one and two are started for it.
 TEST_F(SignalTest, TheReadPassThreadsLeaveTheEndingSignalsToTheMainThread) {
   std::string read_hold = control / "read-hold";
   ASSERT_EQ(::mkfifo(read_hold.c_str(), 0600), 0);
@@ -291,14 +292,14 @@ TEST_F(SignalTest, TheReadPassThreadsLeaveTheEndingSignalsToTheMainThread) {
       for (const auto& [task, is_blocked] : blocked)
         workers_blocked += is_blocked && task != main_thread;
       bool main_free = blocked.count(main_thread) == 1 && !blocked.at(main_thread);
-      if (workers_blocked == 3 && blocked.size() == 4 && main_free) break;
+      if (workers_blocked == 2 && blocked.size() == 3 && main_free) break;
       ::usleep(1000);
     }
     ::close(hold);
   };
   Outcome outcome = RunProcess(invocation);
   EXPECT_EQ(outcome.exit_code, 0) << outcome.output;
-  ASSERT_EQ(blocked.size(), 4u) << "the main thread and three of the read pass";
+  ASSERT_EQ(blocked.size(), 3u) << "the main thread and two started for the read pass";
   for (const auto& [task, is_blocked] : blocked) {
     EXPECT_EQ(is_blocked, task != main_thread) << "thread " << task << " of " << main_thread;
   }

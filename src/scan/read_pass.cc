@@ -22,9 +22,15 @@ namespace scan {
 namespace {
 
 // One block's numbers on their way to the summing step. `turn` is 2b while
-// the slot waits for block b's numbers and 2b + 1 once they are in.
-struct BlockSlot {
+// the slot waits for block b's numbers and 2b + 1 once they are in. A slot
+// has cache lines of its own: the threads that fill neighbouring slots do
+// not share them.
+struct alignas(64) BlockSlot {
   std::atomic<std::int64_t> turn{0};
+  // The scanning threads asleep until the slot is free, and where they
+  // sleep (with the scan's slot_mutex).
+  std::atomic<int> sleepers{0};
+  std::condition_variable free;
   std::int64_t first = 0;  // its first record
   std::vector<double> upload_bytes;
   std::vector<double> download_bytes;
@@ -73,6 +79,10 @@ struct Scan {
   std::mutex mutex;
   std::condition_variable block_in;
   std::atomic<std::int64_t> awaited_block{-1};
+  // A scanning thread whose slot is not yet free sleeps on the slot once it
+  // has spun a moment; the summing step wakes a slot's sleepers only when
+  // there are any.
+  std::mutex slot_mutex;
 };
 
 // Every buffer of the scan for `threads` threads (0: the caller's thread
@@ -181,10 +191,28 @@ bool BlockIn(Scan& scan, std::int64_t block) {
   return SlotOf(scan, block).turn.load() == 2 * block + 1;
 }
 
-// The summing step's wait for `block`. It waits for a later block, a few
-// ahead, so that it wakes once for several blocks, not once for each.
+// A moment's busy wait, for a block a scanning thread is about to bring:
+// cheaper than sleeping and being woken when it comes soon.
+inline void PauseBriefly() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
+// About the time a thread takes to read a few hundred records' worth of
+// bytes: a block that is that close is waited for awake.
+inline constexpr int kSpinsBeforeSleep = 2048;
+
+// The summing step's wait for `block`. It spins a moment first; asleep, it
+// waits for a later block, a few ahead, so that it wakes once for several
+// blocks, not once for each.
 void WaitForBlock(Scan& scan, std::int64_t block, std::int64_t lead) {
-  if (BlockIn(scan, block)) return;
+  for (int spin = 0; spin < kSpinsBeforeSleep; ++spin) {
+    if (BlockIn(scan, block)) return;
+    PauseBriefly();
+  }
   std::int64_t awaited = std::min(block + lead, scan.threaded_blocks - 1);
   std::unique_lock<std::mutex> lock(scan.mutex);
   while (!BlockIn(scan, block)) {
@@ -207,12 +235,43 @@ void AnnounceBlock(Scan& scan, std::int64_t block) {
 }
 
 // Waits until `turn` is `want`; false when the scan is given up meanwhile.
-bool WaitForTurn(const Scan& scan, std::atomic<std::int64_t>& turn, std::int64_t want) {
-  for (std::int64_t now = turn.load(std::memory_order_acquire); now != want;
-       now = turn.load(std::memory_order_acquire)) {
-    if (scan.abort.load(std::memory_order_acquire)) return false;
-    turn.wait(now, std::memory_order_acquire);
+// It spins a moment first: a thread that sleeps here costs the summing
+// step a wake-up, which it would pay for block after block.
+bool WaitForTurn(Scan& scan, BlockSlot& slot, std::int64_t want) {
+  for (int spin = 0; spin < kSpinsBeforeSleep; ++spin) {
+    if (slot.turn.load(std::memory_order_acquire) == want) return true;
+    PauseBriefly();
   }
+  std::unique_lock<std::mutex> lock(scan.slot_mutex);
+  // Counted before the turn is looked at: the summing step stores the turn
+  // before it counts the sleepers, so one of the two sees the other.
+  slot.sleepers.fetch_add(1);
+  bool given_up = false;
+  while (slot.turn.load() != want && !(given_up = scan.abort.load())) slot.free.wait(lock);
+  slot.sleepers.fetch_sub(1);
+  return !given_up;
+}
+
+// The summing step's release of a slot for the block `turn` says.
+void ReleaseSlot(Scan& scan, BlockSlot& slot, std::int64_t turn) {
+  slot.turn.store(turn);
+  if (slot.sleepers.load() > 0) {
+    { std::lock_guard<std::mutex> lock(scan.slot_mutex); }
+    slot.free.notify_all();
+  }
+}
+
+// Reads `block` and puts it in its slot; false when the scan is given up
+// meanwhile.
+bool ScanBlock(Scan& scan, Scanner& self, std::int64_t block) {
+  std::int64_t first = block * scan.block_records;
+  host::RecordBlock read =
+      ReadBlock(scan, self, first, std::min(scan.block_records, scan.threaded_records - first));
+  BlockSlot& slot = SlotOf(scan, block);
+  if (!WaitForTurn(scan, slot, 2 * block)) return false;
+  TakeBlock(scan, self, slot, first, read);
+  slot.turn.store(2 * block + 1);
+  AnnounceBlock(scan, block);
   return true;
 }
 
@@ -224,15 +283,32 @@ void ScanBlocks(Scan& scan, Scanner& self) {
   for (;;) {
     std::int64_t block = scan.next_block.fetch_add(1, std::memory_order_relaxed);
     if (block >= scan.threaded_blocks || scan.abort.load(std::memory_order_relaxed)) return;
-    std::int64_t first = block * scan.block_records;
-    host::RecordBlock read =
-        ReadBlock(scan, self, first, std::min(scan.block_records, scan.threaded_records - first));
-    BlockSlot& slot = SlotOf(scan, block);
-    if (!WaitForTurn(scan, slot.turn, 2 * block)) return;
-    TakeBlock(scan, self, slot, first, read);
-    slot.turn.store(2 * block + 1);
-    AnnounceBlock(scan, block);
+    if (!ScanBlock(scan, self, block)) return;
   }
+}
+
+// The next block not yet taken, for the summing step to read itself while
+// it waits for `waiting`: only one whose slot is free already, within the
+// ring from the block it waits for, so that it never waits for itself.
+bool ClaimBlock(Scan& scan, std::int64_t waiting, std::int64_t* block) {
+  std::int64_t next = scan.next_block.load(std::memory_order_relaxed);
+  while (next < scan.threaded_blocks && next < waiting + scan.slot_count) {
+    if (scan.next_block.compare_exchange_weak(next, next + 1, std::memory_order_relaxed)) {
+      *block = next;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The summing step's way to `block`: it reads blocks of its own while
+// there are any to take and `block` is not in, so that it seldom sleeps.
+void ReadUntilBlockIn(Scan& scan, std::int64_t block, std::int64_t lead) {
+  std::int64_t own = 0;
+  while (!BlockIn(scan, block) && ClaimBlock(scan, block, &own)) {
+    ScanBlock(scan, scan.scanners.front(), own);
+  }
+  WaitForBlock(scan, block, lead);
 }
 
 // The threads of one scan, stopped and joined however the scan ends.
@@ -244,9 +320,9 @@ struct ScanThreads {
   void Join() {
     if (threads.empty()) return;
     scan->abort.store(true, std::memory_order_release);
+    { std::lock_guard<std::mutex> lock(scan->slot_mutex); }
     for (std::int64_t i = 0; i < scan->slot_count; ++i) {
-      scan->slots[static_cast<std::size_t>(i)].turn.store(-1, std::memory_order_release);
-      scan->slots[static_cast<std::size_t>(i)].turn.notify_all();
+      scan->slots[static_cast<std::size_t>(i)].free.notify_all();
     }
     { std::lock_guard<std::mutex> lock(scan->mutex); }
     scan->block_in.notify_all();
@@ -327,7 +403,7 @@ ScanStop SumInOrder(Scan& scan, ScanThreads& threads, std::vector<ranking::KeyWa
     BlockSlot* slot;
     const bool threaded = block < scan.threaded_blocks;
     if (threaded) {
-      WaitForBlock(scan, block, lead);
+      ReadUntilBlockIn(scan, block, lead);
       slot = &SlotOf(scan, block);
     } else {
       // The caller's own: with one thread every block, else those added
@@ -355,8 +431,7 @@ ScanStop SumInOrder(Scan& scan, ScanThreads& threads, std::vector<ranking::KeyWa
     if (stop.number != 0) return stop;
     cursor.next = slot->first + static_cast<std::int64_t>(slot->read.records);
     if (threaded) {
-      slot->turn.store(2 * (block + scan.slot_count), std::memory_order_release);
-      slot->turn.notify_all();
+      ReleaseSlot(scan, *slot, 2 * (block + scan.slot_count));
     }
   }
 }
@@ -392,9 +467,11 @@ ScanResult ReadPass(host::UserFile& users, const host::ExcludedUsers& excluded,
     if (threads > 0) {
       scan.threaded_blocks = blocks;
       try {
-        running.threads.reserve(static_cast<std::size_t>(threads));
-        for (Scanner& scanner : scan.scanners) {
-          running.threads.emplace_back(ScanBlocks, std::ref(scan), std::ref(scanner));
+        // The caller's thread reads with the first scanner's buffers
+        // while it waits to sum.
+        running.threads.reserve(static_cast<std::size_t>(threads - 1));
+        for (std::size_t i = 1; i < scan.scanners.size(); ++i) {
+          running.threads.emplace_back(ScanBlocks, std::ref(scan), std::ref(scan.scanners[i]));
         }
       } catch (const std::system_error&) {
         // Fewer threads take every block all the same.

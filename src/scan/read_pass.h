@@ -20,7 +20,9 @@
 // read. Each thread takes the next block, reads it, decodes its numbers
 // into a slot of a ring and inserts its keys into tables of its own. The
 // caller's thread takes the slots in block order and sums them, so the
-// totals round as one record after another would, and it decides a stop
+// totals round as one record after another would; while the block it
+// needs is not in, it reads the next blocks itself, the same way, and
+// sleeps only when there are none left to take. It decides a stop
 // (totals, a key that is not a number, a failed read) at the first record
 // that calls for one. With one thread the caller reads each block itself,
 // into the same slot, through the same steps.

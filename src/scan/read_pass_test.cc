@@ -232,6 +232,43 @@ TEST(ReadPass, EverySettingGivesTheStopTheRecordsCallFor) {
   }
 }
 
+// A file many rings of slots long: the blocks that the summing thread reads
+// itself while it waits and those of the other threads are summed in record
+// order, round after round of the ring, up to the stop of the record that
+// calls for it.
+TEST(ReadPass, AFileManyRingsLongIsSummedInRecordOrder) {
+  const TableRequest top10[] = {{host::RankMode::kUploads, 10}};
+  // Byte counts that round differently in any other order.
+  std::vector<board::BoardUser> users =
+      Users(3000, [](int i) { return i % 7 == 0 ? 9007199254740993.0 : 1.0 + i % 3; });
+  struct Case {
+    const char* name;
+    std::vector<board::BoardUser> users;
+    int number;
+    std::int64_t record;
+  };
+  const Case cases[] = {
+      {"no stop", users, 0, -1},
+      {"a NaN late in the file", With(users, 2500, kNan), 207, 2500},
+      {"totals past the largest late in the file", With(With(users, 2001, kMax), 2900, kMax), 205,
+       2900},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    board.Write(board::EncodeUsers(c.users));
+    ScanResult one = board.Read(top10, 1, kDefaultBlockRecords);
+    EXPECT_EQ(one.stop.number, c.number);
+    EXPECT_EQ(one.stop.record, c.record);
+    for (int threads : {2, 3, 8}) {
+      for (std::size_t block : {1u, 3u}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads, blocks of " + std::to_string(block));
+        ExpectSameResult(board.Read(top10, threads, block), one);
+      }
+    }
+  }
+}
+
 // The records, first first, of a table made by sorting every record.
 std::vector<std::int32_t> Sorted(const std::vector<double>& keys, std::size_t rows,
                                  const std::vector<bool>& skipped) {

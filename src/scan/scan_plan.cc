@@ -51,6 +51,17 @@ ScanPlan PlanScan(std::string_view threads_text, std::string_view block_text, in
   threads =
       std::min({threads, static_cast<std::int64_t>(std::max(processors, 1)), blocks, fitting});
   plan.threads = static_cast<int>(std::max<std::int64_t>(threads, 1));
+  if (block == 0) {
+    std::int64_t larger =
+        std::clamp<std::int64_t>(records / (plan.threads * kDefaultBlocksPerThread),
+                                 static_cast<std::int64_t>(kDefaultBlockRecords),
+                                 static_cast<std::int64_t>(kLargestDefaultBlockRecords));
+    std::size_t larger_block = static_cast<std::size_t>(larger);
+    if (static_cast<std::size_t>(plan.threads) * ScanThreadBytes(larger_block, tables) <=
+        kLargeBlocksMemory) {
+      plan.block_records = larger_block;
+    }
+  }
   return plan;
 }
 

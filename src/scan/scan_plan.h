@@ -29,8 +29,16 @@ inline constexpr const char* kThreadsVariable = "MOLTNRAY_THREADS";
 inline constexpr const char* kBlockRecordsVariable = "MOLTNRAY_BLOCK_RECORDS";
 
 // 128 records (128,000 bytes): the block and its numbers stay in the
-// processor's cache (64 KB and 512 KB measured slower).
+// processor's cache (64 KB measured slower). The smallest default block.
 inline constexpr std::size_t kDefaultBlockRecords = 128;
+// On a large board the default blocks grow up to this, so that each thread
+// still has this many blocks: fewer blocks cost the summing step less, which
+// counts when the machine is busy (measured, see docs/performance.md).
+inline constexpr std::size_t kLargestDefaultBlockRecords = 512;
+inline constexpr std::int64_t kDefaultBlocksPerThread = 256;
+// Larger blocks only while the threads' buffers stay within this: a list
+// of many rows keeps the memory for its tables.
+inline constexpr std::size_t kLargeBlocksMemory = 8u << 20;
 // Past this the threads wait on the memory's bandwidth (measured, see
 // docs/performance.md).
 inline constexpr int kDefaultMostThreads = 8;
@@ -59,7 +67,8 @@ std::size_t ScanThreadBytes(std::size_t block_records, std::span<const TableRequ
 // `threads_text` and `block_text` are the variables' values, empty when
 // they are not set; values that are not positive numbers are ignored. The
 // threads are never more than the processors, nor the blocks, nor what
-// kScanMemory holds.
+// kScanMemory holds. Unpinned, the plan follows the file's size and the
+// processors alone, chosen once before the file is read.
 ScanPlan PlanScan(std::string_view threads_text, std::string_view block_text, int processors,
                   std::int64_t file_size, std::span<const TableRequest> tables);
 

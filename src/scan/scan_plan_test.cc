@@ -20,26 +20,27 @@ TEST(ScanPlan, ThreadsFollowTheProcessorsTheBoardAndTheVariable) {
     std::size_t expected_block;
   };
   const Case cases[] = {
-      {"", "", 15, kMillionUsers, kDefaultMostThreads, kDefaultBlockRecords},
-      {"", "", 4, kMillionUsers, 4, kDefaultBlockRecords},
-      {"", "", 1, kMillionUsers, 1, kDefaultBlockRecords},
+      // A large board's blocks grow, each thread keeping 256 of them.
+      {"", "", 15, kMillionUsers, kDefaultMostThreads, 488},
+      {"", "", 4, kMillionUsers, 4, 512},
+      {"", "", 1, kMillionUsers, 1, 512},
       // A small board is read by one thread.
       {"", "", 15, 10 * 1000, 1, kDefaultBlockRecords},
       {"", "", 15, 3 * kRecordsPerThread * 1000, 3, kDefaultBlockRecords},
       {"", "", 15, 0, 1, kDefaultBlockRecords},
       // The variable, but never past the processors nor the blocks.
-      {"1", "", 15, kMillionUsers, 1, kDefaultBlockRecords},
-      {"12", "", 15, kMillionUsers, 12, kDefaultBlockRecords},
-      {"64", "", 6, kMillionUsers, 6, kDefaultBlockRecords},
+      {"1", "", 15, kMillionUsers, 1, 512},
+      {"12", "", 15, kMillionUsers, 12, 325},
+      {"64", "", 6, kMillionUsers, 6, 512},
       {"4", "3", 15, 10 * 1000, 4, 3},
       {"8", "5", 15, 10 * 1000, 2, 5},
       // Values that are not positive numbers are ignored.
-      {"0", "0", 15, kMillionUsers, kDefaultMostThreads, kDefaultBlockRecords},
-      {"two", "-4", 15, kMillionUsers, kDefaultMostThreads, kDefaultBlockRecords},
-      {" 2", "1e3", 15, kMillionUsers, kDefaultMostThreads, kDefaultBlockRecords},
-      {"+2", "3 ", 15, kMillionUsers, kDefaultMostThreads, kDefaultBlockRecords},
+      {"0", "0", 15, kMillionUsers, kDefaultMostThreads, 488},
+      {"two", "-4", 15, kMillionUsers, kDefaultMostThreads, 488},
+      {" 2", "1e3", 15, kMillionUsers, kDefaultMostThreads, 488},
+      {"+2", "3 ", 15, kMillionUsers, kDefaultMostThreads, 488},
       // Numbers past the most are the most.
-      {"99999999999", "", 15, kMillionUsers, 15, kDefaultBlockRecords},
+      {"99999999999", "", 15, kMillionUsers, 15, 260},
       {"1", "99999999999", 15, kMillionUsers, 1, kMostBlockRecords},
   };
   for (const Case& c : cases) {
@@ -47,6 +48,27 @@ TEST(ScanPlan, ThreadsFollowTheProcessorsTheBoardAndTheVariable) {
     EXPECT_EQ(plan.threads, c.expected_threads)
         << "'" << c.threads << "' '" << c.block << "' " << c.processors << " " << c.file_size;
     EXPECT_EQ(plan.block_records, c.expected_block) << "'" << c.block << "'";
+  }
+}
+
+// A list of many rows keeps its memory for its tables: its blocks stay
+// small on any board, as do those of several lists that together would
+// take too much.
+TEST(ScanPlan, LargeDefaultBlocksOnlyForSmallTables) {
+  struct Case {
+    std::vector<TableRequest> tables;
+    std::size_t expected_block;
+  };
+  const Case cases[] = {
+      {{{host::RankMode::kUploads, 10}}, 488},
+      {{{host::RankMode::kUploads, 10}, {host::RankMode::kCalls, 100}}, 488},
+      {{{host::RankMode::kUploads, 65535}}, kDefaultBlockRecords},
+      {{{host::RankMode::kUploads, 10}, {host::RankMode::kCalls, 65535}}, kDefaultBlockRecords},
+  };
+  for (const Case& c : cases) {
+    ScanPlan plan = PlanScan("", "", 15, kMillionUsers, c.tables);
+    EXPECT_EQ(plan.threads, kDefaultMostThreads) << c.tables.back().rows;
+    EXPECT_EQ(plan.block_records, c.expected_block) << c.tables.back().rows;
   }
 }
 
