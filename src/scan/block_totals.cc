@@ -12,9 +12,22 @@ int NonFiniteSumStop(double total, double value, double sum) {
 
 namespace {
 
+// A sum as a double holds it. The x87 unit of a 32-bit build keeps sums in
+// 80 bits until they are stored: there each is stored, so that every total
+// rounds after every addition, as on every other build and at any block
+// size, and a sum beyond a double's range is seen as it is made.
+inline double AsStored(double sum) {
+#if defined(__i386__) && !defined(__SSE2_MATH__)
+  volatile double stored = sum;
+  return stored;
+#else
+  return sum;
+#endif
+}
+
 // false when the sum stops the run.
 inline bool AddChecked(double& total, double value, int* stop) {
-  double sum = total + value;
+  double sum = AsStored(total + value);
   if (!std::isfinite(sum)) [[unlikely]] {
     *stop = NonFiniteSumStop(total, value, sum);
     if (*stop != 0) return false;
