@@ -1,5 +1,7 @@
 #include "host/rank_mode.h"
 
+#include <cstddef>
+
 namespace host {
 
 RankMode ParseMode(std::string_view text) {
@@ -84,6 +86,79 @@ UserNumber CompanionOf(RankMode mode) {
       break;
   }
   return UserNumber::kUploadBytes;
+}
+
+namespace {
+
+char LowerCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameWord(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (LowerCase(text[i]) != lower[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<ListMode> ParseListMode(std::string_view text) {
+  std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return ListMode{ParseMode(text), std::nullopt};
+  std::optional<ListPeriod> period = PeriodOfWord(text.substr(colon + 1));
+  if (!period) return std::nullopt;
+  return ListMode{ParseMode(text.substr(0, colon)), period};
+}
+
+std::optional<ListPeriod> PeriodOfWord(std::string_view word) {
+  bool last = word.size() > 4 && SameWord(word.substr(0, 4), "last");
+  if (last) word.remove_prefix(4);
+  for (PeriodKind kind : kEveryPeriodKind) {
+    if (SameWord(word, PeriodKindWord(kind))) return ListPeriod{kind, last};
+  }
+  return std::nullopt;
+}
+
+std::string_view PeriodKindWord(PeriodKind kind) {
+  switch (kind) {
+    case PeriodKind::kDay:
+      return "day";
+    case PeriodKind::kWeek:
+      return "week";
+    case PeriodKind::kMonth:
+      return "month";
+    case PeriodKind::kYear:
+      break;
+  }
+  return "year";
+}
+
+std::string_view PeriodWord(ListPeriod period) {
+  switch (period.kind) {
+    case PeriodKind::kDay:
+      return period.last ? "lastday" : "day";
+    case PeriodKind::kWeek:
+      return period.last ? "lastweek" : "week";
+    case PeriodKind::kMonth:
+      return period.last ? "lastmonth" : "month";
+    case PeriodKind::kYear:
+      break;
+  }
+  return period.last ? "lastyear" : "year";
+}
+
+std::string_view PeriodPhrase(ListPeriod period) {
+  switch (period.kind) {
+    case PeriodKind::kDay:
+      return period.last ? "yesterday" : "today";
+    case PeriodKind::kWeek:
+      return period.last ? "last week" : "this week";
+    case PeriodKind::kMonth:
+      return period.last ? "last month" : "this month";
+    case PeriodKind::kYear:
+      break;
+  }
+  return period.last ? "last year" : "this year";
 }
 
 }  // namespace host

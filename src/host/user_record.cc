@@ -65,4 +65,23 @@ double RecordNumber(UserRecordBytes record, UserNumber number) {
   return RecordMessages(record);
 }
 
+UserNumbers RecordNumbers(UserRecordBytes record) {
+  return {RecordUploadBytes(record), RecordDownloadBytes(record),
+          static_cast<double>(RecordCalls(record)), static_cast<double>(RecordMessages(record))};
+}
+
+double NumberOf(const UserNumbers& numbers, UserNumber number) {
+  switch (number) {
+    case UserNumber::kUploadBytes:
+      return numbers.upload_bytes;
+    case UserNumber::kDownloadBytes:
+      return numbers.download_bytes;
+    case UserNumber::kCalls:
+      return numbers.calls;
+    case UserNumber::kMessages:
+      break;
+  }
+  return numbers.messages;
+}
+
 }  // namespace host

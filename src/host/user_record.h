@@ -42,6 +42,18 @@ enum class UserNumber { kUploadBytes, kDownloadBytes, kCalls, kMessages };
 // One of them, as a double (the counts converted).
 double RecordNumber(UserRecordBytes record, UserNumber number);
 
+// The four numbers of one user as a row shows them: the record's own for an
+// all-time list, what the user did in the period for a period list.
+struct UserNumbers {
+  double upload_bytes = 0.0;
+  double download_bytes = 0.0;
+  double calls = 0.0;
+  double messages = 0.0;
+};
+
+UserNumbers RecordNumbers(UserRecordBytes record);
+double NumberOf(const UserNumbers& numbers, UserNumber number);
+
 }  // namespace host
 
 #endif  // MOLTNRAY_HOST_USER_RECORD_H_
