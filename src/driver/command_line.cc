@@ -81,7 +81,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
     bool takes_file = word == "--exclude-file" || StartsWith(word, "--exclude-file=");
     bool takes_template = word == "--template" || StartsWith(word, "--template=");
     bool takes_log = word == "--log" || StartsWith(word, "--log=");
-    if (takes_name || takes_file || takes_template || takes_log) {
+    bool takes_history = word == "--history" || StartsWith(word, "--history=");
+    bool takes_week_start = word == "--week-start" || StartsWith(word, "--week-start=");
+    if (takes_name || takes_file || takes_template || takes_log || takes_history ||
+        takes_week_start) {
       std::string option = word.substr(0, word.find('='));
       std::string value;
       if (word.size() > option.size()) {
@@ -97,6 +100,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
         line.template_file = value;
       } else if (takes_log) {
         line.log_file = value;
+      } else if (takes_history) {
+        line.history_file = value;
+      } else if (takes_week_start) {
+        if (value != "monday" && value != "sunday") {
+          line.action = CommandLine::Action::kWrongOption;
+          line.wrong_option =
+              "invalid argument '" + value + "' for '--week-start' (expected 'monday' or 'sunday')";
+          return line;
+        }
+        line.week_start =
+            value == "sunday" ? period::WeekStart::kSunday : period::WeekStart::kMonday;
       } else {
         (takes_name ? line.exclude_names : line.exclude_files).push_back(value);
       }

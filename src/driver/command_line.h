@@ -7,6 +7,7 @@
 
 #include "driver/run_options.h"
 #include "host/dos_drives.h"
+#include "period/period_span.h"
 
 namespace driver {
 
@@ -26,8 +27,10 @@ struct CommandLine {
   host::DriveMap drives;                     // --drive LETTER=DIRECTORY
   std::optional<std::string> template_file;  // --template FILE; none: the built-in one
   std::optional<std::string> log_file;       // --log FILE: a line for each run
-  bool quiet = false;                        // --quiet, -q: no console lines unless it fails
-  bool plain_template = false;               // --print-template plain: no colour codes
+  std::optional<std::string> history_file;   // --history FILE: the period lists' baselines
+  period::WeekStart week_start = period::WeekStart::kMonday;  // --week-start monday|sunday
+  bool quiet = false;           // --quiet, -q: no console lines unless it fails
+  bool plain_template = false;  // --print-template plain: no colour codes
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& words);

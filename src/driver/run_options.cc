@@ -1,5 +1,7 @@
 #include "driver/run_options.h"
 
+#include <utility>
+
 #include "host/dos_text.h"
 #include "platform/decimal.h"
 
@@ -32,6 +34,13 @@ std::uint16_t ParseTableSize(std::string_view text) {
   return static_cast<std::uint16_t>(static_cast<std::uint64_t>(*value) & 0xFFFFu);
 }
 
+bool HasPeriodList(std::span<const ListOptions> lists) {
+  for (const ListOptions& list : lists) {
+    if (list.Period) return true;
+  }
+  return false;
+}
+
 std::optional<RunOptions> ParseRunOptions(std::span<const std::string> operands) {
   if (operands.size() < 4 || (operands.size() - 1) % 3 != 0) return std::nullopt;
   RunOptions run{operands[0], {}};
@@ -40,8 +49,16 @@ std::optional<RunOptions> ParseRunOptions(std::span<const std::string> operands)
     // texts do; the bulletin's name is used whole.
     const std::string count = host::CutText(operands[at]);
     const std::string mode = host::CutText(operands[at + 1]);
-    run.Lists.push_back(ListOptions{ParseTableSize(count), host::ParseMode(mode), operands[at + 2],
-                                    operands[at], operands[at + 1]});
+    ListOptions list{ParseTableSize(count), host::ParseMode(mode), std::nullopt,    false,
+                     operands[at + 2],      operands[at],          operands[at + 1]};
+    std::optional<host::ListMode> read = host::ParseListMode(mode);
+    if (read) {
+      list.Mode = read->rank;
+      list.Period = read->period;
+    } else {
+      list.PeriodWrong = true;
+    }
+    run.Lists.push_back(std::move(list));
   }
   return run;
 }

@@ -16,12 +16,18 @@ namespace driver {
 struct ListOptions {
   std::uint16_t TableSize = 0;
   host::RankMode Mode = host::RankMode::kUploads;
-  std::string OutputName;  // as given; DOS drives are mapped where it is used
+  // The period after the MODE's colon; none: all time.
+  std::optional<host::ListPeriod> Period;
+  bool PeriodWrong = false;  // a colon and no period word after it: a wrong command line
+  std::string OutputName;    // as given; DOS drives are mapped where it is used
   // COUNT and MODE as given, before they are cut to the host's 255
   // characters: what --check quotes.
   std::string CountGiven;
   std::string ModeGiven;
 };
+
+// Whether any list of the run covers a period.
+bool HasPeriodList(std::span<const ListOptions> lists);
 
 // A run's operands, read once: whose users (the node, one for the whole
 // run) and its lists, in the order given.

@@ -178,7 +178,7 @@ scan::ScanPlan ScanPlanFor(host::UserFile& users, std::span<const scan::TableReq
 
 // One read pass ranks every list; --check also counts what each excluded
 // name matches.
-void PlanReadPass(RunPlan& plan, PlanReader reader) {
+void PlanReadPass(RunPlan& plan, PlanReader reader, bool capture) {
   std::vector<scan::TableRequest> tables;
   for (const PlannedList& list : plan.lists) {
     if (list.ranked) tables.push_back({list.options.Mode, list.options.TableSize});
@@ -189,7 +189,7 @@ void PlanReadPass(RunPlan& plan, PlanReader reader) {
   // Without them the threads only take more room.
   if (plan.scan_plan.threads > 1) platform::SetThreadStackSize(scan::kThreadStackBytes);
   plan.scanned = scan::ReadPass(plan.users, plan.excluded, tables, plan.scan_plan,
-                                reader == PlanReader::kCheck);
+                                scan::PassExtras{reader == PlanReader::kCheck, capture});
   if (plan.scanned->stop.cause != scan::StopCause::kNone) {
     PlanStop stop;
     stop.kind = PlanStop::Kind::kStop;
@@ -258,7 +258,7 @@ RunPlan MakeRunPlan(const CommandLine& line, host::UserFileLocation location, Pl
   PlanExclusions(plan, line, reader, log);
   if (plan.stop && run) return plan;
   PlanUserFile(plan);
-  if (plan.users_open) PlanReadPass(plan, reader);
+  if (plan.users_open) PlanReadPass(plan, reader, line.run && HasPeriodList(line.run->Lists));
   if (plan.stop && run) return plan;
   PlanTargets(plan, line, reader, log);
   return plan;

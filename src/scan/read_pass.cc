@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "host/user_blocks.h"
+#include "host/user_name_hash.h"
 #include "host/user_record.h"
 #include "platform/process.h"
 #include "ranking/top_table.h"
@@ -43,6 +44,10 @@ struct alignas(64) BlockSlot {
   std::vector<std::uint32_t> excluded_at;
   std::vector<int> excluded_name;
   std::size_t excluded_records = 0;
+  // When the users are captured: each record's name hash and whether it is
+  // excluded.
+  std::vector<std::uint64_t> name_hash;
+  std::vector<std::uint8_t> excluded;
 
   host::BlockNumbers Numbers() {
     return {upload_bytes.data(), download_bytes.data(), messages.data(), calls.data()};
@@ -62,6 +67,7 @@ struct Scanner {
 struct Scan {
   const host::ExcludedUsers* excluded = nullptr;
   bool count_matches = false;
+  bool capture = false;
   host::UserFile* file = nullptr;
   std::span<const TableRequest> tables;
   std::int64_t block_records = 0;
@@ -106,6 +112,10 @@ bool MakeScanMemory(Scan& scan, int threads) {
       if (scan.count_matches && !host::NoUsersExcluded(*scan.excluded)) {
         slot.excluded_at.resize(block);
         slot.excluded_name.resize(block);
+      }
+      if (scan.capture) {
+        slot.name_hash.resize(block);
+        slot.excluded.resize(block);
       }
     }
     scan.scanners.resize(static_cast<std::size_t>(std::max(threads, 1)));
@@ -169,6 +179,14 @@ void TakeBlock(Scan& scan, Scanner& self, BlockSlot& slot, std::int64_t first,
           host::UserRecordBytes(bytes + at * host::kUserRecordSize, host::kUserRecordSize));
     }
     slot.excluded_records = skips;
+  }
+  if (scan.capture) {
+    for (std::size_t i = 0; i < read.records; ++i) {
+      slot.name_hash[i] = host::UserNameHash(
+          host::UserRecordBytes(bytes + i * host::kUserRecordSize, host::kUserRecordSize));
+      slot.excluded[i] = 0;
+    }
+    for (std::size_t i = 0; i < skips; ++i) slot.excluded[self.excluded_at[i]] = 1;
   }
   for (std::size_t t = 0; t < scan.tables.size(); ++t) {
     slot.keys[t] = ranking::KeySummary{};
@@ -340,10 +358,26 @@ void CountMatches(const BlockSlot& slot, std::size_t summed, std::vector<std::in
   }
 }
 
+template <typename T>
+void Append(std::vector<T>& to, const std::vector<T>& from, std::size_t count) {
+  to.insert(to.end(), from.begin(), from.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+// The slot's users, after those of the blocks before it.
+void CaptureBlock(const BlockSlot& slot, CapturedUsers& captured) {
+  const std::size_t count = slot.read.records;
+  Append(captured.name_hash, slot.name_hash, count);
+  Append(captured.upload_bytes, slot.upload_bytes, count);
+  Append(captured.download_bytes, slot.download_bytes, count);
+  Append(captured.calls, slot.calls, count);
+  Append(captured.messages, slot.messages, count);
+  Append(captured.excluded, slot.excluded, count);
+}
+
 // Sums the slot's records in order and watches its keys; the first stop
 // that one of its records calls for.
 ScanStop SumBlock(BlockSlot& slot, std::vector<ranking::KeyWatch>& watches, RunTotals& totals,
-                  std::vector<std::int64_t>& matches) {
+                  std::vector<std::int64_t>& matches, CapturedUsers* captured) {
   // A NaN comparison stops after its record's totals.
   std::int32_t nan_stop = ranking::kNoRecord;
   for (std::size_t t = 0; t < watches.size(); ++t) {
@@ -365,6 +399,7 @@ ScanStop SumBlock(BlockSlot& slot, std::vector<ranking::KeyWatch>& watches, RunT
   if (nan_stop != ranking::kNoRecord) {
     return ScanStop{kFloatInvalid, StopCause::kKeyCompare, platform::Operation::kNone, nan_stop};
   }
+  if (captured != nullptr) CaptureBlock(slot, *captured);
   if (!slot.read.status.ok()) {
     // The read stops at the first record it could not have whole.
     return ScanStop{slot.read.status.error_number, StopCause::kUserFile, slot.read.status.operation,
@@ -396,7 +431,8 @@ bool MakeRoomForAddedRecords(Scan& scan, std::int64_t first, std::int64_t count)
 
 // The blocks in record order, to the file's end; the first stop.
 ScanStop SumInOrder(Scan& scan, ScanThreads& threads, std::vector<ranking::KeyWatch>& watches,
-                    RunTotals& totals, std::vector<std::int64_t>& matches, std::int64_t* records) {
+                    RunTotals& totals, std::vector<std::int64_t>& matches, CapturedUsers* captured,
+                    std::int64_t* records) {
   const std::int64_t lead = static_cast<std::int64_t>(threads.threads.size()) - 1;
   host::RecordCursor cursor{0, scan.threaded_records};
   for (std::int64_t block = 0;; ++block) {
@@ -427,7 +463,7 @@ ScanStop SumInOrder(Scan& scan, ScanThreads& threads, std::vector<ranking::KeyWa
       Scanner& self = scan.scanners.front();
       TakeBlock(scan, self, *slot, cursor.next, ReadBlock(scan, self, cursor.next, count));
     }
-    ScanStop stop = SumBlock(*slot, watches, totals, matches);
+    ScanStop stop = SumBlock(*slot, watches, totals, matches, captured);
     if (stop.number != 0) return stop;
     cursor.next = slot->first + static_cast<std::int64_t>(slot->read.records);
     if (threaded) {
@@ -439,14 +475,14 @@ ScanStop SumInOrder(Scan& scan, ScanThreads& threads, std::vector<ranking::KeyWa
 }  // namespace
 
 ScanResult ReadPass(host::UserFile& users, const host::ExcludedUsers& excluded,
-                    std::span<const TableRequest> tables, const ScanPlan& plan,
-                    bool count_matches) {
+                    std::span<const TableRequest> tables, const ScanPlan& plan, PassExtras extras) {
   ScanResult result;
   result.rows.resize(tables.size());
-  if (count_matches) result.excluded_matches.assign(excluded.names.size(), 0);
+  if (extras.count_matches) result.excluded_matches.assign(excluded.names.size(), 0);
   Scan scan;
   scan.excluded = &excluded;
-  scan.count_matches = count_matches;
+  scan.count_matches = extras.count_matches;
+  scan.capture = extras.capture;
   scan.file = &users;
   scan.tables = tables;
   scan.block_records = static_cast<std::int64_t>(std::max<std::size_t>(plan.block_records, 1));
@@ -456,6 +492,22 @@ ScanResult ReadPass(host::UserFile& users, const host::ExcludedUsers& excluded,
   if (!counted.ok()) {
     result.stop = ReadFailure(counted);
     return result;
+  }
+  CapturedUsers* captured = nullptr;
+  if (extras.capture) {
+    captured = &result.captured;
+    try {
+      const auto records = static_cast<std::size_t>(scan.threaded_records);
+      captured->name_hash.reserve(records);
+      captured->upload_bytes.reserve(records);
+      captured->download_bytes.reserve(records);
+      captured->calls.reserve(records);
+      captured->messages.reserve(records);
+      captured->excluded.reserve(records);
+    } catch (const std::bad_alloc&) {
+      result.stop = ScanStop{kOutOfMemory, StopCause::kMemory};
+      return result;
+    }
   }
   std::int64_t blocks = (scan.threaded_records + scan.block_records - 1) / scan.block_records;
   // An empty file takes no memory unless it grows.
@@ -480,8 +532,13 @@ ScanResult ReadPass(host::UserFile& users, const host::ExcludedUsers& excluded,
       // None at all: the caller reads every block, into the first slot.
       if (running.threads.empty()) scan.threaded_blocks = 0;
     }
-    result.stop =
-        SumInOrder(scan, running, watches, result.totals, result.excluded_matches, &result.records);
+    try {
+      result.stop = SumInOrder(scan, running, watches, result.totals, result.excluded_matches,
+                               captured, &result.records);
+    } catch (const std::bad_alloc&) {
+      // Only the capture of records added meanwhile can grow.
+      result.stop = ScanStop{kOutOfMemory, StopCause::kMemory};
+    }
   }
   if (result.stop.number != 0) return result;
 

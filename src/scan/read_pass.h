@@ -51,6 +51,18 @@ struct ScanStop {
   std::int64_t record = -1;
 };
 
+// The users as the read pass found them, record by record, for the period
+// lists: each name's hash (host::UserNameHash), the four numbers, and
+// whether the user is excluded.
+struct CapturedUsers {
+  std::vector<std::uint64_t> name_hash;
+  std::vector<double> upload_bytes;
+  std::vector<double> download_bytes;
+  std::vector<std::int32_t> calls;
+  std::vector<std::int32_t> messages;
+  std::vector<std::uint8_t> excluded;  // 1: in no table
+};
+
 struct ScanResult {
   RunTotals totals;          // over every record, excluded or not
   std::int64_t records = 0;  // read through, once the pass went through
@@ -58,16 +70,23 @@ struct ScanResult {
   std::vector<std::vector<ranking::RankEntry>> rows;
   // When asked: per excluded name, the records it matched, up to the stop.
   std::vector<std::int64_t> excluded_matches;
+  CapturedUsers captured;  // when asked, once the pass went through
   ScanStop stop;
 };
 
-// Reads `users` through. Excluded users are in no table; with
-// `count_matches`, the records each excluded name matched are counted.
+// What a read pass gathers besides the totals and the tables.
+struct PassExtras {
+  bool count_matches = false;  // the records each excluded name matched
+  bool capture = false;        // every user's name hash and numbers
+};
+
+// Reads `users` through. Excluded users are in no table; `extras` asks for
+// the counts of what each excluded name matched and for the users whole.
 // `plan.threads` is a wish: with less memory or fewer threads to be had,
 // fewer do the same work.
 ScanResult ReadPass(host::UserFile& users, const host::ExcludedUsers& excluded,
                     std::span<const TableRequest> tables, const ScanPlan& plan,
-                    bool count_matches = false);
+                    PassExtras extras = {});
 
 }  // namespace scan
 

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "board_writer.h"
+#include "host/scripted_user_file.h"
+#include "host/user_name_hash.h"
 #include "support/temp_dir.h"
 
 namespace scan {
@@ -441,6 +443,56 @@ TEST(ReadPass, AFileThatChangesWhileItIsReadIsReadAsItStandsAtEachRead) {
         EXPECT_EQ(got.records, c.records);
         ExpectSameResult(got, want);
       }
+    }
+  }
+}
+
+// The period lists take every user as the pass found them, record by
+// record: the same at every setting, records added meanwhile included,
+// excluded users marked.
+TEST(ReadPass, CapturesEveryUserInRecordOrderAtEverySetting) {
+  std::vector<board::BoardUser> users = Users(40, [](int i) { return 1000.0 * ((i * 7) % 11); });
+  users[3].name = "  Sam ";
+  users[5].name = "SAM";
+  std::vector<board::BoardUser> added;
+  for (int i = 40; i < 47; ++i) added.push_back(User(i, 1e6 + i));
+  std::vector<board::BoardUser> ending = users;
+  ending.insert(ending.end(), added.begin(), added.end());
+  const TableRequest tables[] = {{host::RankMode::kUploads, 5}};
+  struct Setting {
+    int threads;
+    std::size_t block;
+  };
+  for (Setting setting :
+       {Setting{1, 1}, Setting{1, 128}, Setting{4, 1}, Setting{4, 3}, Setting{15, 7}}) {
+    for (bool grows : {false, true}) {
+      SCOPED_TRACE(std::to_string(setting.threads) + " threads, blocks of " +
+                   std::to_string(setting.block) + (grows ? ", grown" : ""));
+      host::ScriptedUserFile scripted;
+      scripted.bytes = board::EncodeUsers(users);
+      if (grows) scripted.changes = {Grow(1, added)};
+      host::UserFile file;
+      file.scripted = &scripted;
+      host::ExcludedUsers excluded;
+      host::AddExcludedName(excluded, "user 7");
+      host::AddExcludedName(excluded, "User 44");
+      ScanResult got = ReadPass(file, excluded, tables, ScanPlan{setting.threads, setting.block},
+                                PassExtras{false, true});
+      ASSERT_EQ(got.stop.number, 0);
+      const std::vector<board::BoardUser>& want = grows ? ending : users;
+      const CapturedUsers& captured = got.captured;
+      ASSERT_EQ(captured.name_hash.size(), want.size());
+      ASSERT_EQ(captured.excluded.size(), want.size());
+      for (std::size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE("record " + std::to_string(i));
+        EXPECT_EQ(captured.name_hash[i], host::NameHash(want[i].name));
+        EXPECT_TRUE(SameBits(captured.upload_bytes[i], want[i].upload_bytes));
+        EXPECT_TRUE(SameBits(captured.download_bytes[i], want[i].download_bytes));
+        EXPECT_EQ(captured.calls[i], want[i].calls);
+        EXPECT_EQ(captured.messages[i], want[i].messages);
+        EXPECT_EQ(captured.excluded[i], i == 7 || i == 44 ? 1 : 0);
+      }
+      EXPECT_EQ(captured.name_hash[3], captured.name_hash[5]);
     }
   }
 }
