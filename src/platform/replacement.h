@@ -67,6 +67,7 @@ struct ReplacementFile {
   std::int64_t owner = -1;  // the replaced file's owner and group, kept where this user may
   std::int64_t group = -1;
   ModeChange mode_change;  // how the new file took `mode`
+  std::int64_t appended = 0;  // bytes written before the commit (AppendToReplacement)
 
   ReplacementFile() = default;
   ReplacementFile(const ReplacementFile&) = delete;
@@ -102,6 +103,12 @@ Status BeginReplacement(const BulletinTarget& target, ReplacementFile& out);
 // (an unnamed file that cannot be linked), a mode change that fares worse
 // there than it did in BeginReplacement stops it with its failure.
 Status CommitReplacement(ReplacementFile& out, std::span<const std::string_view> pieces);
+
+// Writes pieces of a large file ahead of its commit, so that it need not be
+// held whole in memory: only to a new file (kCreate, kReplace), which
+// readers see only once it is committed. A file that must be made again
+// under a name at the commit is copied from the first.
+Status AppendToReplacement(ReplacementFile& out, std::span<const std::string_view> pieces);
 
 }  // namespace platform
 

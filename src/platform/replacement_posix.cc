@@ -7,8 +7,10 @@
 #include <sys/vfs.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "platform/file_identity_posix.h"
 #include "platform/process.h"
@@ -135,11 +137,12 @@ Status CreateNamedTemp(ReplacementFile& out) {
   return SystemFailure(EEXIST, Operation::kOpen);
 }
 
-// A file with no name in the directory, where its file system makes one:
+// A file with no name in the directory, where its file system makes one
+// (readable too: where it cannot be named, it is copied to a named one):
 // nothing is left of it whatever ends the process. False when it cannot.
 bool CreateUnnamed(ReplacementFile& out, Status* status) {
 #ifdef O_TMPFILE
-  int fd = ::openat(out.directory.handle, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  int fd = ::openat(out.directory.handle, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd < 0) {
     // Not supported by the file system (or the kernel): a named one.
     if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return false;
@@ -227,6 +230,19 @@ Status NameUnnamed(ReplacementFile& out, bool* linked) {
   return RenameTemp(out);
 }
 
+// The first `size` bytes of `from` to the end of `to`.
+Status CopyBytes(File& from, File& to, std::int64_t size) {
+  std::vector<char> buffer(std::size_t{1} << 20);
+  for (std::int64_t at = 0; at < size;) {
+    const auto want = static_cast<std::size_t>(
+        std::min<std::int64_t>(size - at, static_cast<std::int64_t>(buffer.size())));
+    if (Status read = ReadExactlyAt(from, buffer.data(), want, at); !read.ok()) return read;
+    if (Status written = WriteFully(to, buffer.data(), want); !written.ok()) return written;
+    at += static_cast<std::int64_t>(want);
+  }
+  return Status{};
+}
+
 Status CommitAtomic(ReplacementFile& out, std::span<const std::string_view> pieces) {
   if (Status written = WritePieces(out.file, pieces); !written.ok()) {
     return written;
@@ -241,8 +257,9 @@ Status CommitAtomic(ReplacementFile& out, std::span<const std::string_view> piec
       SyncDirectory(out.directory);
       return Status{};
     }
-    // No way to name it here (no /proc, no privilege): once more, named.
-    if (Status closed = CloseFile(out.file); !closed.ok()) return closed;
+    // No way to name it here (no /proc, no privilege): once more, named,
+    // its bytes copied from the first.
+    File first = std::move(out.file);
     out.unnamed = false;
     ModeChange accepted = out.mode_change;
     {
@@ -253,9 +270,9 @@ Status CommitAtomic(ReplacementFile& out, std::span<const std::string_view> piec
     if (out.mode_change.answer != accepted.answer && out.mode_change.answer != ModeAnswer::kMade) {
       return out.mode_change.status;
     }
-    if (Status written = WritePieces(out.file, pieces); !written.ok()) {
-      return written;
-    }
+    const std::int64_t size = out.appended + static_cast<std::int64_t>(PiecesSize(pieces));
+    if (Status copied = CopyBytes(first, out.file, size); !copied.ok()) return copied;
+    if (Status closed = CloseFile(first); !closed.ok()) return closed;
     if (Status flushed = Flush(out.file); !flushed.ok()) return flushed;
   }
   if (Status closed = CloseFile(out.file); !closed.ok()) return closed;
@@ -347,6 +364,15 @@ Status BeginReplacement(const BulletinTarget& target, ReplacementFile& out) {
   Status status;
   if (!CreateUnnamed(out, &status)) status = CreateNamedTemp(out);
   return status;
+}
+
+Status AppendToReplacement(ReplacementFile& out, std::span<const std::string_view> pieces) {
+  if (out.write != BulletinWrite::kCreate && out.write != BulletinWrite::kReplace) {
+    return Failure(kAccessDenied, Operation::kWrite);
+  }
+  if (Status written = WritePieces(out.file, pieces); !written.ok()) return written;
+  out.appended += static_cast<std::int64_t>(PiecesSize(pieces));
+  return Status{};
 }
 
 Status CommitReplacement(ReplacementFile& out, std::span<const std::string_view> pieces) {

@@ -60,4 +60,11 @@ std::size_t AddBlockToTotals(RunTotals& totals, const host::BlockNumbers& number
   return i;
 }
 
+bool AddUserToTotals(RunTotals& totals, const host::UserNumbers& numbers, int* stop) {
+  return AddChecked(totals.UploadBytes, numbers.upload_bytes, stop) &&
+         AddChecked(totals.DownloadBytes, numbers.download_bytes, stop) &&
+         AddChecked(totals.Messages, numbers.messages, stop) &&
+         AddChecked(totals.Calls, numbers.calls, stop);
+}
+
 }  // namespace scan

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "host/user_blocks.h"
+#include "host/user_record.h"
 #include "scan/run_totals.h"
 #include "scan/stop_numbers.h"
 
@@ -22,6 +23,10 @@ int NonFiniteSumStop(double total, double value, double sum);
 // and that record's sums up to the one that stops.
 std::size_t AddBlockToTotals(RunTotals& totals, const host::BlockNumbers& numbers,
                              std::size_t count, int* stop);
+
+// Adds one user's numbers the same way, for a period list's totals; false
+// when a sum stops the run, with the stop's number in `*stop`.
+bool AddUserToTotals(RunTotals& totals, const host::UserNumbers& numbers, int* stop);
 
 }  // namespace scan
 
