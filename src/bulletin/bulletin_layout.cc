@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string_view>
 #include <vector>
 
 #include "bulletin/column_format.h"
@@ -17,7 +18,36 @@ constexpr const char* kLineEnd = "\r\n";
 struct RowFacts {
   std::uint16_t number;
   host::UserRecordBytes record;
+  const host::UserNumbers* numbers;
 };
+
+// A period's dates, unless the list has none: all time, or an end not
+// reached yet.
+void AppendPeriodDate(std::string& out, const TemplatePiece& piece, const BulletinFacts& facts) {
+  if (!facts.period) return;
+  const bool until = piece.field == Field::kUntil;
+  if (until && facts.span.coverage != period::Coverage::kComplete) return;
+  std::string_view format = piece.text.empty() ? "%a %d %b %Y %H:%M" : std::string_view(piece.text);
+  out += FormatDate(format, until ? facts.until : facts.since);
+}
+
+// What the period covers, as the built-in footer says it.
+std::string CoversText(const BulletinFacts& facts) {
+  if (!facts.period) return {};
+  const std::string phrase(host::PeriodPhrase(*facts.period));
+  switch (facts.span.coverage) {
+    case period::Coverage::kUnderWay:
+      return "since " + FormatDate("%a %d %b %Y %H:%M", facts.since);
+    case period::Coverage::kComplete:
+      return FormatDate("%d %b %H:%M", facts.since) + " to " +
+             FormatDate("%d %b %H:%M", facts.until);
+    case period::Coverage::kNotCompleteYet:
+      return phrase + " is not complete yet";
+    case period::Coverage::kNoRunAtStart:
+      break;
+  }
+  return phrase + " had no run at its start";
+}
 
 // A count right-aligned in `width`, wider when it needs more.
 void AppendCount(std::string& out, std::int64_t value, int width) {
@@ -63,18 +93,18 @@ void AppendField(std::string& out, const TemplatePiece& piece, const BulletinFac
     case Field::kUsers:
       return AppendCount(out, facts.users, width);
     case Field::kFirst:
-      return AppendAmount(out, host::RecordNumber(row->record, host::KeyOf(facts.mode)), width);
+      return AppendAmount(out, host::NumberOf(*row->numbers, host::KeyOf(facts.mode)), width);
     case Field::kSecond:
-      return AppendAmount(out, host::RecordNumber(row->record, host::CompanionOf(facts.mode)),
+      return AppendAmount(out, host::NumberOf(*row->numbers, host::CompanionOf(facts.mode)),
                           width);
     case Field::kUploaded:
-      return AppendAmount(out, host::RecordUploadBytes(row->record), width);
+      return AppendAmount(out, row->numbers->upload_bytes, width);
     case Field::kDownloaded:
-      return AppendAmount(out, host::RecordDownloadBytes(row->record), width);
+      return AppendAmount(out, row->numbers->download_bytes, width);
     case Field::kCalls:
-      return AppendAmount(out, host::RecordCalls(row->record), width);
+      return AppendAmount(out, row->numbers->calls, width);
     case Field::kMessages:
-      return AppendAmount(out, host::RecordMessages(row->record), width);
+      return AppendAmount(out, row->numbers->messages, width);
     case Field::kTotalUploaded:
       return AppendAmount(out, totals.UploadBytes, width);
     case Field::kTotalDownloaded:
@@ -86,6 +116,15 @@ void AppendField(std::string& out, const TemplatePiece& piece, const BulletinFac
     case Field::kDate:
     case Field::kTime:
       return AppendDate(out, piece, facts.time);
+    case Field::kPeriod:
+      return AppendText(
+          out, facts.period ? std::string(host::PeriodPhrase(*facts.period)) : std::string(),
+          width);
+    case Field::kSince:
+    case Field::kUntil:
+      return AppendPeriodDate(out, piece, facts);
+    case Field::kCovers:
+      return AppendText(out, CoversText(facts), width);
   }
 }
 
@@ -100,8 +139,9 @@ void AppendGivingLine(std::string& out, const TemplateLine& line, const Bulletin
     const TemplatePiece& piece = line.pieces[i];
     if (!piece.is_field) continue;
     AppendField(fields[i], piece, facts, row);
-    bool has_width =
-        piece.width != kNoWidth && piece.field != Field::kDate && piece.field != Field::kTime;
+    bool has_width = piece.width != kNoWidth && piece.field != Field::kDate &&
+                     piece.field != Field::kTime && piece.field != Field::kSince &&
+                     piece.field != Field::kUntil;
     std::size_t width = static_cast<std::size_t>(piece.width);
     if (has_width && fields[i].size() > width) beyond += fields[i].size() - width;
   }
@@ -144,21 +184,24 @@ void AppendSection(std::string& out, const TemplateSection* section, const Bulle
 
 }  // namespace
 
+host::ListMode ModeOf(const BulletinFacts& facts) { return {facts.mode, facts.period}; }
+
 std::string HeaderLines(const BulletinTemplate& layout, const BulletinFacts& facts) {
   std::string text;
-  AppendSection(text, SectionFor(layout, SectionKind::kHeader, facts.mode), facts, nullptr);
+  AppendSection(text, SectionFor(layout, SectionKind::kHeader, ModeOf(facts)), facts, nullptr);
   return text;
 }
 
 std::string FooterLines(const BulletinTemplate& layout, const BulletinFacts& facts) {
   std::string text;
-  AppendSection(text, SectionFor(layout, SectionKind::kFooter, facts.mode), facts, nullptr);
+  AppendSection(text, SectionFor(layout, SectionKind::kFooter, ModeOf(facts)), facts, nullptr);
   return text;
 }
 
 void AppendRowLines(std::string& out, const TemplateSection& row, const BulletinFacts& facts,
-                    std::uint16_t row_number, host::UserRecordBytes record) {
-  RowFacts user{row_number, record};
+                    std::uint16_t row_number, host::UserRecordBytes record,
+                    const host::UserNumbers& numbers) {
+  RowFacts user{row_number, record, &numbers};
   AppendSection(out, &row, facts, &user);
 }
 

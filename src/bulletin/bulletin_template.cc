@@ -35,6 +35,10 @@ constexpr FieldName kFields[] = {
     {"total_messages", Field::kTotalMessages, false},
     {"date", Field::kDate, false},
     {"time", Field::kTime, false},
+    {"period", Field::kPeriod, false},
+    {"since", Field::kSince, false},
+    {"until", Field::kUntil, false},
+    {"covers", Field::kCovers, false},
 };
 
 // The widest a field's width may be: a text of the host holds 255
@@ -50,9 +54,15 @@ constexpr std::size_t kMostAmountBytes = 16;
 // commas and a sign.
 constexpr std::size_t kMostGroupedBytes = 412;
 
-bool IsDateField(Field field) { return field == Field::kDate || field == Field::kTime; }
+bool IsDateField(Field field) {
+  return field == Field::kDate || field == Field::kTime || field == Field::kSince ||
+         field == Field::kUntil;
+}
 
-bool IsTextField(Field field) { return field == Field::kName || field == Field::kLocation; }
+bool IsTextField(Field field) {
+  return field == Field::kName || field == Field::kLocation || field == Field::kPeriod ||
+         field == Field::kCovers;
+}
 
 bool IsCountField(Field field) {
   return field == Field::kCount || field == Field::kRank || field == Field::kUsers;
@@ -151,7 +161,8 @@ struct Reader {
   }
 };
 
-// A section line: "%%row", or "%%row" and one space and mode letters.
+// A section line: "%%row", or "%%row" and one space and words of mode
+// letters, each optionally followed by a colon and a period ("U:week").
 // Returns false after an error; `*out` is empty for any other line.
 bool ReadSectionLine(Reader& reader, std::string_view line, std::optional<TemplateSection>* out) {
   out->reset();
@@ -163,17 +174,40 @@ bool ReadSectionLine(Reader& reader, std::string_view line, std::optional<Templa
     TemplateSection section;
     section.kind = kind;
     section.line_number = reader.line_number;
-    for (std::size_t i = 1; i < rest.size(); ++i) {
-      if (rest[i] == ' ' && i > 1 && rest[i - 1] != ' ') continue;
-      std::optional<host::RankMode> mode = host::ModeOfLetter(rest[i]);
+    bool any = false;
+    unsigned letters = 0;  // of the word being read
+    for (std::size_t i = 1; i <= rest.size(); ++i) {
+      const bool word_ends = i == rest.size() || rest[i] == ' ';
+      if (word_ends) {
+        section.modes |= letters;
+        letters = 0;
+        if (i < rest.size() && i > 1 && rest[i - 1] != ' ') continue;
+        if (i == rest.size()) break;
+      }
       std::size_t at = word.size() + i;
+      if (rest[i] == ':' && letters != 0) {
+        std::size_t end = std::min(rest.find(' ', i), rest.size());
+        std::string_view period_word = rest.substr(i + 1, end - i - 1);
+        std::optional<host::ListPeriod> period = host::PeriodOfWord(period_word);
+        if (!period) {
+          return reader.Fail(at + 1, "a section's period is day, week, month, year, lastday, "
+                                     "lastweek, lastmonth or lastyear, not '" +
+                                         std::string(period_word) + "'");
+        }
+        section.period_modes[PeriodSlot(*period)] |= letters;
+        letters = 0;
+        i = end - 1;
+        continue;
+      }
+      std::optional<host::RankMode> mode = host::ModeOfLetter(rest[i]);
       if (!mode) {
         return reader.Fail(
             at, std::string("a section is for mode letters U, D, C, M, not '") + rest[i] + "'");
       }
-      section.modes |= ModeBit(*mode);
+      letters |= ModeBit(*mode);
+      any = true;
     }
-    if (!rest.empty() && section.modes == 0) {
+    if (!rest.empty() && !any) {
       return reader.Fail(word.size() + 1, "a space after the section's name needs mode letters");
     }
     *out = std::move(section);
@@ -288,19 +322,36 @@ bool ReadLine(Reader& reader, std::string_view line, SectionKind kind, TemplateL
   return true;
 }
 
+bool Unlettered(const TemplateSection& section) {
+  if (section.modes != 0) return false;
+  for (unsigned modes : section.period_modes) {
+    if (modes != 0) return false;
+  }
+  return true;
+}
+
 bool AddSection(Reader& reader, TemplateSection section) {
   reader.line_number = section.line_number;
   for (const TemplateSection& earlier : reader.layout.sections) {
     if (earlier.kind != section.kind) continue;
-    unsigned both = earlier.modes & section.modes;
-    if (earlier.modes == 0 && section.modes == 0) {
+    if (Unlettered(earlier) && Unlettered(section)) {
       return reader.Fail(
           0, std::string("a second ") + SectionWord(section.kind) + " section for every mode");
     }
     for (host::RankMode mode : host::kEveryRankMode) {
-      if ((both & ModeBit(mode)) != 0) {
+      if ((earlier.modes & section.modes & ModeBit(mode)) != 0) {
         return reader.Fail(0, std::string("a second ") + SectionWord(section.kind) +
                                   " section for mode " + host::ModeLetter(mode));
+      }
+      for (host::PeriodKind kind : host::kEveryPeriodKind) {
+        for (bool last : {false, true}) {
+          const std::size_t slot = PeriodSlot({kind, last});
+          if ((earlier.period_modes[slot] & section.period_modes[slot] & ModeBit(mode)) != 0) {
+            return reader.Fail(0, std::string("a second ") + SectionWord(section.kind) +
+                                      " section for mode " + host::ModeLetter(mode) + ":" +
+                                      std::string(host::PeriodWord({kind, last})));
+          }
+        }
       }
     }
   }
@@ -369,21 +420,31 @@ ParsedTemplate ParseTemplate(std::string_view bytes) {
   return {std::move(reader.layout), {}};
 }
 
+std::size_t PeriodSlot(host::ListPeriod period) {
+  return (static_cast<std::size_t>(period.kind) - 1) * 2 + (period.last ? 1 : 0);
+}
+
 const TemplateSection* SectionFor(const BulletinTemplate& layout, SectionKind kind,
-                                  host::RankMode mode) {
+                                  const host::ListMode& mode) {
+  const unsigned bit = ModeBit(mode.rank);
+  const TemplateSection* of_mode = nullptr;
   const TemplateSection* every = nullptr;
   for (const TemplateSection& section : layout.sections) {
     if (section.kind != kind) continue;
-    if ((section.modes & ModeBit(mode)) != 0) return &section;
-    if (section.modes == 0) every = &section;
+    if (mode.period && (section.period_modes[PeriodSlot(*mode.period)] & bit) != 0) {
+      return &section;
+    }
+    if ((section.modes & bit) != 0 && of_mode == nullptr) of_mode = &section;
+    if (Unlettered(section)) every = &section;
   }
-  return every;
+  return of_mode != nullptr ? of_mode : every;
 }
 
-TemplateError CheckModeServed(const BulletinTemplate& layout, host::RankMode mode) {
+TemplateError CheckModeServed(const BulletinTemplate& layout, const host::ListMode& mode) {
   if (SectionFor(layout, SectionKind::kRow, mode) != nullptr) return {};
-  return {layout.line_count + 1, 1,
-          std::string("no %%row section for mode ") + host::ModeLetter(mode)};
+  std::string named(1, host::ModeLetter(mode.rank));
+  if (mode.period) named += ":" + std::string(host::PeriodWord(*mode.period));
+  return {layout.line_count + 1, 1, "no %%row section for mode " + named};
 }
 
 std::string CheckSomeModeServed(const BulletinTemplate& layout) {

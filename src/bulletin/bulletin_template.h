@@ -1,6 +1,7 @@
 #ifndef MOLTNRAY_BULLETIN_BULLETIN_TEMPLATE_H_
 #define MOLTNRAY_BULLETIN_BULLETIN_TEMPLATE_H_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,6 +33,10 @@ enum class Field : std::uint8_t {
   kTotalMessages,
   kDate,
   kTime,
+  kPeriod,  // a period list's period in words: "this week"
+  kSince,   // when its period began (a date, formatted as {date} is)
+  kUntil,   // when a complete period ended
+  kCovers,  // what its period covers, in words, as the built-in footer says it
 };
 
 inline constexpr int kNoWidth = -1;
@@ -56,11 +61,18 @@ struct TemplateLine {
 
 enum class SectionKind : std::uint8_t { kHeader, kRow, kFooter };
 
+// The periods a section may name: (kind - 1) * 2, plus 1 for the last
+// complete one.
+inline constexpr std::size_t kPeriodSlots = 8;
+std::size_t PeriodSlot(host::ListPeriod period);
+
 struct TemplateSection {
   SectionKind kind = SectionKind::kHeader;
-  // One bit per mode (1 << RankMode); 0 serves every mode without a section
-  // of its own.
+  // One bit per mode (1 << RankMode) that the section serves whatever the
+  // period, and per period slot the modes it serves in that period; none
+  // at all: it serves every list without a section of its own.
   unsigned modes = 0;
+  std::array<unsigned, kPeriodSlots> period_modes{};
   int line_number = 0;  // of the section's first line
   std::vector<TemplateLine> lines;
 };
@@ -96,12 +108,14 @@ inline constexpr std::size_t kMostHeaderFooterBytes = 256 * 1024;
 // first byte past them.
 ParsedTemplate ParseTemplate(std::string_view bytes);
 
-// The section of `kind` that serves `mode`, or nullptr when there is none.
+// The section of `kind` that serves a list of `mode`: the one of its mode
+// and period, else of its mode, else the one without letters; nullptr when
+// there is none.
 const TemplateSection* SectionFor(const BulletinTemplate& layout, SectionKind kind,
-                                  host::RankMode mode);
+                                  const host::ListMode& mode);
 
 // Wrong when a mode has no row section: the error names the end of the file.
-TemplateError CheckModeServed(const BulletinTemplate& layout, host::RankMode mode);
+TemplateError CheckModeServed(const BulletinTemplate& layout, const host::ListMode& mode);
 
 // What is wrong with a template that has no row section at all, which no
 // run can use whatever its modes; empty when it has one.

@@ -7,6 +7,7 @@
 #include "bulletin/bulletin_layout.h"
 #include "bulletin/bulletin_template.h"
 #include "host/user_file.h"
+#include "host/user_record.h"
 #include "platform/status.h"
 #include "platform/write_target.h"
 #include "ranking/rank_entry.h"
@@ -27,11 +28,12 @@ struct WrittenBulletin {
 // with the totals. The template serves the facts' mode. The bulletin is
 // complete in memory before it is written; an earlier one is replaced only
 // then, and a failure before leaves it as it was. A large table is read back
-// on up to `threads` threads.
+// on up to `threads` threads. `numbers`, when given, are the numbers each
+// row shows (a period list's), in the order of `rows`.
 WrittenBulletin WriteBulletin(const platform::BulletinTarget& target,
                               const BulletinTemplate& layout, const BulletinFacts& facts,
                               host::UserFile& users, std::span<const ranking::RankEntry> rows,
-                              int threads);
+                              int threads, std::span<const host::UserNumbers> numbers = {});
 
 }  // namespace bulletin
 

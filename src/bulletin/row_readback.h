@@ -34,6 +34,8 @@ struct RowLines {
 struct RowLayout {
   const TemplateSection* row;
   const BulletinFacts* facts;
+  // Per row, the numbers it shows: a period's; empty: the record's own.
+  std::span<const host::UserNumbers> numbers = {};
 };
 
 // Reads and formats every row, on up to `threads` threads. Throws

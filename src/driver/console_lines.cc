@@ -58,6 +58,18 @@ std::string ExcludeFileTooLongText(const std::string& file) {
          " bytes (1 MiB) an exclude file may hold";
 }
 
+std::string WrongPeriodText(const std::string& mode) {
+  return "invalid MODE '" + Shown(mode) +
+         "' (a period after the colon is one of day, week, month, year, lastday, lastweek, "
+         "lastmonth, lastyear)";
+}
+
+std::string PeriodNeedsHistoryText(const std::string& mode) {
+  return "MODE '" + Shown(mode) +
+         "' ranks a period: give --history FILE, where the runs keep each user's numbers as "
+         "the period began";
+}
+
 std::string SameBulletinText(const std::string& first, const std::string& again) {
   return again + ": the same bulletin as " + first + "; each list needs a file of its own";
 }

@@ -32,6 +32,12 @@ int ReportWrongArgument(const std::string& message);
 // What is wrong with an exclude file longer than the most it may hold.
 std::string ExcludeFileTooLongText(const std::string& file);
 
+// What is wrong with a MODE whose colon is followed by no period word.
+std::string WrongPeriodText(const std::string& mode);
+
+// What is wrong with a period list of a run without --history.
+std::string PeriodNeedsHistoryText(const std::string& mode);
+
 // What is wrong with two lists whose bulletins are one file.
 std::string SameBulletinText(const std::string& first, const std::string& again);
 

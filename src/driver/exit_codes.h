@@ -9,6 +9,9 @@ inline constexpr int kExitNoUserFile = 1;
 // A wrong option, operand or argument count, as GNU tools and sysexits.h
 // number it.
 inline constexpr int kExitUsage = 64;
+// A history that is no history this program made, or one changed since:
+// never overwritten (sysexits.h's EX_DATAERR).
+inline constexpr int kExitBadHistory = 65;
 
 }  // namespace driver
 

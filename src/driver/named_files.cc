@@ -1,5 +1,6 @@
 #include "driver/named_files.h"
 
+#include <string>
 #include <string_view>
 
 #include "driver/shown_text.h"
@@ -13,13 +14,13 @@ void AddNamedFile(std::vector<NamedFile>& files, const char* role, const std::st
 
 namespace {
 
-// The first of `files` that is `id`, the log's own entry aside; none when
-// there is none.
+// The first of `files` that is `id`, the entry of `own_role` named
+// `own_name` aside; none when there is none.
 const NamedFile* SameFile(std::span<const NamedFile> files, const platform::FileId& id,
-                          const std::string& log_name) {
+                          std::string_view own_role, const std::string& own_name) {
   for (const NamedFile& file : files) {
     if (file.id != id) continue;
-    if (std::string_view(file.role) == "log" && file.name == log_name) continue;
+    if (file.role == own_role && file.name == own_name) continue;
     return &file;
   }
   return nullptr;
@@ -35,15 +36,15 @@ std::string Clash(const std::string& name, const NamedFile& file, const char* ne
 std::string NamedFileClash(std::span<const NamedFile> files, const std::string& bulletin_name,
                            const platform::BulletinTarget& target) {
   if (target.write == platform::BulletinWrite::kDevice || !target.file_id.known) return {};
-  const NamedFile* same = SameFile(files, target.file_id, {});
+  const NamedFile* same = SameFile(files, target.file_id, {}, {});
   return same ? Clash(bulletin_name, *same, "a bulletin") : std::string();
 }
 
-std::string LogClash(std::span<const NamedFile> files, const std::string& log_name,
-                     const platform::FileId& log_id) {
-  if (!log_id.known) return {};
-  const NamedFile* same = SameFile(files, log_id, log_name);
-  return same ? Clash(log_name, *same, "the log") : std::string();
+std::string OwnFileClash(std::span<const NamedFile> files, const char* role,
+                         const std::string& name, const platform::FileId& id) {
+  if (!id.known) return {};
+  const NamedFile* same = SameFile(files, id, role, name);
+  return same ? Clash(name, *same, ("the " + std::string(role)).c_str()) : std::string();
 }
 
 }  // namespace driver

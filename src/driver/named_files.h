@@ -11,11 +11,14 @@
 namespace driver {
 
 // A file of the run besides its bulletins: the template, the exclude files,
-// the host's config.NODE and users.dat, and the log. No bulletin may be one
-// of them, or the run would overwrite what it reads; the files it only
-// reads may be one another, but the log is a file of its own.
+// the host's config.NODE and users.dat, the log, and the history of the
+// period lists with its lock. No bulletin may be one of them, or the run
+// would overwrite what it reads; the files it only reads may be one
+// another, but the log and the history are files of their own.
 struct NamedFile {
-  const char* role;  // "template", "exclude file", "configuration", "users.dat", "log"
+  // "template", "exclude file", "configuration", "users.dat", "log",
+  // "history", "history's lock"
+  const char* role;
   std::string name;  // as given
   platform::FileId id;
 };
@@ -31,10 +34,11 @@ void AddNamedFile(std::vector<NamedFile>& files, const char* role, const std::st
 std::string NamedFileClash(std::span<const NamedFile> files, const std::string& bulletin_name,
                            const platform::BulletinTarget& target);
 
-// The one line of a wrong command line when the log `log_name`, of
-// identity `log_id`, is one of the other `files`; empty when it is none.
-std::string LogClash(std::span<const NamedFile> files, const std::string& log_name,
-                     const platform::FileId& log_id);
+// The one line of a wrong command line when the program's own file of
+// `role` ("log", "history", "history's lock") named `name`, of identity
+// `id`, is one of the other `files`; empty when it is none.
+std::string OwnFileClash(std::span<const NamedFile> files, const char* role,
+                         const std::string& name, const platform::FileId& id);
 
 }  // namespace driver
 

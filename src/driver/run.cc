@@ -15,6 +15,7 @@
 #include "driver/console_lines.h"
 #include "driver/console_texts.h"
 #include "driver/exit_codes.h"
+#include "driver/plan_history.h"
 #include "driver/memory_reserve.h"
 #include "driver/run_log.h"
 #include "driver/run_plan.h"
@@ -26,6 +27,8 @@
 #include "host/host_config.h"
 #include "host/user_file.h"
 #include "platform/console.h"
+#include "platform/file_lock.h"
+#include "scan/history_update.h"
 #include "platform/process.h"
 
 #ifndef MOLTNRAY_VERSION
@@ -74,12 +77,64 @@ int StopAsPlanned(const PlanStop& stop) {
     case PlanStop::Kind::kNoUserFile:
       ConsoleLine(kNoUserFile);
       return kExitNoUserFile;
+    case PlanStop::Kind::kBadHistory:
+      ConsoleLine("moltnray: " + stop.message);
+      return kExitBadHistory;
     case PlanStop::Kind::kStop:
     case PlanStop::Kind::kNone:
     case PlanStop::Kind::kWaitsForWriter:  // --check's alone
       break;
   }
   throw stop.stop;
+}
+
+// What one bulletin shows: the period's numbers for a period list.
+bulletin::BulletinFacts FactsOf(const RunPlan& plan, const PlannedList& list, const std::tm& now) {
+  bulletin::BulletinFacts facts{list.options.Mode, list.options.TableSize, plan.scanned->totals,
+                                plan.scanned->records, now};
+  if (list.span) {
+    facts.period = list.options.Period;
+    facts.span = *list.span;
+    facts.since = LocalTimeOf(list.span->since);
+    facts.until = LocalTimeOf(list.span->until);
+    facts.totals = list.period_totals;
+  }
+  return facts;
+}
+
+// Before the first bulletin: the baselines this run took, kept whatever
+// happens to the bulletins. A history that cannot be replaced stops the
+// run with the old one in place and no bulletin changed. Returns the exit
+// code of a history found changed meanwhile, else 0.
+int ReplaceHistoryAsPlanned(RunRecord& record, RunPlan& plan) {
+  HistoryStep& history = plan.history;
+  if (!history.wanted) return 0;
+  if (history.changes) {
+    std::vector<scan::TakenBaseline> taken;
+    for (const PeriodKindStep& kind : history.kinds) {
+      if (kind.takes) taken.push_back({kind.kind, history.now});
+    }
+    history::Fault fault = history::Fault::kNone;
+    platform::Status replaced = scan::ReplaceHistory(
+        *history.target, history.found ? &history.file : nullptr, history.header, taken,
+        history.by_name, plan.scanned->captured, &fault);
+    if (fault != history::Fault::kNone) {
+      PlanStop stop;
+      stop.kind = PlanStop::Kind::kBadHistory;
+      stop.message = BadHistoryText(history.name, fault);
+      record.said = stop.message;
+      return StopAsPlanned(stop);
+    }
+    if (!replaced.ok()) {
+      record.said = FileStopWords(history.name, history.mapped.path,
+                                  CauseWords(replaced.error_number));
+    }
+    StopOnFailure(replaced, Subsystem::kHistory);
+  }
+  // The other runs' turn: this one reads the history no more.
+  platform::CloseFile(history.file);
+  history.lock = platform::FileLock{};
+  return 0;
 }
 
 int RunSequence(RunRecord& record, host::UserFileLocation location) {
@@ -96,16 +151,17 @@ int RunSequence(RunRecord& record, host::UserFileLocation location) {
     return StopAsPlanned(plan.stop);
   }
 
+  if (int stopped = ReplaceHistoryAsPlanned(record, plan); stopped != 0) return stopped;
+
   // One after another, each replaced whole: a stop part-way leaves the
   // earlier ones new and the rest as they were.
   const std::tm now = RunLocalTime();
   std::string wrote = "wrote ";
   for (std::size_t i = 0; i < plan.lists.size(); ++i) {
     PlannedList& list = plan.lists[i];
-    bulletin::BulletinFacts facts{list.options.Mode, list.options.TableSize, plan.scanned->totals,
-                                  plan.scanned->records, now};
-    bulletin::WrittenBulletin written = bulletin::WriteBulletin(
-        *list.target, LayoutOf(plan.chosen), facts, plan.users, list.rows, plan.scan_plan.threads);
+    bulletin::WrittenBulletin written =
+        bulletin::WriteBulletin(*list.target, LayoutOf(plan.chosen), FactsOf(plan, list, now),
+                                plan.users, list.rows, plan.scan_plan.threads, list.row_numbers);
     if (!written.status.ok()) record.said = WriteStopWords(plan, list, written);
     StopOnFailure(written.status,
                   written.read_back_failed ? Subsystem::kUserFile : Subsystem::kBulletin);
@@ -114,6 +170,7 @@ int RunSequence(RunRecord& record, host::UserFileLocation location) {
     // The rows of this list are no longer needed: a long one does not stay
     // while the next is built.
     std::vector<ranking::RankEntry>().swap(list.rows);
+    std::vector<host::UserNumbers>().swap(list.row_numbers);
     if (i + 1 == plan.lists.size()) {
       platform::Status closed = host::CloseUserFile(plan.users);
       if (!closed.ok()) {

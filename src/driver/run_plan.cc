@@ -5,6 +5,8 @@
 
 #include "bulletin/bulletin_target.h"
 #include "driver/console_lines.h"
+#include "driver/plan_history.h"
+#include "driver/plan_stop.h"
 #include "driver/scan_stop.h"
 #include "platform/files.h"
 #include "platform/path_facts.h"
@@ -13,34 +15,6 @@
 namespace driver {
 
 namespace {
-
-// Keeps the first stop only.
-void StopAt(RunPlan& plan, PlanStop stop) {
-  if (!plan.stop) plan.stop = std::move(stop);
-}
-
-void StopAt(RunPlan& plan, const platform::Status& status, Subsystem subsystem) {
-  if (status.ok()) return;
-  PlanStop stop;
-  stop.kind = PlanStop::Kind::kStop;
-  stop.stop = RunStop{status.error_number, subsystem, StopOperation(status.operation)};
-  StopAt(plan, stop);
-}
-
-void StopWithLine(RunPlan& plan, PlanStop::Kind kind, std::string message) {
-  PlanStop stop;
-  stop.kind = kind;
-  stop.message = std::move(message);
-  StopAt(plan, std::move(stop));
-}
-
-// The log is a file of its own: never one the run reads, nor a bulletin.
-// Checked each time the table of the run's files grows.
-void CheckLog(RunPlan& plan, RunLog& log) {
-  if (!log.given || !log.clash.empty()) return;
-  log.clash = LogClash(plan.named, log.name, log.id);
-  if (!log.clash.empty()) StopWithLine(plan, PlanStop::Kind::kWrongArgument, log.clash);
-}
 
 // First of all, so that a stop anywhere can be logged; the host's files,
 // looked up already, are the first it may not be.
@@ -65,6 +39,12 @@ bool PlanLists(RunPlan& plan, const CommandLine& line) {
       PlannedList list;
       list.options = options;
       plan.lists.push_back(std::move(list));
+      if (options.PeriodWrong) {
+        StopWithLine(plan, PlanStop::Kind::kWrongArgument, WrongPeriodText(options.ModeGiven));
+      } else if (options.Period && !line.history_file) {
+        StopWithLine(plan, PlanStop::Kind::kWrongArgument,
+                     PeriodNeedsHistoryText(options.ModeGiven));
+      }
     }
     return true;
   }
@@ -107,9 +87,9 @@ void PlanTemplate(RunPlan& plan, const CommandLine& line, PlanReader reader, Run
       return;
     }
   }
-  std::vector<host::RankMode> modes;
+  std::vector<host::ListMode> modes;
   for (const PlannedList& list : plan.lists) {
-    if (list.ranked) modes.push_back(list.options.Mode);
+    if (list.ranked) modes.push_back({list.options.Mode, list.options.Period});
   }
   plan.chosen = LoadRunTemplate(line.template_file, line.drives, modes);
   if (!plan.chosen.wrong.empty()) {
@@ -257,10 +237,16 @@ RunPlan MakeRunPlan(const CommandLine& line, host::UserFileLocation location, Pl
   if (plan.stop && run) return plan;
   PlanExclusions(plan, line, reader, log);
   if (plan.stop && run) return plan;
+  PlanHistory(plan, line, reader, log);
+  if (plan.stop && run) return plan;
   PlanUserFile(plan);
-  if (plan.users_open) PlanReadPass(plan, reader, line.run && HasPeriodList(line.run->Lists));
+  if (plan.users_open) PlanReadPass(plan, reader, plan.history.wanted);
+  if (plan.stop && run) return plan;
+  PlanPeriods(plan, reader);
   if (plan.stop && run) return plan;
   PlanTargets(plan, line, reader, log);
+  if (plan.stop && run) return plan;
+  PlanHistoryTarget(plan, reader);
   return plan;
 }
 

@@ -12,14 +12,20 @@
 #include "driver/run_options.h"
 #include "driver/run_stop.h"
 #include "driver/run_template.h"
+#include "history/history_file.h"
 #include "host/dos_drives.h"
 #include "host/excluded_users.h"
 #include "host/host_config.h"
 #include "host/user_file.h"
+#include "host/user_record.h"
+#include "period/period_span.h"
+#include "platform/file_lock.h"
 #include "platform/status.h"
 #include "platform/write_target.h"
 #include "ranking/rank_entry.h"
+#include "scan/period_pass.h"
 #include "scan/read_pass.h"
+#include "scan/run_totals.h"
 #include "scan/scan_plan.h"
 
 // The plan of a run: each step of the run's sequence with the facts it
@@ -43,6 +49,40 @@ struct PlannedList {
   std::string clash;                   // the bulletin is a file the run reads: the run's line
   std::optional<std::size_t> same_as;  // an earlier list's bulletin is the same file
   std::vector<ranking::RankEntry> rows;
+  // A period list: what it covers, each row's numbers in the period and
+  // the period's totals.
+  std::optional<period::PeriodSpan> span;
+  std::vector<host::UserNumbers> row_numbers;
+  scan::RunTotals period_totals;
+};
+
+// One period kind that the lists cover: when its baselines were taken
+// before the run and after it.
+struct PeriodKindStep {
+  host::PeriodKind kind = host::PeriodKind::kWeek;
+  period::KeptBaselines before;
+  period::KeptBaselines after;
+  bool takes = false;  // a new baseline, of the users as this run finds them
+};
+
+// The history of the period lists, as the run found it and as it leaves it.
+struct HistoryStep {
+  bool given = false;   // --history
+  bool wanted = false;  // some list covers a period: else it is neither read nor made
+  std::string name;     // as given
+  host::MappedName mapped;
+  platform::FileLock lock;  // the run's turn on it, from reading it until it is replaced
+  platform::Status read;    // mapping, locking, opening or reading it
+  bool found = false;       // false: a new history
+  platform::File file;      // open for reading while the run lasts
+  platform::FileId id;
+  history::HistoryHeader header;
+  history::Fault fault = history::Fault::kNone;
+  std::int64_t now = 0;  // the run's time
+  std::vector<PeriodKindStep> kinds;
+  bool changes = false;  // some baseline is taken: the history is written anew
+  std::optional<platform::BulletinTarget> target;  // where the new one goes
+  scan::UsersByName by_name;  // today's users in the baselines' order
 };
 
 // One --exclude-file, as the run read it.
@@ -63,6 +103,7 @@ struct PlanStop {
     kWrongArgument,  // another wrong command line found on the way (one line, 64)
     kNoUserFile,     // users.dat cannot be opened (1)
     kStop,           // the stop message and its number
+    kBadHistory,     // the history is no history this run can use: `message` (one line, 65)
     // --check only: an input reached through a path is a FIFO, which a run
     // reads once a writer comes, and --check leaves unread: `message`
     // names it.
@@ -82,6 +123,7 @@ struct RunPlan {
   std::vector<NamedFile> named;       // the files the run reads, which no bulletin may be
   host::ExcludedUsers excluded;
   std::vector<ExcludeFileStep> exclude_files;
+  HistoryStep history;
   host::UserFileLocation location;
   host::UserFile users;
   platform::Status users_opened;  // when the configuration was read
@@ -94,8 +136,9 @@ struct RunPlan {
 // Makes the plan of the run that `line` asks for, step by step: the check
 // of `log` (opened, or for --check looked at, by the caller), the lists,
 // the template, the exclusions, the configuration (`location`, looked up
-// before the first line was written) and users.dat, the read pass, each
-// list's target and the check that no file is named twice.
+// before the first line was written) and users.dat, the history of the
+// period lists, the read pass, the period lists' baselines, each list's
+// target and the check that no file is named twice, and the history's own.
 RunPlan MakeRunPlan(const CommandLine& line, host::UserFileLocation location, PlanReader reader,
                     RunLog& log);
 

@@ -23,6 +23,7 @@ enum class Subsystem : std::uint16_t {
   kRanking = 0x0005,        // the ranked list
   kExcludedUsers = 0x0006,  // a file of names given with --exclude-file
   kTemplate = 0x0007,       // the bulletin's template, given with --template
+  kHistory = 0x0008,        // the period lists' history, given with --history
 };
 
 // The operation the stop message shows after the colon: what a failed

@@ -34,7 +34,7 @@ std::string Utf8Warning(const std::string& file, std::string_view bytes) {
 }  // namespace
 
 RunTemplate LoadRunTemplate(const std::optional<std::string>& name, const host::DriveMap& drives,
-                            std::span<const host::RankMode> modes) {
+                            std::span<const host::ListMode> modes) {
   RunTemplate chosen;
   if (!name) return chosen;
   const std::string& file = *name;
@@ -63,7 +63,7 @@ RunTemplate LoadRunTemplate(const std::optional<std::string>& name, const host::
     chosen.wrong = file + ": " + unserved;
     return chosen;
   }
-  for (host::RankMode mode : modes) {
+  for (const host::ListMode& mode : modes) {
     bulletin::TemplateError unserved = bulletin::CheckModeServed(parsed.layout, mode);
     if (!unserved.ok()) {
       chosen.wrong = Located(file, unserved);
@@ -78,12 +78,18 @@ const bulletin::BulletinTemplate& LayoutOf(const RunTemplate& chosen) {
   return chosen.from_file ? chosen.file_layout : bulletin::BuiltInTemplate();
 }
 
-std::tm RunLocalTime() {
+std::int64_t RunTime() {
   std::optional<std::int64_t> fixed =
       platform::ParseDecimal(platform::EnvironmentValue("SOURCE_DATE_EPOCH"));
+  return fixed ? *fixed : platform::CurrentTime();
+}
+
+std::tm LocalTimeOf(std::int64_t seconds) {
   std::tm time{};
-  if (!platform::LocalTime(fixed ? *fixed : platform::CurrentTime(), &time)) time = std::tm{};
+  if (!platform::LocalTime(seconds, &time)) time = std::tm{};
   return time;
 }
+
+std::tm RunLocalTime() { return LocalTimeOf(RunTime()); }
 
 }  // namespace driver

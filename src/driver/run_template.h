@@ -1,6 +1,7 @@
 #ifndef MOLTNRAY_DRIVER_RUN_TEMPLATE_H_
 #define MOLTNRAY_DRIVER_RUN_TEMPLATE_H_
 
+#include <cstdint>
 #include <ctime>
 #include <optional>
 #include <span>
@@ -32,12 +33,20 @@ struct RunTemplate {
 // `drives`) and checks that it serves each of `modes`; without modes (a
 // --check that ranks no list), that it serves some mode.
 RunTemplate LoadRunTemplate(const std::optional<std::string>& file, const host::DriveMap& drives,
-                            std::span<const host::RankMode> modes);
+                            std::span<const host::ListMode> modes);
 
 const bulletin::BulletinTemplate& LayoutOf(const RunTemplate& chosen);
 
-// The run's local time: SOURCE_DATE_EPOCH when it is set to a number of
-// seconds, as reproducible builds set it, otherwise the clock's.
+// The run's time in seconds since 1970-01-01 00:00 UTC: SOURCE_DATE_EPOCH
+// when it is set to a number of seconds, as reproducible builds set it,
+// otherwise the clock's.
+std::int64_t RunTime();
+
+// `seconds` in the system's local time (TZ where it is set); all zero where
+// the system cannot show it.
+std::tm LocalTimeOf(std::int64_t seconds);
+
+// The run's time as local time.
 std::tm RunLocalTime();
 
 }  // namespace driver

@@ -143,6 +143,7 @@ std::string PlanStopWords(const CommandLine& line, const RunPlan& plan) {
       return "wrong command line: NODE COUNT MODE OUTFILE [COUNT MODE OUTFILE]... expected";
     case PlanStop::Kind::kWrongTemplate:
     case PlanStop::Kind::kWrongArgument:
+    case PlanStop::Kind::kBadHistory:
       return Shown(stop.message);
     case PlanStop::Kind::kNoUserFile:
     case PlanStop::Kind::kStop:
@@ -178,6 +179,11 @@ std::string PlanStopWords(const CommandLine& line, const RunPlan& plan) {
       }
       return FileStopWords(ConfigName(line), location.config_path, cause);
     }
+    case Subsystem::kHistory:
+      if (!plan.history.mapped.status.ok()) {
+        return FileStopWords(plan.history.name, {}, Unmapped(plan.history.mapped.unmapped_drive));
+      }
+      return FileStopWords(plan.history.name, plan.history.mapped.path, CauseWords(number));
     case Subsystem::kBulletin:
       for (const PlannedList& list : plan.lists) {
         std::string words = BulletinWords(list);

@@ -61,6 +61,11 @@ struct ListPeriod {
 // A MODE whole: what it ranks by and, after a colon, its period; none for
 // all time.
 struct ListMode {
+  ListMode() = default;
+  // An all-time list's mode is its rank mode alone.
+  ListMode(RankMode rank_mode, std::optional<ListPeriod> list_period = std::nullopt)  // NOLINT
+      : rank(rank_mode), period(list_period) {}
+
   RankMode rank = RankMode::kUploads;
   std::optional<ListPeriod> period;
 };

@@ -13,6 +13,12 @@ std::int64_t CurrentTime();
 // set); false when the system cannot show that time.
 bool LocalTime(std::int64_t seconds, std::tm* out);
 
+// The seconds of a local time of the calendar (its day, month, year, hour,
+// minute and second; fields out of range carry over, as mktime takes
+// them), whether summer time is in force then left to the system; false
+// when the system cannot tell.
+bool LocalTimeToSeconds(std::tm local, std::int64_t* seconds);
+
 }  // namespace platform
 
 #endif  // MOLTNRAY_PLATFORM_CLOCK_H_

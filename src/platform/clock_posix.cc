@@ -1,5 +1,7 @@
 #include <time.h>
 
+#include <cerrno>
+
 #include "platform/clock.h"
 
 namespace platform {
@@ -10,6 +12,16 @@ bool LocalTime(std::int64_t seconds, std::tm* out) {
   time_t value = static_cast<time_t>(seconds);
   if (static_cast<std::int64_t>(value) != seconds) return false;
   return ::localtime_r(&value, out) != nullptr;
+}
+
+bool LocalTimeToSeconds(std::tm local, std::int64_t* seconds) {
+  local.tm_isdst = -1;
+  errno = 0;
+  const time_t value = ::mktime(&local);
+  // -1 is also 1969-12-31 23:59:59 UTC.
+  if (value == static_cast<time_t>(-1) && errno != 0) return false;
+  *seconds = static_cast<std::int64_t>(value);
+  return true;
 }
 
 }  // namespace platform

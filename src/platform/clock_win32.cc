@@ -11,4 +11,12 @@ bool LocalTime(std::int64_t seconds, std::tm* out) {
   return ::_localtime64_s(out, &value) == 0;
 }
 
+bool LocalTimeToSeconds(std::tm local, std::int64_t* seconds) {
+  local.tm_isdst = -1;
+  const __time64_t value = ::_mktime64(&local);
+  if (value == -1) return false;
+  *seconds = static_cast<std::int64_t>(value);
+  return true;
+}
+
 }  // namespace platform

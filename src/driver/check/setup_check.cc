@@ -8,6 +8,7 @@
 
 #include "driver/check/check_bulletin.h"
 #include "driver/check/check_report.h"
+#include "driver/check/history_report.h"
 #include "driver/check/path_report.h"
 #include "driver/console_lines.h"
 #include "driver/console_texts.h"
@@ -336,6 +337,10 @@ void ReportStop(Report& report, const PlanStop& stop) {
       report.exit_code = kExitNoUserFile;
       report.stop = kNoUserFile;
       return;
+    case PlanStop::Kind::kBadHistory:
+      report.exit_code = kExitBadHistory;
+      report.stop = stop.message;
+      return;
     case PlanStop::Kind::kStop:
       WouldStopWith(report, stop.stop);
       return;
@@ -367,6 +372,7 @@ int RunSetupCheck(const CommandLine& line, host::UserFileLocation location) {
   ReportLog(report, line, log);
   ReportTemplate(report, line, plan);
   ReportExcludeFiles(report, line, plan);
+  ReportHistory(report, line, plan);
   Fact(report, "SYSTEM",
        plan.location.system.empty() ? "(not set: config.NODE is looked for in /)"
                                     : Shown(plan.location.system));

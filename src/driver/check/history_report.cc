@@ -1,0 +1,95 @@
+#include "driver/check/history_report.h"
+
+#include <string>
+
+#include "bulletin/date_format.h"
+#include "driver/plan_history.h"
+#include "driver/run_template.h"
+#include "driver/shown_text.h"
+#include "host/rank_mode.h"
+
+namespace driver {
+
+namespace {
+
+std::string When(std::int64_t seconds) {
+  return bulletin::FormatDate("%a %d %b %Y %H:%M:%S", LocalTimeOf(seconds));
+}
+
+std::string BaselineText(const history::BaselineInfo& info) {
+  return std::string(host::PeriodKindWord(info.kind)) +
+         (info.previous ? " (previous)" : " (current)") + " taken " + When(info.taken_at) + ", " +
+         Count(static_cast<long long>(info.users), "user", "users");
+}
+
+std::string CoversText(const PlannedList& list) {
+  const period::PeriodSpan& span = *list.span;
+  const std::string phrase(host::PeriodPhrase(*list.options.Period));
+  switch (span.coverage) {
+    case period::Coverage::kUnderWay:
+      return phrase + ": from " + When(span.since) + " to the run";
+    case period::Coverage::kComplete:
+      return phrase + ": from " + When(span.since) + " to " + When(span.until);
+    case period::Coverage::kNotCompleteYet:
+      return phrase + " is not complete yet (the history begins " + When(span.since) +
+             "): an empty table";
+    case period::Coverage::kNoRunAtStart:
+      break;
+  }
+  return phrase + " had no run at its start (the current baseline is of " + When(span.since) +
+         "): an empty table";
+}
+
+}  // namespace
+
+void ReportHistory(Report& report, const CommandLine& line, const RunPlan& plan) {
+  const HistoryStep& history = plan.history;
+  if (!history.given) return;
+  const std::string shown = Shown(history.name);
+  if (!history.wanted) {
+    Fact(report, "history", shown + " is neither read nor made: no list covers a period");
+    return;
+  }
+  if (!history.mapped.status.ok()) {
+    Fact(report, "history",
+         shown + " cannot be opened (" + Unmapped(history.mapped.unmapped_drive) + ")");
+    return;
+  }
+  if (history.mapped.path != history.name) {
+    Fact(report, "history path", Shown(history.mapped.path));
+  }
+  NoteIfRelative(report, line, "history", history.mapped.path);
+  if (!history.read.ok() && history.fault == history::Fault::kNone) {
+    Fact(report, "history",
+         shown + " cannot be read (" + WhyNot(history.mapped.path, history.read) + ")");
+    return;
+  }
+  if (history.fault != history::Fault::kNone) {
+    Fact(report, "history", BadHistoryText(history.name, history.fault));
+    return;
+  }
+  if (!history.found) {
+    Fact(report, "history", shown + " is new: the run makes it");
+  } else {
+    Fact(report, "history",
+         shown + ": " + Count(static_cast<long long>(history.header.baselines.size()),
+                              "baseline", "baselines"));
+    for (const history::BaselineInfo& info : history.header.baselines) {
+      Fact(report, "history baseline", BaselineText(info));
+    }
+  }
+  for (const PeriodKindStep& kind : history.kinds) {
+    Fact(report, "history takes",
+         std::string(host::PeriodKindWord(kind.kind)) +
+             (kind.takes ? ": a new baseline, of the users as the run finds them"
+                         : ": no new baseline (the current one is of this " +
+                               std::string(host::PeriodKindWord(kind.kind)) + ")"));
+  }
+  for (std::size_t i = 0; i < plan.lists.size(); ++i) {
+    const PlannedList& list = plan.lists[i];
+    if (!list.span) continue;
+    Fact(report, "list " + std::to_string(i + 1) + " covers", CoversText(list));
+  }
+}
+
+}  // namespace driver

@@ -1,0 +1,208 @@
+#include "driver/plan_history.h"
+
+#include <new>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bulletin/bulletin_target.h"
+#include "driver/plan_stop.h"
+#include "driver/run_template.h"
+#include "driver/scan_stop.h"
+#include "driver/shown_text.h"
+#include "period/period_start.h"
+#include "scan/period_pass.h"
+
+namespace driver {
+
+namespace {
+
+const history::BaselineInfo* Baseline(const history::HistoryHeader& header, host::PeriodKind kind,
+                                      bool previous) {
+  for (const history::BaselineInfo& info : header.baselines) {
+    if (info.kind == kind && info.previous == previous) return &info;
+  }
+  return nullptr;
+}
+
+period::KeptBaselines KeptIn(const history::HistoryHeader& header, host::PeriodKind kind) {
+  period::KeptBaselines kept;
+  if (const history::BaselineInfo* current = Baseline(header, kind, false)) {
+    kept.current = current->taken_at;
+  }
+  if (const history::BaselineInfo* previous = Baseline(header, kind, true)) {
+    kept.previous = previous->taken_at;
+  }
+  return kept;
+}
+
+const PeriodKindStep* KindStep(const HistoryStep& history, host::PeriodKind kind) {
+  for (const PeriodKindStep& step : history.kinds) {
+    if (step.kind == kind) return &step;
+  }
+  return nullptr;
+}
+
+void StopAtBadHistory(RunPlan& plan) {
+  StopWithLine(plan, PlanStop::Kind::kBadHistory,
+               BadHistoryText(plan.history.name, plan.history.fault));
+}
+
+// The kinds the lists cover, in the order of their first list, and what
+// this run does with each.
+void PlanKinds(RunPlan& plan, period::WeekStart week_start) {
+  HistoryStep& history = plan.history;
+  for (PlannedList& list : plan.lists) {
+    if (!list.options.Period) continue;
+    const host::PeriodKind kind = list.options.Period->kind;
+    if (KindStep(history, kind) == nullptr) {
+      PeriodKindStep step;
+      step.kind = kind;
+      step.before = KeptIn(history.header, kind);
+      step.takes = period::TakesBaseline(kind, step.before, history.now, week_start);
+      step.after = period::KeptAfter(kind, step.before, history.now, week_start);
+      history.changes = history.changes || step.takes;
+      history.kinds.push_back(step);
+    }
+    list.span = period::SpanOf(*list.options.Period, KindStep(history, kind)->after, week_start);
+  }
+}
+
+}  // namespace
+
+std::string BadHistoryText(const std::string& name, history::Fault fault) {
+  return Shown(name) + ": " + std::string(history::FaultWords(fault)) +
+         "; it is left as it is (remove it to start the period lists afresh)";
+}
+
+void PlanHistory(RunPlan& plan, const CommandLine& line, PlanReader reader, RunLog& log) {
+  HistoryStep& history = plan.history;
+  history.given = line.history_file.has_value();
+  history.wanted = history.given && line.run && HasPeriodList(line.run->Lists);
+  if (!history.wanted) return;
+  history.name = *line.history_file;
+  history.now = RunTime();
+  // Named as every other file: a DOS name, in any case.
+  history.mapped = host::MapHostName(line.drives, history.name);
+  history.read = history.mapped.status;
+  if (history.read.ok() && reader == PlanReader::kRun) {
+    history.read = platform::LockBeside(history.mapped.path, history.lock);
+    if (history.read.ok()) {
+      platform::FileId lock_id;
+      if (platform::FileIdentity(history.lock.file, &lock_id).ok()) {
+        AddNamedFile(plan.named, "history's lock", history.name + ".lock", lock_id);
+      }
+    }
+  }
+  if (history.read.ok()) {
+    platform::Status opened = platform::OpenForReading(history.mapped.path, history.file);
+    if (opened.ok()) {
+      history.found = true;
+      if (platform::FileIdentity(history.file, &history.id).ok()) {
+        AddNamedFile(plan.named, "history", history.name, history.id);
+      }
+      history.read = history::ReadHistoryHeader(history.file, &history.header, &history.fault);
+    } else if (opened.error_number != platform::kFileNotFound) {
+      history.read = opened;
+    }
+  }
+  StopAt(plan, history.read, Subsystem::kHistory);
+  if (!history.read.ok()) return;
+  if (history.fault != history::Fault::kNone) {
+    StopAtBadHistory(plan);
+    return;
+  }
+  // The program's own file: never one the run reads, nor the log.
+  std::string clash = OwnFileClash(plan.named, "history", history.name, history.id);
+  if (clash.empty() && log.given && log.id.known && log.id == history.id) {
+    clash = OwnFileClash(plan.named, "log", log.name, log.id);
+  }
+  if (!clash.empty()) StopWithLine(plan, PlanStop::Kind::kWrongArgument, clash);
+  CheckLog(plan, log);
+  PlanKinds(plan, line.week_start);
+}
+
+void PlanPeriods(RunPlan& plan, PlanReader reader) {
+  (void)reader;
+  HistoryStep& history = plan.history;
+  if (!history.wanted || !plan.scanned || plan.scanned->stop.number != 0) return;
+  const scan::CapturedUsers& users = plan.scanned->captured;
+  history.by_name = scan::SortUsersByName(users);
+  const scan::UsersByName& by_name = history.by_name;
+  scan::PeriodNumbers amounts;
+  std::vector<bool> done(plan.lists.size(), false);
+  for (std::size_t i = 0; i < plan.lists.size(); ++i) {
+    if (done[i] || !plan.lists[i].options.Period) continue;
+    const host::ListPeriod list_period = *plan.lists[i].options.Period;
+    const period::PeriodSpan span = *plan.lists[i].span;
+    const PeriodKindStep& kind = *KindStep(history, list_period.kind);
+    // The lists of this period, ranked together.
+    std::vector<std::size_t> same;
+    std::vector<scan::TableRequest> tables;
+    for (std::size_t j = i; j < plan.lists.size(); ++j) {
+      if (plan.lists[j].options.Period != list_period) continue;
+      done[j] = true;
+      same.push_back(j);
+      tables.push_back({plan.lists[j].options.Mode, plan.lists[j].options.TableSize});
+    }
+    const bool open_period = span.coverage == period::Coverage::kUnderWay;
+    const bool complete = span.coverage == period::Coverage::kComplete;
+    // A last period that is not complete has an empty table.
+    if (!open_period && !complete) continue;
+    // The current baseline: taken now, or the history's.
+    if (kind.takes) {
+      scan::TakeNumbersOfNow(users, amounts);
+    } else {
+      history.read = scan::JoinBaseline(history.file,
+                                        *Baseline(history.header, list_period.kind, false),
+                                        by_name, scan::JoinUse::kLoad, amounts, &history.fault);
+    }
+    if (history.read.ok() && history.fault == history::Fault::kNone && complete) {
+      // From the one before it: the history's current one if this run
+      // takes a new one, else its previous one.
+      const history::BaselineInfo* from = Baseline(history.header, list_period.kind, !kind.takes);
+      history.read = scan::JoinBaseline(history.file, *from, by_name, scan::JoinUse::kSince,
+                                        amounts, &history.fault);
+      scan::FinishLastPeriod(amounts);
+    }
+    StopAt(plan, history.read, Subsystem::kHistory);
+    if (!history.read.ok()) return;
+    if (history.fault != history::Fault::kNone) {
+      StopAtBadHistory(plan);
+      return;
+    }
+    if (open_period) scan::AmountsSinceBaseline(users, amounts);
+    scan::PeriodRanking ranked = scan::RankPeriod(amounts, users, tables);
+    if (ranked.stop.number != 0) {
+      PlanStop stop;
+      stop.kind = PlanStop::Kind::kStop;
+      stop.stop = RunStopOf(ranked.stop);
+      StopAt(plan, stop);
+      return;
+    }
+    for (std::size_t t = 0; t < same.size(); ++t) {
+      PlannedList& list = plan.lists[same[t]];
+      list.rows = std::move(ranked.rows[t]);
+      list.row_numbers = std::move(ranked.numbers[t]);
+      list.period_totals = ranked.totals;
+    }
+  }
+}
+
+void PlanHistoryTarget(RunPlan& plan, PlanReader reader) {
+  (void)reader;
+  HistoryStep& history = plan.history;
+  if (!history.wanted || !history.changes || !history.read.ok()) return;
+  const platform::FileId host_files[] = {plan.location.config_id, plan.users.id};
+  history.target = bulletin::DecideBulletinTarget(history.mapped.path, host_files);
+  platform::Status decided = history.target->status;
+  // A history is replaced whole, never written where it stands.
+  if (decided.ok() && history.target->write != platform::BulletinWrite::kCreate &&
+      history.target->write != platform::BulletinWrite::kReplace) {
+    decided = platform::Failure(platform::kAccessDenied, platform::Operation::kOpen);
+  }
+  StopAt(plan, decided, Subsystem::kHistory);
+}
+
+}  // namespace driver

@@ -1,0 +1,142 @@
+#include "scan/history_update.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/replacement.h"
+
+namespace scan {
+
+namespace {
+
+// Entries encoded and written this many at a time.
+constexpr std::size_t kChunkEntries = 16384;
+
+// Where a baseline of the new history comes from.
+struct NewBaseline {
+  history::BaselineInfo info;           // as the new directory tells it
+  const history::BaselineInfo* copied;  // from the old history; none: taken now
+};
+
+const TakenBaseline* Taken(std::span<const TakenBaseline> taken, host::PeriodKind kind) {
+  for (const TakenBaseline& baseline : taken) {
+    if (baseline.kind == kind) return &baseline;
+  }
+  return nullptr;
+}
+
+const history::BaselineInfo* Find(const history::HistoryHeader& header, host::PeriodKind kind,
+                                  bool previous) {
+  for (const history::BaselineInfo& info : header.baselines) {
+    if (info.kind == kind && info.previous == previous) return &info;
+  }
+  return nullptr;
+}
+
+// The entries of the baseline taken now, from `first` on, at most `count`.
+void NowEntries(const UsersByName& by_name, const CapturedUsers& users, std::size_t first,
+                std::size_t count, std::vector<history::BaselineEntry>& out) {
+  out.clear();
+  const std::size_t end = std::min(by_name.hash.size(), first + count);
+  for (std::size_t i = first; i < end; ++i) {
+    const std::uint32_t r = by_name.record[i];
+    out.push_back({by_name.hash[i], users.upload_bytes[r], users.download_bytes[r], users.calls[r],
+                   users.messages[r]});
+  }
+}
+
+std::uint64_t ChecksumOfNow(const UsersByName& by_name, const CapturedUsers& users) {
+  history::Checksum checksum;
+  std::vector<history::BaselineEntry> entries;
+  std::string bytes;
+  for (std::size_t first = 0; first < by_name.hash.size(); first += kChunkEntries) {
+    NowEntries(by_name, users, first, kChunkEntries, entries);
+    bytes.clear();
+    history::EncodeEntries(entries, &bytes);
+    history::AddBytes(checksum, bytes);
+  }
+  return checksum.value;
+}
+
+platform::Status Append(platform::ReplacementFile& out, std::string_view bytes) {
+  const std::string_view pieces[] = {bytes};
+  return platform::AppendToReplacement(out, pieces);
+}
+
+platform::Status WriteNow(platform::ReplacementFile& out, const UsersByName& by_name,
+                          const CapturedUsers& users) {
+  std::vector<history::BaselineEntry> entries;
+  std::string bytes;
+  for (std::size_t first = 0; first < by_name.hash.size(); first += kChunkEntries) {
+    NowEntries(by_name, users, first, kChunkEntries, entries);
+    bytes.clear();
+    history::EncodeEntries(entries, &bytes);
+    if (platform::Status written = Append(out, bytes); !written.ok()) return written;
+  }
+  return platform::Status{};
+}
+
+platform::Status Copy(platform::ReplacementFile& out, platform::File& old_file,
+                      const history::BaselineInfo& info, history::Fault* fault) {
+  history::BaselineReader reader = history::StartBaseline(info);
+  std::vector<history::BaselineEntry> entries(kChunkEntries);
+  std::string bytes;
+  for (;;) {
+    std::size_t got = 0;
+    platform::Status status = history::ReadBaselineChunk(old_file, reader, entries, &got, fault);
+    if (!status.ok() || *fault != history::Fault::kNone || got == 0) return status;
+    bytes.clear();
+    history::EncodeEntries(std::span(entries).first(got), &bytes);
+    if (platform::Status written = Append(out, bytes); !written.ok()) return written;
+  }
+}
+
+}  // namespace
+
+platform::Status ReplaceHistory(const platform::BulletinTarget& target, platform::File* old_file,
+                                const history::HistoryHeader& old_header,
+                                std::span<const TakenBaseline> taken, const UsersByName& by_name,
+                                const CapturedUsers& users, history::Fault* fault) {
+  *fault = history::Fault::kNone;
+  std::vector<NewBaseline> baselines;
+  for (host::PeriodKind kind : host::kEveryPeriodKind) {
+    const history::BaselineInfo* current = Find(old_header, kind, false);
+    const history::BaselineInfo* previous = Find(old_header, kind, true);
+    if (const TakenBaseline* now = Taken(taken, kind)) {
+      history::BaselineInfo info;
+      info.kind = kind;
+      info.taken_at = now->taken_at;
+      info.users = by_name.hash.size();
+      info.checksum = ChecksumOfNow(by_name, users);
+      baselines.push_back({info, nullptr});
+      // Nothing older than the one before the current one is kept.
+      if (current != nullptr) {
+        history::BaselineInfo moved = *current;
+        moved.previous = true;
+        baselines.push_back({moved, current});
+      }
+      continue;
+    }
+    if (current != nullptr) baselines.push_back({*current, current});
+    if (previous != nullptr) baselines.push_back({*previous, previous});
+  }
+  history::HistoryHeader header;
+  for (const NewBaseline& baseline : baselines) header.baselines.push_back(baseline.info);
+
+  platform::ReplacementFile out;
+  if (platform::Status begun = platform::BeginReplacement(target, out); !begun.ok()) return begun;
+  if (platform::Status written = Append(out, history::EncodeHeader(header)); !written.ok()) {
+    return written;
+  }
+  for (const NewBaseline& baseline : baselines) {
+    platform::Status written = baseline.copied == nullptr
+                                   ? WriteNow(out, by_name, users)
+                                   : Copy(out, *old_file, *baseline.copied, fault);
+    if (!written.ok() || *fault != history::Fault::kNone) return written;
+  }
+  return platform::CommitReplacement(out, {});
+}
+
+}  // namespace scan

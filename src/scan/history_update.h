@@ -1,0 +1,39 @@
+#ifndef MOLTNRAY_SCAN_HISTORY_UPDATE_H_
+#define MOLTNRAY_SCAN_HISTORY_UPDATE_H_
+
+#include <cstdint>
+#include <span>
+
+#include "history/history_file.h"
+#include "host/rank_mode.h"
+#include "platform/files.h"
+#include "platform/status.h"
+#include "platform/write_target.h"
+#include "scan/period_pass.h"
+#include "scan/read_pass.h"
+
+// The history a run leaves: written whole and put in place as a bulletin
+// is (a new file in its directory, flushed, renamed over the old one, the
+// directory flushed), streamed, never held whole in memory.
+namespace scan {
+
+// A period kind of which this run takes a new baseline.
+struct TakenBaseline {
+  host::PeriodKind kind = host::PeriodKind::kWeek;
+  std::int64_t taken_at = 0;
+};
+
+// The baselines after the run, in the directory's order: of each kind in
+// `taken`, the one taken now (the users as the read pass found them) as
+// its current one and the old current one as its previous one; every other
+// baseline of `old_header` as it was. `old_file` is the history as it was
+// (none: a new history). Each baseline copied is checked again as it is
+// read: one that changed meanwhile is `*fault`, and nothing is replaced.
+platform::Status ReplaceHistory(const platform::BulletinTarget& target, platform::File* old_file,
+                                const history::HistoryHeader& old_header,
+                                std::span<const TakenBaseline> taken, const UsersByName& by_name,
+                                const CapturedUsers& users, history::Fault* fault);
+
+}  // namespace scan
+
+#endif  // MOLTNRAY_SCAN_HISTORY_UPDATE_H_
