@@ -92,6 +92,7 @@ else()
   install(FILES README.md DESTINATION ${MOLTNRAY_DOC_DIR})
   install(FILES docs/performance.md docs/performance.png docs/sample-bulletin.png
           docs/architecture.md docs/architecture.svg docs/architecture.dot docs/host-files.md
+          docs/history-file.md
           docs/sample-callers.png docs/sample-posters.png docs/example-template.png
           DESTINATION ${MOLTNRAY_DOC_DIR}/docs)
   install(FILES debian/copyright packaging/quick-start.txt DESTINATION ${MOLTNRAY_DOC_DIR})

@@ -1,0 +1,125 @@
+#ifndef MOLTNRAY_HISTORY_HISTORY_FILE_H_
+#define MOLTNRAY_HISTORY_HISTORY_FILE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/rank_mode.h"
+#include "platform/files.h"
+#include "platform/status.h"
+
+// The history file's bytes (its layout is docs/history-file.md): the
+// baselines a run keeps, each every user's four numbers as a run found
+// them. It is read and written in pieces, a baseline a chunk at a time, so
+// that a large board's history is never in memory whole.
+namespace history {
+
+inline constexpr std::size_t kHeaderSize = 32;
+inline constexpr std::size_t kDirectoryEntrySize = 40;
+inline constexpr std::size_t kEntrySize = 32;
+inline constexpr std::uint32_t kVersion = 1;
+// A current and a previous baseline of each period kind.
+inline constexpr std::size_t kMostBaselines = 8;
+
+// One user of a baseline: the hash of the name as exclusions compare names
+// (the caller's), and the record's four numbers as they were.
+struct BaselineEntry {
+  std::uint64_t name_hash = 0;
+  double upload_bytes = 0.0;
+  double download_bytes = 0.0;
+  std::int32_t calls = 0;
+  std::int32_t messages = 0;
+};
+
+// A baseline as the directory tells it.
+struct BaselineInfo {
+  host::PeriodKind kind = host::PeriodKind::kDay;
+  bool previous = false;      // the one before the current one of its kind
+  std::int64_t taken_at = 0;  // seconds since 1970-01-01 00:00 UTC
+  std::uint64_t users = 0;
+  std::uint64_t offset = 0;    // of its first entry from the file's start
+  std::uint64_t checksum = 0;  // of its entries' bytes
+};
+
+// The directory, in the order of the data: by period kind (day, week,
+// month, year), each kind's current baseline before its previous one.
+struct HistoryHeader {
+  std::vector<BaselineInfo> baselines;
+};
+
+// What makes a file that is there no history this program can use. Such a
+// file is never overwritten.
+enum class Fault : std::uint8_t {
+  kNone,
+  kNotAHistory,       // no mark: empty, text, another program's data
+  kNewerVersion,      // a version this program does not know
+  kCutShort,          // shorter than its header, directory or data say
+  kLonger,            // bytes after its last baseline
+  kChangedHeader,     // the header's checksum does not match
+  kBrokenDirectory,   // a directory no run writes (see ReadHistoryHeader)
+  kChangedBaseline,   // a baseline's checksum does not match
+  kUnsortedBaseline,  // a baseline whose entries are not in name-hash order
+};
+
+// The fault in words, for the line that names the file: "FILE: <words>".
+std::string_view FaultWords(Fault fault);
+
+// The history's checksum, of 64-bit little-endian words: starting from
+// 0xcbf29ce484222325, each word w makes it (it ^ w) * 0x100000001b3.
+struct Checksum {
+  std::uint64_t value = 0xcbf29ce484222325u;
+};
+
+// Adds `bytes`, whole words: a multiple of 8 bytes, as every part of the
+// history is.
+void AddBytes(Checksum& checksum, std::string_view bytes);
+
+// Reads and checks the header and the directory: the mark (kNotAHistory),
+// the version (kNewerVersion), the header's checksum (kChangedHeader), the
+// directory's rules (kBrokenDirectory: a kind other than day, week, month
+// or year; out of order, or two of a kind and place; a previous one without
+// its current one; more than eight; data not right after the directory and
+// one baseline after another; reserved bytes not 0) and the file's size
+// against them (kCutShort, kLonger). A fault leaves `header` empty and the
+// status ok; a failure to read is the status. The entries are checked as
+// they are read (ReadBaselineChunk).
+platform::Status ReadHistoryHeader(platform::File& file, HistoryHeader* header, Fault* fault);
+
+// Where one baseline's reading stands.
+struct BaselineReader {
+  BaselineInfo baseline;
+  std::uint64_t read = 0;  // entries given so far
+  Checksum checksum;
+  std::uint64_t last_hash = 0;
+  bool unsorted = false;
+  bool checked = false;              // the checksum, once the last entry is in
+  std::vector<unsigned char> bytes;  // the chunk as read
+};
+
+BaselineReader StartBaseline(const BaselineInfo& baseline);
+
+// The next entries of the baseline, as many as fit in `out` and are left;
+// `*got` is 0 once all have been given. After the last one the checksum
+// and the order are checked: a fault then (kChangedBaseline,
+// kUnsortedBaseline) means the entries given are not to be trusted.
+platform::Status ReadBaselineChunk(platform::File& file, BaselineReader& reader,
+                                   std::span<BaselineEntry> out, std::size_t* got, Fault* fault);
+
+// The header and the directory to write. The caller gives each baseline's
+// kind, place, time, users and checksum, in the directory's order; the
+// offsets are made here from the users counts (the given ones are not
+// used), and so is the header's checksum.
+std::string EncodeHeader(const HistoryHeader& header);
+
+// The entries' bytes, appended to `out`: to be written, or given to
+// AddBytes first to learn a new baseline's checksum. The caller sorts them
+// by name hash, ascending, records of one hash in record order.
+void EncodeEntries(std::span<const BaselineEntry> entries, std::string* out);
+
+}  // namespace history
+
+#endif  // MOLTNRAY_HISTORY_HISTORY_FILE_H_

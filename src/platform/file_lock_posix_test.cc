@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/file_lock.h"
+#include "support/temp_dir.h"
+
+namespace platform {
+namespace {
+
+struct Pipe {
+  int ends[2] = {-1, -1};
+  Pipe() { EXPECT_EQ(::pipe(ends), 0); }
+  ~Pipe() {
+    CloseRead();
+    CloseWrite();
+  }
+  void CloseRead() {
+    if (ends[0] >= 0) ::close(ends[0]);
+    ends[0] = -1;
+  }
+  void CloseWrite() {
+    if (ends[1] >= 0) ::close(ends[1]);
+    ends[1] = -1;
+  }
+};
+
+// What the parent sees of a lock another process holds: the held lock
+// while it lives, a free one once it has ended; the lock file is made
+// empty and stays so.
+TEST(FileLock, AnotherProcessHoldsItUntilItEnds) {
+  TempDir dir;
+  const std::string history = dir / "MOLTNRAY.HST";
+  Pipe locked;  // the child writes a byte once it holds the lock
+  Pipe done;    // the parent closes it to let the child go
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    locked.CloseRead();
+    done.CloseWrite();
+    FileLock lock;
+    if (!LockBeside(history, lock).ok()) ::_exit(1);
+    char byte = 'L';
+    if (::write(locked.ends[1], &byte, 1) != 1) ::_exit(2);
+    while (::read(done.ends[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    ::_exit(0);
+  }
+  locked.CloseWrite();
+  done.CloseRead();
+  char byte = 0;
+  ssize_t got;
+  while ((got = ::read(locked.ends[0], &byte, 1)) < 0 && errno == EINTR) {
+  }
+  ASSERT_EQ(got, 1) << "the child did not take the lock";
+
+  FileLock lock;
+  bool held = false;
+  ASSERT_TRUE(TryLockBeside(history, lock, &held).ok());
+  EXPECT_TRUE(held);
+  EXPECT_EQ(lock.file.handle, kNoHandle);
+
+  done.CloseWrite();
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+
+  ASSERT_TRUE(TryLockBeside(history, lock, &held).ok());
+  EXPECT_FALSE(held);
+  EXPECT_NE(lock.file.handle, kNoHandle);
+  EXPECT_EQ(ReadFile(history + ".lock"), "");
+  EXPECT_FALSE(FileExists(history)) << "only the lock file is made";
+}
+
+// Locks of one process through two handles exclude each other too, and a
+// lock goes with its holder: destroyed or assigned over, it is free again.
+TEST(FileLock, IsReleasedWithItsHolder) {
+  TempDir dir;
+  const std::string history = dir / "MOLTNRAY.HST";
+  FileLock first;
+  ASSERT_TRUE(LockBeside(history, first).ok());
+  bool held = false;
+  {
+    FileLock second;
+    ASSERT_TRUE(TryLockBeside(history, second, &held).ok());
+    EXPECT_TRUE(held);
+  }
+  first = FileLock{};
+  FileLock again;
+  ASSERT_TRUE(TryLockBeside(history, again, &held).ok());
+  EXPECT_FALSE(held);
+  {
+    FileLock moved = std::move(again);
+    FileLock other;
+    ASSERT_TRUE(TryLockBeside(history, other, &held).ok());
+    EXPECT_TRUE(held) << "the lock moves with its handle";
+  }
+  ASSERT_TRUE(LockBeside(history, again).ok());
+  EXPECT_EQ(ReadFile(history + ".lock"), "");
+}
+
+TEST(FileLock, MakesItsFileWithTheUmasksPermissions) {
+  TempDir dir;
+  mode_t before = ::umask(027);
+  FileLock lock;
+  Status status = LockBeside(dir / "MOLTNRAY.HST", lock);
+  ::umask(before);
+  ASSERT_TRUE(status.ok());
+  struct stat made;
+  ASSERT_EQ(::stat((dir / "MOLTNRAY.HST.lock").c_str(), &made), 0);
+  EXPECT_TRUE(S_ISREG(made.st_mode));
+  EXPECT_EQ(made.st_mode & 07777, 0640u);
+}
+
+// A link at its name is refused rather than followed: the file it points
+// to is neither made nor locked.
+TEST(FileLock, FailuresToOpenItAreItsOpens) {
+  TempDir dir;
+  ASSERT_EQ(::symlink((dir / "elsewhere").c_str(), (dir / "LINKED.HST.lock").c_str()), 0);
+  ASSERT_EQ(::mkdir((dir / "DIR.HST.lock").c_str(), 0777), 0);
+  const struct {
+    std::string path;
+    int error_number;
+  } cases[] = {
+      {dir / "LINKED.HST", 3},
+      {dir / "DIR.HST", 5},
+      {dir / "missing/MOLTNRAY.HST", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    for (bool wait : {true, false}) {
+      FileLock lock;
+      bool held = true;
+      Status status = wait ? LockBeside(c.path, lock) : TryLockBeside(c.path, lock, &held);
+      EXPECT_EQ(status.error_number, c.error_number);
+      EXPECT_EQ(status.operation, Operation::kOpen);
+      EXPECT_EQ(lock.file.handle, kNoHandle);
+      if (!wait) {
+        EXPECT_FALSE(held);
+      }
+    }
+  }
+  EXPECT_FALSE(FileExists(dir / "elsewhere"));
+}
+
+}  // namespace
+}  // namespace platform
