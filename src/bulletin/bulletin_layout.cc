@@ -95,8 +95,7 @@ void AppendField(std::string& out, const TemplatePiece& piece, const BulletinFac
     case Field::kFirst:
       return AppendAmount(out, host::NumberOf(*row->numbers, host::KeyOf(facts.mode)), width);
     case Field::kSecond:
-      return AppendAmount(out, host::NumberOf(*row->numbers, host::CompanionOf(facts.mode)),
-                          width);
+      return AppendAmount(out, host::NumberOf(*row->numbers, host::CompanionOf(facts.mode)), width);
     case Field::kUploaded:
       return AppendAmount(out, row->numbers->upload_bytes, width);
     case Field::kDownloaded:

@@ -19,7 +19,7 @@ using host::RankMode;
 
 // The built-in bulletin's pieces.
 BulletinFacts Facts(RankMode mode, std::uint16_t table_size, scan::RunTotals totals = {}) {
-  return {mode, table_size, totals, 0, {}};
+  return {mode, table_size, totals, 0, {}, std::nullopt, {}, {}, {}};
 }
 
 std::string HeaderLines(RankMode mode, std::uint16_t table_size) {
@@ -29,7 +29,7 @@ std::string HeaderLines(RankMode mode, std::uint16_t table_size) {
 std::string RowLine(RankMode mode, std::uint16_t row_number, host::UserRecordBytes record) {
   std::string text;
   AppendRowLines(text, *SectionFor(BuiltInTemplate(), SectionKind::kRow, mode), Facts(mode, 10),
-                 row_number, record);
+                 row_number, record, host::RecordNumbers(record));
   return text;
 }
 
@@ -146,10 +146,10 @@ TEST(BulletinLayout, CountsKeepEveryDigitAtAnyWidth) {
           "%%header\n%%row\n{" + std::string(c.field) + ":" + std::to_string(width) + "}\n";
       ParsedTemplate parsed = ParseTemplate(text);
       ASSERT_TRUE(parsed.error.ok()) << parsed.error.what;
-      BulletinFacts facts{RankMode::kUploads, 65535, {}, 9876543210, {}};
+      BulletinFacts facts{RankMode::kUploads, 65535, {}, 9876543210, {}, std::nullopt, {}, {}, {}};
       std::string line;
       AppendRowLines(line, *SectionFor(parsed.layout, SectionKind::kRow, RankMode::kUploads), facts,
-                     12, record.bytes);
+                     12, record.bytes, host::RecordNumbers(record.bytes));
       std::size_t shown = std::max<std::size_t>(static_cast<std::size_t>(width), c.digits.size());
       EXPECT_EQ(line, std::string(shown - c.digits.size(), ' ') + c.digits + "\r\n")
           << c.field << " at width " << width;

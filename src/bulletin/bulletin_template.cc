@@ -190,9 +190,10 @@ bool ReadSectionLine(Reader& reader, std::string_view line, std::optional<Templa
         std::string_view period_word = rest.substr(i + 1, end - i - 1);
         std::optional<host::ListPeriod> period = host::PeriodOfWord(period_word);
         if (!period) {
-          return reader.Fail(at + 1, "a section's period is day, week, month, year, lastday, "
-                                     "lastweek, lastmonth or lastyear, not '" +
-                                         std::string(period_word) + "'");
+          return reader.Fail(at + 1,
+                             "a section's period is day, week, month, year, lastday, "
+                             "lastweek, lastmonth or lastyear, not '" +
+                                 std::string(period_word) + "'");
         }
         section.period_modes[PeriodSlot(*period)] |= letters;
         letters = 0;

@@ -50,7 +50,8 @@ std::string Rendered(const BulletinTemplate& layout, const BulletinFacts& facts,
                      std::uint16_t row_number, host::UserRecordBytes record) {
   std::string text = HeaderLines(layout, facts);
   const TemplateSection* row = SectionFor(layout, SectionKind::kRow, facts.mode);
-  if (row != nullptr) AppendRowLines(text, *row, facts, row_number, record);
+  if (row != nullptr)
+    AppendRowLines(text, *row, facts, row_number, record, host::RecordNumbers(record));
   return text + FooterLines(layout, facts);
 }
 
@@ -107,7 +108,7 @@ TEST(BulletinTemplate, FieldsAndWidths) {
       {RankMode::kUploads, "", ""},
   };
   for (const auto& c : cases) {
-    BulletinFacts facts{c.mode, 7, totals, 1234567, Christmas()};
+    BulletinFacts facts{c.mode, 7, totals, 1234567, Christmas(), std::nullopt, {}, {}, {}};
     BulletinTemplate layout = Parsed(std::string("%%row\n") + c.line + "\n");
     EXPECT_EQ(Rendered(layout, facts, 42, record.bytes), std::string(c.expected) + "\r\n")
         << c.line;
@@ -141,14 +142,16 @@ TEST(BulletinTemplate, SectionsServeTheirModesAndTheRestTakeTheUnlettered) {
       {RankMode::kMessages, "everyone else 5\r\n\r\ntalker 9\r\nsecond line\r\n%%rows is art\r\n"},
   };
   for (const auto& c : cases) {
-    BulletinFacts facts{c.mode, 5, {}, 0, {}};
+    BulletinFacts facts{c.mode, 5, {}, 0, {}, std::nullopt, {}, {}, {}};
     EXPECT_EQ(Rendered(layout, facts, 9, record.bytes), c.expected);
   }
   // A mode's own section wins wherever the unlettered one stands.
   BulletinTemplate generic_first = Parsed("%%row\ngeneric\n%%row U\nuploader\n");
-  EXPECT_EQ(Rendered(generic_first, {RankMode::kUploads, 5, {}, 0, {}}, 9, record.bytes),
+  EXPECT_EQ(Rendered(generic_first, {RankMode::kUploads, 5, {}, 0, {}, std::nullopt, {}, {}, {}}, 9,
+                     record.bytes),
             "uploader\r\n");
-  EXPECT_EQ(Rendered(generic_first, {RankMode::kDownloads, 5, {}, 0, {}}, 9, record.bytes),
+  EXPECT_EQ(Rendered(generic_first, {RankMode::kDownloads, 5, {}, 0, {}, std::nullopt, {}, {}, {}},
+                     9, record.bytes),
             "generic\r\n");
 }
 

@@ -82,7 +82,7 @@ TEST(RowReadBack, EachRowShowsItsRecordAsTheFileStandsOrFailsWhereItIsNotWhole) 
   };
   const TemplateSection& row =
       *SectionFor(BuiltInTemplate(), SectionKind::kRow, host::RankMode::kUploads);
-  const BulletinFacts facts{host::RankMode::kUploads, 65535, {}, 10, {}};
+  const BulletinFacts facts{host::RankMode::kUploads, 65535, {}, 10, {}, std::nullopt, {}, {}, {}};
   for (const ReadBackCase& c : cases) {
     SCOPED_TRACE(c.name);
     host::ScriptedUserFile scripted;
@@ -104,7 +104,9 @@ TEST(RowReadBack, EachRowShowsItsRecordAsTheFileStandsOrFailsWhereItIsNotWhole) 
       ASSERT_LE(at + host::kUserRecordSize, scripted.bytes.size());
       std::string want;
       AppendRowLines(want, row, facts, static_cast<std::uint16_t>(i + 1),
-                     host::UserRecordBytes(scripted.bytes.data() + at, host::kUserRecordSize));
+                     host::UserRecordBytes(scripted.bytes.data() + at, host::kUserRecordSize),
+                     host::RecordNumbers(
+                         host::UserRecordBytes(scripted.bytes.data() + at, host::kUserRecordSize)));
       ASSERT_EQ(RowText(lines, i), want) << "row " << i;
     }
   }

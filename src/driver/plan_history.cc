@@ -154,9 +154,9 @@ void PlanPeriods(RunPlan& plan, PlanReader reader) {
     if (kind.takes) {
       scan::TakeNumbersOfNow(users, amounts);
     } else {
-      history.read = scan::JoinBaseline(history.file,
-                                        *Baseline(history.header, list_period.kind, false),
-                                        by_name, scan::JoinUse::kLoad, amounts, &history.fault);
+      history.read =
+          scan::JoinBaseline(history.file, *Baseline(history.header, list_period.kind, false),
+                             by_name, scan::JoinUse::kLoad, amounts, &history.fault);
     }
     if (history.read.ok() && history.fault == history::Fault::kNone && complete) {
       // From the one before it: the history's current one if this run

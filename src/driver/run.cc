@@ -15,8 +15,8 @@
 #include "driver/console_lines.h"
 #include "driver/console_texts.h"
 #include "driver/exit_codes.h"
-#include "driver/plan_history.h"
 #include "driver/memory_reserve.h"
+#include "driver/plan_history.h"
 #include "driver/run_log.h"
 #include "driver/run_plan.h"
 #include "driver/run_stop.h"
@@ -28,8 +28,8 @@
 #include "host/user_file.h"
 #include "platform/console.h"
 #include "platform/file_lock.h"
-#include "scan/history_update.h"
 #include "platform/process.h"
+#include "scan/history_update.h"
 
 #ifndef MOLTNRAY_VERSION
 #define MOLTNRAY_VERSION "unknown"
@@ -90,8 +90,12 @@ int StopAsPlanned(const PlanStop& stop) {
 
 // What one bulletin shows: the period's numbers for a period list.
 bulletin::BulletinFacts FactsOf(const RunPlan& plan, const PlannedList& list, const std::tm& now) {
-  bulletin::BulletinFacts facts{list.options.Mode, list.options.TableSize, plan.scanned->totals,
-                                plan.scanned->records, now};
+  bulletin::BulletinFacts facts;
+  facts.mode = list.options.Mode;
+  facts.table_size = list.options.TableSize;
+  facts.totals = plan.scanned->totals;
+  facts.users = plan.scanned->records;
+  facts.time = now;
   if (list.span) {
     facts.period = list.options.Period;
     facts.span = *list.span;
@@ -126,8 +130,8 @@ int ReplaceHistoryAsPlanned(RunRecord& record, RunPlan& plan) {
       return StopAsPlanned(stop);
     }
     if (!replaced.ok()) {
-      record.said = FileStopWords(history.name, history.mapped.path,
-                                  CauseWords(replaced.error_number));
+      record.said =
+          FileStopWords(history.name, history.mapped.path, CauseWords(replaced.error_number));
     }
     StopOnFailure(replaced, Subsystem::kHistory);
   }

@@ -82,7 +82,7 @@ struct HistoryStep {
   std::vector<PeriodKindStep> kinds;
   bool changes = false;  // some baseline is taken: the history is written anew
   std::optional<platform::BulletinTarget> target;  // where the new one goes
-  scan::UsersByName by_name;  // today's users in the baselines' order
+  scan::UsersByName by_name;                       // today's users in the baselines' order
 };
 
 // One --exclude-file, as the run read it.

@@ -68,8 +68,7 @@ std::int64_t PeriodStart(host::PeriodKind kind, std::int64_t time, WeekStart wee
   return StartOfDay(local);
 }
 
-std::int64_t PreviousPeriodStart(host::PeriodKind kind, std::int64_t start,
-                                 WeekStart week_start) {
+std::int64_t PreviousPeriodStart(host::PeriodKind kind, std::int64_t start, WeekStart week_start) {
   return PeriodStart(kind, start - 1, week_start);
 }
 

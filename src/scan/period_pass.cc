@@ -176,8 +176,8 @@ PeriodRanking RankPeriod(const PeriodNumbers& amounts, const CapturedUsers& user
     const host::UserNumbers numbers = NumbersAt(amounts, r);
     const auto record = static_cast<std::int64_t>(r);
     if (AnyNotANumber(numbers)) {
-      ranking.stop = ScanStop{kFloatInvalid, StopCause::kKeyCompare, platform::Operation::kNone,
-                              record};
+      ranking.stop =
+          ScanStop{kFloatInvalid, StopCause::kKeyCompare, platform::Operation::kNone, record};
       return ranking;
     }
     int stop = 0;

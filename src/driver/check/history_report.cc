@@ -72,8 +72,9 @@ void ReportHistory(Report& report, const CommandLine& line, const RunPlan& plan)
     Fact(report, "history", shown + " is new: the run makes it");
   } else {
     Fact(report, "history",
-         shown + ": " + Count(static_cast<long long>(history.header.baselines.size()),
-                              "baseline", "baselines"));
+         shown + ": " +
+             Count(static_cast<long long>(history.header.baselines.size()), "baseline",
+                   "baselines"));
     for (const history::BaselineInfo& info : history.header.baselines) {
       Fact(report, "history baseline", BaselineText(info));
     }
