@@ -27,10 +27,10 @@ struct FileLock {
 
 // Opens `path + ".lock"` for reading and writing, creating it when missing
 // (permissions 0666 less the umask; on POSIX a symbolic link as its last
-// component is refused, not followed), and waits until this process holds
-// its exclusive lock. Its bytes are never read or written. A failure to
-// open it or to lock it is at Operation::kOpen: taking the lock is the last
-// step of opening it.
+// component is refused, not followed), or for reading alone where writing
+// is denied, and waits until this process holds its exclusive lock. Its
+// bytes are never read or written. A failure to open it or to lock it is at
+// Operation::kOpen: taking the lock is the last step of opening it.
 Status LockBeside(const std::string& path, FileLock& lock);
 
 // The same without waiting: `*held_by_another` is true, and `lock` is left

@@ -11,12 +11,23 @@ namespace platform {
 
 namespace {
 
-Status OpenLockFile(const std::string& path, File& file) {
-  const std::string lock_path = path + ".lock";
+int OpenNoFollow(const std::string& path, int flags) {
   int fd;
   do {
-    fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0666);
+    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0666);
   } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+Status OpenLockFile(const std::string& path, File& file) {
+  const std::string lock_path = path + ".lock";
+  int fd = OpenNoFollow(lock_path, O_RDWR | O_CREAT);
+  // A lock file that another user made and this one may only read locks
+  // all the same: a lock asks for no write access.
+  if (fd < 0 && errno == EACCES) {
+    fd = OpenNoFollow(lock_path, O_RDONLY);
+    if (fd < 0) errno = EACCES;
+  }
   if (fd < 0) return SystemFailure(errno, Operation::kOpen);
   file.handle = fd;
   return Status{};

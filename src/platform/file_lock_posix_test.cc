@@ -118,6 +118,45 @@ TEST(FileLock, MakesItsFileWithTheUmasksPermissions) {
   EXPECT_EQ(made.st_mode & 07777, 0640u);
 }
 
+// In a child process, as user 65534 where this is root: whether it takes
+// the free lock (0), finds it held (1), or the error number of its failure.
+int TryLockAsAnotherUser(const std::string& path) {
+  pid_t child = ::fork();
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(255);
+    FileLock lock;
+    bool held = false;
+    Status status = TryLockBeside(path, lock, &held);
+    if (!status.ok()) ::_exit(status.error_number);
+    ::_exit(held ? 1 : 0);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The lock file another user made (a sysop's run by hand, say) that this
+// one may only read locks all the same; one it may not even read is
+// denied. Neither is changed.
+TEST(FileLock, AnotherUsersLockFileThatItMayReadLocks) {
+  const struct {
+    mode_t mode;
+    int result;
+  } cases[] = {{0444, 0}, {0000, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    TempDir dir;
+    WriteFile(dir / "MOLTNRAY.HST.lock", "");
+    ASSERT_EQ(::chmod((dir / "MOLTNRAY.HST.lock").c_str(), c.mode), 0);
+    EXPECT_EQ(TryLockAsAnotherUser(dir / "MOLTNRAY.HST"), c.result);
+    struct stat after;
+    ASSERT_EQ(::stat((dir / "MOLTNRAY.HST.lock").c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, c.mode);
+    EXPECT_EQ(after.st_size, 0);
+  }
+}
+
 // A link at its name is refused rather than followed: the file it points
 // to is neither made nor locked.
 TEST(FileLock, FailuresToOpenItAreItsOpens) {

@@ -24,9 +24,16 @@ Status TakeLock(const std::string& path, DWORD flags, FileLock& lock, bool* held
   const std::string lock_path = path + ".lock";
   // Every other run opens it too, and none of them keeps it from being
   // renamed or removed by hand.
-  HANDLE opened = ::CreateFileA(lock_path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+  constexpr DWORD kShared = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  HANDLE opened = ::CreateFileA(lock_path.c_str(), GENERIC_READ | GENERIC_WRITE, kShared, nullptr,
                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // A lock file that another user made and this one may only read locks
+  // all the same: a lock asks for no write access.
+  if (opened == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_ACCESS_DENIED) {
+    opened = ::CreateFileA(lock_path.c_str(), GENERIC_READ, kShared, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) ::SetLastError(ERROR_ACCESS_DENIED);
+  }
   if (opened == INVALID_HANDLE_VALUE) return LastFailure();
   File file;
   file.handle = opened;

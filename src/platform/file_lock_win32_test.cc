@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 
@@ -29,6 +30,26 @@ TEST(FileLock, IsHeldUntilItsHolderGoes) {
   ASSERT_TRUE(LockBeside(history, again).ok());
   EXPECT_EQ(ReadFile(history + ".lock"), "");
   EXPECT_FALSE(FileExists(history));
+}
+
+// A lock file this user may only read (here: marked read-only) locks all
+// the same, and stays as it was.
+TEST(FileLock, AReadOnlyLockFileLocks) {
+  TempDir dir;
+  const std::string lock_file = dir / "MOLTNRAY.HST.lock";
+  WriteFile(lock_file, "");
+  ASSERT_TRUE(::SetFileAttributesA(lock_file.c_str(), FILE_ATTRIBUTE_READONLY));
+  {
+    FileLock lock;
+    ASSERT_TRUE(LockBeside(dir / "MOLTNRAY.HST", lock).ok());
+    FileLock other;
+    bool held = false;
+    ASSERT_TRUE(TryLockBeside(dir / "MOLTNRAY.HST", other, &held).ok());
+    EXPECT_TRUE(held);
+  }
+  EXPECT_NE(::GetFileAttributesA(lock_file.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  ASSERT_TRUE(::SetFileAttributesA(lock_file.c_str(), FILE_ATTRIBUTE_NORMAL));
+  EXPECT_EQ(ReadFile(lock_file), "");
 }
 
 TEST(FileLock, AMissingDirectoryIsAFailureToOpen) {
