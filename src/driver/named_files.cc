@@ -33,6 +33,11 @@ std::string Clash(const std::string& name, const NamedFile& file, const char* ne
 
 }  // namespace
 
+std::string BulletinClashText(const std::string& bulletin_name, const char* role,
+                              const std::string& name) {
+  return Clash(bulletin_name, NamedFile{role, name, {}}, "a bulletin");
+}
+
 std::string NamedFileClash(std::span<const NamedFile> files, const std::string& bulletin_name,
                            const platform::BulletinTarget& target) {
   if (target.write == platform::BulletinWrite::kDevice || !target.file_id.known) return {};

@@ -34,6 +34,11 @@ void AddNamedFile(std::vector<NamedFile>& files, const char* role, const std::st
 std::string NamedFileClash(std::span<const NamedFile> files, const std::string& bulletin_name,
                            const platform::BulletinTarget& target);
 
+// The one line of a wrong command line when the bulletin `bulletin_name`
+// is the run's file of `role` named `name`.
+std::string BulletinClashText(const std::string& bulletin_name, const char* role,
+                              const std::string& name);
+
 // The one line of a wrong command line when the program's own file of
 // `role` ("log", "history", "history's lock") named `name`, of identity
 // `id`, is one of the other `files`; empty when it is none.

@@ -191,11 +191,23 @@ void PlanPeriods(RunPlan& plan, PlanReader reader) {
 }
 
 void PlanHistoryTarget(RunPlan& plan, PlanReader reader) {
-  (void)reader;
   HistoryStep& history = plan.history;
-  if (!history.wanted || !history.changes || !history.read.ok()) return;
+  if (!history.wanted || !history.read.ok() || plan.stop.kind == PlanStop::Kind::kBadHistory) {
+    return;
+  }
   const platform::FileId host_files[] = {plan.location.config_id, plan.users.id};
   history.target = bulletin::DecideBulletinTarget(history.mapped.path, host_files);
+  // A bulletin of the same name would overwrite it, new or not.
+  for (const PlannedList& list : plan.lists) {
+    if (!list.target || !list.target->status.ok() || !history.target->status.ok() ||
+        !bulletin::SameBulletin(*list.target, *history.target)) {
+      continue;
+    }
+    StopWithLine(plan, PlanStop::Kind::kWrongArgument,
+                 BulletinClashText(list.options.OutputName, "history", history.name));
+    if (reader == PlanReader::kRun) return;
+  }
+  if (!history.changes) return;
   platform::Status decided = history.target->status;
   // A history is replaced whole, never written where it stands.
   if (decided.ok() && history.target->write != platform::BulletinWrite::kCreate &&

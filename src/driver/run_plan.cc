@@ -160,8 +160,11 @@ scan::ScanPlan ScanPlanFor(host::UserFile& users, std::span<const scan::TableReq
 // name matches.
 void PlanReadPass(RunPlan& plan, PlanReader reader, bool capture) {
   std::vector<scan::TableRequest> tables;
+  // A period list is ranked by what its users did in the period, after it.
   for (const PlannedList& list : plan.lists) {
-    if (list.ranked) tables.push_back({list.options.Mode, list.options.TableSize});
+    if (list.ranked && !list.options.Period) {
+      tables.push_back({list.options.Mode, list.options.TableSize});
+    }
   }
   plan.scan_plan = ScanPlanFor(plan.users, tables);
   // The threads' work needs little stack, and their stacks stay mapped for
@@ -178,7 +181,7 @@ void PlanReadPass(RunPlan& plan, PlanReader reader, bool capture) {
   }
   std::size_t table = 0;
   for (PlannedList& list : plan.lists) {
-    if (list.ranked) list.rows = std::move(plan.scanned->rows[table++]);
+    if (list.ranked && !list.options.Period) list.rows = std::move(plan.scanned->rows[table++]);
   }
 }
 

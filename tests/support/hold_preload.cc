@@ -16,6 +16,9 @@
 // MOLTNRAY_HOLD_READ_FIFO set as well, that first read then waits until the test has opened that
 // FIFO and closed it again, and every other read of the file with it.
 //
+// MOLTNRAY_DISK_FULL_AFTER: the bytes all writes to files may take together; a write past them
+// takes what room is left, the next fails with ENOSPC, as on a full disk.
+//
 // MOLTNRAY_MOST_READS: the positional reads (pread) the run may make. One more ends it at once
 // with exit code 99 and a line that says so, so that a run that would read for ever fails its
 // test by name instead of by the test's time limit.
@@ -149,7 +152,20 @@ ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
 ssize_t write(int fd, const void* data, size_t size) {
   static auto next = Next<ssize_t (*)(int, const void*, size_t)>("write");
   static int large_writes = 0;
+  static std::atomic<long long> to_files{0};
   if (fd > 2 && size >= 4096 && ++large_writes == 2) HoldAt("MOLTNRAY_HOLD_WRITE_FIFO");
+  if (const char* most = std::getenv("MOLTNRAY_DISK_FULL_AFTER")) {
+    struct stat facts {};
+    if (::fstat(fd, &facts) == 0 && S_ISREG(facts.st_mode)) {
+      const long long room = std::atoll(most) - to_files.load();
+      if (room <= 0) {
+        errno = ENOSPC;
+        return -1;
+      }
+      if (static_cast<long long>(size) > room) size = static_cast<size_t>(room);
+      to_files += static_cast<long long>(size);
+    }
+  }
   return next(fd, data, size);
 }
 

@@ -278,7 +278,11 @@ void ReportListReading(Report& report, std::size_t list, const ListOptions& opti
   }
   shown = "MODE '" + Shown(options.ModeGiven) + "' ranks by " +
           std::string(host::RankedByWords(options.Mode));
-  if (host::IsModeLetter(mode_text)) {
+  if (options.Period) shown += " in " + std::string(host::PeriodPhrase(*options.Period));
+  // The letter before a period's colon is read as a MODE alone is.
+  const std::string letter_text = mode_text.substr(0, mode_text.find(':'));
+  if (options.PeriodWrong) return;  // a wrong command line, told as the run tells it
+  if (host::IsModeLetter(letter_text)) {
     Fact(report, which, shown);
   } else {
     Warn(report, which + ": " + shown +

@@ -1,0 +1,368 @@
+// Lists of a period, as a sysop meets them: runs at chosen moments
+// (SOURCE_DATE_EPOCH, TZ), users.dat changing between them, and the history
+// file that keeps the users' numbers as each period began.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "board_fixture.h"
+
+namespace {
+
+// Moments in UTC, the zone of these runs.
+constexpr std::int64_t kMon07Dec0430 = 1796617800;  // Mon 07 Dec 2026 04:30
+constexpr std::int64_t kWed09Dec1000 = 1796810400;  // Wed 09 Dec 2026 10:00
+constexpr std::int64_t kSun13Dec0900 = 1797152400;  // Sun 13 Dec 2026 09:00
+constexpr std::int64_t kMon14Dec0430 = 1797222600;  // Mon 14 Dec 2026 04:30
+constexpr std::int64_t kWed16Dec1200 = 1797422400;  // Wed 16 Dec 2026 12:00
+constexpr std::int64_t kWed30Dec1200 = kWed16Dec1200 + 14 * 86400;
+constexpr std::int64_t kThu31Dec2300 = 1798758000;  // Thu 31 Dec 2026 23:00
+constexpr std::int64_t kFri01Jan0030 = 1798763400;  // Fri 01 Jan 2027 00:30
+
+// Every fact a period bulletin has, one line each, CR LF dropped.
+const char kFactsTemplate[] =
+    "%%header\n"
+    "{period}|{since:%Y-%m-%d %H:%M}|{until:%Y-%m-%d %H:%M}|{covers}\n"
+    "%%row\n"
+    "{rank}|{name}|{first}|{second}|{uploaded}|{downloaded}|{calls}|{messages}\n"
+    "%%footer\n"
+    "{total_uploaded}|{total_downloaded}|{total_calls}|{total_messages}\n";
+
+board::BoardUser User(const std::string& name, double uploaded, int calls = 0) {
+  return {name, "here", calls, 0, uploaded, 0.0};
+}
+
+class PeriodListsTest : public BoardTest {
+ protected:
+  void SetUp() override { WriteFile(Template(), kFactsTemplate); }
+
+  std::string History() const { return dir / "MOLTNRAY.HST"; }
+  std::string Template() const { return dir / "facts.tpl"; }
+
+  // A run at `time` with the facts template and the history.
+  Invocation At(std::int64_t time, std::vector<std::string> lists,
+                std::vector<std::string> options = {}) const {
+    std::vector<std::string> arguments = {"--template", Template(), "--history", History()};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.push_back("1");
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+      arguments.push_back(i % 3 == 2 ? dir / lists[i] : lists[i]);
+    }
+    Invocation invocation = Run(arguments);
+    invocation.environment["SOURCE_DATE_EPOCH"] = std::to_string(time);
+    invocation.environment["TZ"] = "UTC";
+    return invocation;
+  }
+
+  // Runs and expects it to work.
+  void RunAt(std::int64_t time, std::vector<std::string> lists,
+             std::vector<std::string> options = {}) const {
+    Outcome outcome = RunProcess(At(time, std::move(lists), std::move(options)));
+    ASSERT_EQ(outcome.exit_code, 0) << outcome.console << outcome.output;
+  }
+
+  // A bulletin's lines without their CR.
+  std::string Shown(const std::string& name) const {
+    std::string text = ReadFile(dir / name);
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+  }
+};
+
+TEST_F(PeriodListsTest, AWeekUnderWayAndTheLastCompleteOne) {
+  WriteBoard({User("Ann", 100), User("Bob", 50), User("Cy", 0)});
+  const std::vector<std::string> lists = {"10", "U:week", "WEEK.TXT", "10", "U:lastweek",
+                                          "LAST.TXT"};
+  // The first run: the history begins, its week is under way from now.
+  RunAt(kMon07Dec0430, lists);
+  EXPECT_EQ(Shown("WEEK.TXT"),
+            "this week|2026-12-07 04:30||since Mon 07 Dec 2026 04:30\n"
+            "0|0|0|0\n");
+  EXPECT_EQ(Shown("LAST.TXT"),
+            "last week|2026-12-07 04:30||last week is not complete yet\n"
+            "0|0|0|0\n");
+  // In the week: what each did since; a user who did nothing has no row, a
+  // new one counts from zero.
+  WriteBoard({User("Ann", 300, 2), User("Bob", 50), User("Cy", 10), User("Dee", 5, 1)});
+  RunAt(kWed09Dec1000, lists);
+  EXPECT_EQ(Shown("WEEK.TXT"),
+            "this week|2026-12-07 04:30||since Mon 07 Dec 2026 04:30\n"
+            "1|Ann|200|0|200|0|2|0\n"
+            "2|Cy|10|0|10|0|0|0\n"
+            "3|Dee|5|0|5|0|1|0\n"
+            "215|0|3|0\n");
+  // The next week's first run: last week is complete, this one begins.
+  WriteBoard({User("Ann", 400, 3), User("Bob", 80), User("Cy", 10), User("Dee", 5, 1)});
+  RunAt(kMon14Dec0430, lists);
+  const std::string last_week =
+      "last week|2026-12-07 04:30|2026-12-14 04:30|07 Dec 04:30 to 14 Dec 04:30\n"
+      "1|Ann|300|0|300|0|3|0\n"
+      "2|Bob|30|0|30|0|0|0\n"
+      "3|Cy|10|0|10|0|0|0\n"
+      "4|Dee|5|0|5|0|1|0\n"
+      "345|0|4|0\n";
+  EXPECT_EQ(Shown("LAST.TXT"), last_week);
+  EXPECT_EQ(Shown("WEEK.TXT"),
+            "this week|2026-12-14 04:30||since Mon 14 Dec 2026 04:30\n"
+            "0|0|0|0\n");
+  // Later that week: no new baseline, the history is not written again.
+  const std::string history = ReadFile(History());
+  WriteBoard({User("Ann", 450, 3), User("Bob", 80), User("Cy", 10), User("Dee", 5, 1)});
+  RunAt(kWed16Dec1200, lists);
+  EXPECT_EQ(ReadFile(History()), history);
+  EXPECT_EQ(Shown("LAST.TXT"), last_week);
+  EXPECT_EQ(Shown("WEEK.TXT"),
+            "this week|2026-12-14 04:30||since Mon 14 Dec 2026 04:30\n"
+            "1|Ann|50|0|50|0|0|0\n"
+            "50|0|0|0\n");
+  // Two weeks without a run: last week had no run at its start.
+  RunAt(kWed30Dec1200, lists);
+  EXPECT_EQ(Shown("LAST.TXT"),
+            "last week|2026-12-30 12:00||last week had no run at its start\n"
+            "0|0|0|0\n");
+  // The week's current and previous baselines alone, 32 bytes a user each.
+  EXPECT_EQ(ReadFile(History()).size(), 32u + 2 * 40u + 2 * 4 * 32u);
+}
+
+TEST_F(PeriodListsTest, UsersAreMatchedByNameWhereverTheirRecordsStand) {
+  WriteBoard({User("Ann", 100), User("Bob", 200), User("Sam", 10), User("Sam", 1000),
+              User("Zed", 500), User("Old Name", 50)});
+  const std::vector<std::string> lists = {"10", "U:day", "DAY.TXT"};
+  RunAt(kWed09Dec1000, lists, {"--exclude", "ann"});
+  // Packed (records moved), Zed deleted, Bob's counter reset, a rename, a
+  // new user; of the two Sams the first is still the first.
+  WriteBoard({User(" sam ", 15), User("BOB", 150), User("Ann", 130), User("Sam", 1100),
+              User("New Name", 60), User("Eve", 7)});
+  RunAt(kWed09Dec1000 + 3600, lists, {"--exclude", "ann"});
+  EXPECT_EQ(Shown("DAY.TXT"),
+            "today|2026-12-09 10:00||since Wed 09 Dec 2026 10:00\n"
+            "1|BOB|150|0|150|0|0|0\n"
+            "2|Sam|100|0|100|0|0|0\n"
+            "3|New Name|60|0|60|0|0|0\n"
+            "4|Eve|7|0|7|0|0|0\n"
+            "5| sam |5|0|5|0|0|0\n"
+            // Ann is in no row, and in the totals.
+            "352|0|0|0\n");
+}
+
+TEST_F(PeriodListsTest, EachPeriodKindRollsOverAtItsOwnStart) {
+  WriteBoard({User("Ann", 100)});
+  const std::vector<std::string> lists = {"5", "U:day",  "D.TXT", "5", "U:week", "W.TXT",
+                                          "5", "U:month", "M.TXT", "5", "U:year", "Y.TXT",
+                                          "5", "U:lastyear", "LY.TXT"};
+  RunAt(kThu31Dec2300, lists);
+  WriteBoard({User("Ann", 130)});
+  // Half past midnight of a new year: a new day, month and year, the same
+  // week (it began on Monday the 28th).
+  RunAt(kFri01Jan0030, lists);
+  EXPECT_EQ(Shown("D.TXT"), "today|2027-01-01 00:30||since Fri 01 Jan 2027 00:30\n0|0|0|0\n");
+  EXPECT_EQ(Shown("M.TXT"),
+            "this month|2027-01-01 00:30||since Fri 01 Jan 2027 00:30\n0|0|0|0\n");
+  EXPECT_EQ(Shown("Y.TXT"), "this year|2027-01-01 00:30||since Fri 01 Jan 2027 00:30\n0|0|0|0\n");
+  EXPECT_EQ(Shown("W.TXT"),
+            "this week|2026-12-31 23:00||since Thu 31 Dec 2026 23:00\n"
+            "1|Ann|30|0|30|0|0|0\n30|0|0|0\n");
+  EXPECT_EQ(Shown("LY.TXT"),
+            "last year|2026-12-31 23:00|2027-01-01 00:30|31 Dec 23:00 to 01 Jan 00:30\n"
+            "1|Ann|30|0|30|0|0|0\n30|0|0|0\n");
+}
+
+TEST_F(PeriodListsTest, AWeekMayBeginOnSunday) {
+  WriteBoard({User("Ann", 100)});
+  for (const char* start : {"monday", "sunday"}) {
+    SCOPED_TRACE(start);
+    ::unlink(History().c_str());
+    RunAt(kMon07Dec0430, {"5", "U:week", "W.TXT"}, {"--week-start", start});
+    RunAt(kSun13Dec0900, {"5", "U:week", "W.TXT"}, {"--week-start", start});
+    const bool sunday = std::string(start) == "sunday";
+    EXPECT_EQ(Shown("W.TXT").substr(0, 27),
+              sunday ? "this week|2026-12-13 09:00|" : "this week|2026-12-07 04:30|");
+  }
+}
+
+TEST_F(PeriodListsTest, AWrongPeriodOrAMissingHistoryIsAWrongCommandLine) {
+  WriteBoard({User("Ann", 100)});
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{"--history", History(), "1", "10", "U:fortnight", dir / "B.TXT"},
+       "moltnray: invalid MODE 'U:fortnight' (a period after the colon is one of day, week, "
+       "month, year, lastday, lastweek, lastmonth, lastyear)\n"},
+      {{"--history", History(), "1", "10", "U:", dir / "B.TXT"},
+       "moltnray: invalid MODE 'U:' (a period after the colon is one of day, week, month, year, "
+       "lastday, lastweek, lastmonth, lastyear)\n"},
+      {{"1", "10", "U", dir / "A.TXT", "10", "C:Week", dir / "B.TXT"},
+       "moltnray: MODE 'C:Week' ranks a period: give --history FILE, where the runs keep each "
+       "user's numbers as the period began\n"},
+      {{"--history", dir / "A.TXT", "1", "10", "U:week", dir / "A.TXT"},
+       "moltnray: " + dir / "A.TXT" + ": the same file as the history " + dir / "A.TXT" +
+           "; a bulletin needs a file of its own\n"},
+  };
+  for (const Case& c : cases) {
+    Outcome outcome = RunProcess(Run(c.arguments));
+    EXPECT_EQ(outcome.exit_code, 64) << c.line;
+    EXPECT_EQ(outcome.console, BannerText() + c.line);
+    EXPECT_NE(::access(History().c_str(), F_OK), 0) << c.line;
+  }
+  Outcome wrong_start =
+      RunProcess(Run({"--week-start", "friday", "1", "10", "U", dir / "B.TXT"}));
+  EXPECT_EQ(wrong_start.exit_code, 64);
+  // The letter before the colon is read as a MODE always was.
+  RunAt(kMon07Dec0430, {"10", "Up:WEEK", "B.TXT"});
+  EXPECT_EQ(Shown("B.TXT"), "this week|2026-12-07 04:30||since Mon 07 Dec 2026 04:30\n0|0|0|0\n");
+  // A history without period lists is neither read nor made.
+  ::unlink(History().c_str());
+  RunAt(kMon07Dec0430, {"10", "U", "B.TXT"});
+  EXPECT_NE(::access(History().c_str(), F_OK), 0);
+}
+
+TEST_F(PeriodListsTest, AFileThatIsNoHistoryIsLeftUntouched) {
+  WriteBoard({User("Ann", 100)});
+  RunAt(kMon07Dec0430, {"5", "U:week", "W.TXT"});
+  const std::string made = ReadFile(History());
+  std::string changed = made;
+  changed[made.size() - 3] ^= 1;  // a baseline's number
+  std::string newer = made;
+  newer[8] = 2;  // the version
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string words;
+  };
+  const Case cases[] = {
+      {"a text file", "name,uploads\nAnn,100\n", "not a moltnray history"},
+      {"another program's data", "\x89PNG\r\n\x1a\n" + std::string(40, '\0'),
+       "not a moltnray history"},
+      {"cut short", made.substr(0, made.size() - 8), "cut short"},
+      {"changed", changed, "changed"},
+      {"newer", newer, "newer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(History(), c.bytes);
+    WriteFile(dir / "W.TXT", "earlier\r\n");
+    Outcome outcome = RunProcess(At(kWed09Dec1000, {"5", "U:week", "W.TXT"}));
+    EXPECT_EQ(outcome.exit_code, 65);
+    EXPECT_NE(outcome.console.find("moltnray: " + History() + ": "), std::string::npos)
+        << outcome.console;
+    EXPECT_NE(outcome.console.find(c.words), std::string::npos) << outcome.console;
+    EXPECT_EQ(ReadFile(History()), c.bytes);
+    EXPECT_EQ(ReadFile(dir / "W.TXT"), "earlier\r\n");
+    // --check tells the same, and its exit code.
+    Invocation check = At(kWed09Dec1000, {"5", "U:week", "W.TXT"}, {"--check"});
+    Outcome checked = RunProcess(check);
+    EXPECT_EQ(checked.exit_code, 65);
+    EXPECT_NE(checked.output.find(c.words), std::string::npos) << checked.output;
+  }
+}
+
+TEST_F(PeriodListsTest, AFullDiskWhileTheHistoryIsReplacedKeepsTheOldOne) {
+  WriteBoard({User("Ann", 100), User("Bob", 10)});
+  RunAt(kMon07Dec0430, {"5", "U:week", "W.TXT"});
+  const std::string history = ReadFile(History());
+  WriteFile(dir / "W.TXT", "earlier\r\n");
+  WriteBoard({User("Ann", 300), User("Bob", 10)});
+  for (const char* no_tmpfile : {"", "1"}) {
+    Invocation invocation = At(kMon14Dec0430, {"5", "U:week", "W.TXT"});
+    invocation.environment["LD_PRELOAD"] = MOLTNRAY_HOLD_PRELOAD;
+    invocation.environment["MOLTNRAY_DISK_FULL_AFTER"] = "100";
+    if (*no_tmpfile != '\0') invocation.environment["MOLTNRAY_NO_TMPFILE"] = "1";
+    Outcome outcome = RunProcess(invocation);
+    EXPECT_EQ(outcome.exit_code, 101) << outcome.console;
+    EXPECT_NE(outcome.output.find("Runtime error 101 at 0008:"), std::string::npos)
+        << outcome.output;
+    EXPECT_EQ(ReadFile(History()), history);
+    EXPECT_EQ(ReadFile(dir / "W.TXT"), "earlier\r\n");
+    std::vector<std::string> left = ListDirectory(dir.path);
+    for (const std::string& name : left) EXPECT_EQ(name.rfind(".moltnray-", 0), std::string::npos);
+  }
+  // Where the history cannot be named from an unnamed file, its bytes are
+  // copied to a named one: the same history.
+  Invocation unlinked = At(kMon14Dec0430, {"5", "U:week", "W.TXT"});
+  unlinked.environment["LD_PRELOAD"] = MOLTNRAY_HOLD_PRELOAD;
+  unlinked.environment["MOLTNRAY_NO_LINK"] = "1";
+  ASSERT_EQ(RunProcess(unlinked).exit_code, 0);
+  const std::string linked_history = ReadFile(History());
+  WriteFile(History(), history);
+  RunAt(kMon14Dec0430, {"5", "U:week", "W.TXT"});
+  EXPECT_EQ(ReadFile(History()), linked_history);
+}
+
+// Nodes whose events start together, each with lists of its own period
+// kinds, on one history: each run waits for its turn, so no run's
+// baselines are lost to another's.
+TEST_F(PeriodListsTest, RunsAtOnceOnOneHistoryKeepEveryBaseline) {
+  WriteBoard({User("Ann", 100)});
+  const char* periods[] = {"U:day", "U:week", "U:month", "U:year"};
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    ::unlink(History().c_str());
+    std::vector<Outcome> outcomes(4);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < 4; ++i) {
+      Invocation run = At(kMon07Dec0430, {"5", periods[i], "B" + std::to_string(i) + ".TXT"});
+      threads.emplace_back([&outcomes, run, i] { outcomes[i] = RunProcess(run); });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (const Outcome& outcome : outcomes) ASSERT_EQ(outcome.exit_code, 0) << outcome.console;
+    // Four current baselines, of one user each.
+    EXPECT_EQ(ReadFile(History()).size(), 32u + 4 * 40u + 4 * 32u);
+  }
+}
+
+TEST_F(PeriodListsTest, CheckShowsTheHistoryAndChangesNothing) {
+  WriteBoard({User("Ann", 100)});
+  const std::vector<std::string> lists = {"5", "U:week", "W.TXT", "5", "U:lastweek", "L.TXT"};
+  Outcome fresh = RunProcess(At(kMon07Dec0430, lists, {"--check"}));
+  EXPECT_EQ(fresh.exit_code, 0);
+  EXPECT_NE(fresh.output.find("history: " + History() + " is new: the run makes it"),
+            std::string::npos)
+      << fresh.output;
+  EXPECT_NE(::access(History().c_str(), F_OK), 0);
+  EXPECT_NE(::access((History() + ".lock").c_str(), F_OK), 0);
+  RunAt(kMon07Dec0430, lists);
+  const std::string history = ReadFile(History());
+  Outcome next_week = RunProcess(At(kMon14Dec0430, lists, {"--check"}));
+  EXPECT_EQ(next_week.exit_code, 0);
+  for (const char* line :
+       {"history baseline: week (current) taken Mon 07 Dec 2026 04:30:00, 1 user\n",
+        "history takes: week: a new baseline, of the users as the run finds them\n",
+        "list 1 covers: this week: from Mon 14 Dec 2026 04:30:00 to the run\n",
+        "list 2 covers: last week: from Mon 07 Dec 2026 04:30:00 to Mon 14 Dec 2026 04:30:00\n"}) {
+    EXPECT_NE(next_week.output.find(line), std::string::npos) << line << next_week.output;
+  }
+  EXPECT_EQ(ReadFile(History()), history);
+  Outcome unused = RunProcess(At(kMon14Dec0430, {"5", "U", "W.TXT"}, {"--check"}));
+  EXPECT_NE(unused.output.find("is neither read nor made: no list covers a period"),
+            std::string::npos)
+      << unused.output;
+}
+
+TEST_F(PeriodListsTest, AnOrdinaryUserKeepsAHistoryToo) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as user 65534";
+  WriteBoard({User("Ann", 100)});
+  std::string board = dir / "nobody";
+  ASSERT_EQ(::mkdir(board.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(board.c_str(), 0777), 0);
+  std::string history = board + "/H.HST";
+  for (std::int64_t time : {kMon07Dec0430, kMon14Dec0430}) {
+    Invocation run = Run({"--history", history, "1", "5", "U:lastweek", board + "/L.TXT"});
+    run.environment["SOURCE_DATE_EPOCH"] = std::to_string(time);
+    run.environment["TZ"] = "UTC";
+    Outcome outcome = RunProcess(AsNobody(run));
+    ASSERT_EQ(outcome.exit_code, 0) << outcome.console;
+  }
+  struct stat facts {};
+  ASSERT_EQ(::stat(history.c_str(), &facts), 0);
+  EXPECT_EQ(facts.st_uid, 65534u);
+  EXPECT_EQ(ReadFile(history).size(), 32u + 2 * 40u + 2 * 32u);
+}
+
+}  // namespace
