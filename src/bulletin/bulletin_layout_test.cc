@@ -19,7 +19,11 @@ using host::RankMode;
 
 // The built-in bulletin's pieces.
 BulletinFacts Facts(RankMode mode, std::uint16_t table_size, scan::RunTotals totals = {}) {
-  return {mode, table_size, totals, 0, {}};
+  BulletinFacts facts;
+  facts.mode = mode;
+  facts.table_size = table_size;
+  facts.totals = totals;
+  return facts;
 }
 
 std::string HeaderLines(RankMode mode, std::uint16_t table_size) {
@@ -28,8 +32,8 @@ std::string HeaderLines(RankMode mode, std::uint16_t table_size) {
 
 std::string RowLine(RankMode mode, std::uint16_t row_number, host::UserRecordBytes record) {
   std::string text;
-  AppendRowLines(text, *SectionFor(BuiltInTemplate(), SectionKind::kRow, mode), Facts(mode, 10),
-                 row_number, record);
+  AppendRowLines(text, *SectionFor(BuiltInTemplate(), SectionKind::kRow, {mode, std::nullopt}),
+                 Facts(mode, 10), row_number, record, host::RecordNumbers(record));
   return text;
 }
 
@@ -146,10 +150,11 @@ TEST(BulletinLayout, CountsKeepEveryDigitAtAnyWidth) {
           "%%header\n%%row\n{" + std::string(c.field) + ":" + std::to_string(width) + "}\n";
       ParsedTemplate parsed = ParseTemplate(text);
       ASSERT_TRUE(parsed.error.ok()) << parsed.error.what;
-      BulletinFacts facts{RankMode::kUploads, 65535, {}, 9876543210, {}};
+      BulletinFacts facts = Facts(RankMode::kUploads, 65535);
+      facts.users = 9876543210;
       std::string line;
-      AppendRowLines(line, *SectionFor(parsed.layout, SectionKind::kRow, RankMode::kUploads), facts,
-                     12, record.bytes);
+      AppendRowLines(line, *SectionFor(parsed.layout, SectionKind::kRow, ListModeOf(facts)), facts,
+                     12, record.bytes, host::RecordNumbers(record.bytes));
       std::size_t shown = std::max<std::size_t>(static_cast<std::size_t>(width), c.digits.size());
       EXPECT_EQ(line, std::string(shown - c.digits.size(), ' ') + c.digits + "\r\n")
           << c.field << " at width " << width;

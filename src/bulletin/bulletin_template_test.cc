@@ -17,6 +17,15 @@ using host::RankMode;
 const RankMode kEveryMode[] = {RankMode::kUploads, RankMode::kDownloads, RankMode::kCalls,
                                RankMode::kMessages};
 
+host::ListMode AllTime(RankMode mode) { return {mode, std::nullopt}; }
+
+BulletinFacts Facts(RankMode mode, std::uint16_t table_size) {
+  BulletinFacts facts;
+  facts.mode = mode;
+  facts.table_size = table_size;
+  return facts;
+}
+
 // Friday, 2026-12-25 06:05:09.
 std::tm Christmas() {
   std::tm time{};
@@ -49,8 +58,10 @@ BulletinTemplate Parsed(const std::string& text) {
 std::string Rendered(const BulletinTemplate& layout, const BulletinFacts& facts,
                      std::uint16_t row_number, host::UserRecordBytes record) {
   std::string text = HeaderLines(layout, facts);
-  const TemplateSection* row = SectionFor(layout, SectionKind::kRow, facts.mode);
-  if (row != nullptr) AppendRowLines(text, *row, facts, row_number, record);
+  const TemplateSection* row = SectionFor(layout, SectionKind::kRow, ListModeOf(facts));
+  if (row != nullptr) {
+    AppendRowLines(text, *row, facts, row_number, record, host::RecordNumbers(record));
+  }
   return text + FooterLines(layout, facts);
 }
 
@@ -58,9 +69,9 @@ TEST(BulletinTemplate, BuiltInOneReadsWithoutFaultAndServesEveryMode) {
   ParsedTemplate parsed = ParseTemplate(BuiltInTemplateText());
   ASSERT_TRUE(parsed.error.ok()) << parsed.error.line << ": " << parsed.error.what;
   for (RankMode mode : kEveryMode) {
-    EXPECT_TRUE(CheckModeServed(parsed.layout, mode).ok());
-    EXPECT_NE(SectionFor(parsed.layout, SectionKind::kHeader, mode), nullptr);
-    EXPECT_NE(SectionFor(parsed.layout, SectionKind::kFooter, mode), nullptr);
+    EXPECT_TRUE(CheckModeServed(parsed.layout, AllTime(mode)).ok());
+    EXPECT_NE(SectionFor(parsed.layout, SectionKind::kHeader, AllTime(mode)), nullptr);
+    EXPECT_NE(SectionFor(parsed.layout, SectionKind::kFooter, AllTime(mode)), nullptr);
   }
 }
 
@@ -107,7 +118,10 @@ TEST(BulletinTemplate, FieldsAndWidths) {
       {RankMode::kUploads, "", ""},
   };
   for (const auto& c : cases) {
-    BulletinFacts facts{c.mode, 7, totals, 1234567, Christmas()};
+    BulletinFacts facts = Facts(c.mode, 7);
+    facts.totals = totals;
+    facts.users = 1234567;
+    facts.time = Christmas();
     BulletinTemplate layout = Parsed(std::string("%%row\n") + c.line + "\n");
     EXPECT_EQ(Rendered(layout, facts, 42, record.bytes), std::string(c.expected) + "\r\n")
         << c.line;
@@ -141,14 +155,13 @@ TEST(BulletinTemplate, SectionsServeTheirModesAndTheRestTakeTheUnlettered) {
       {RankMode::kMessages, "everyone else 5\r\n\r\ntalker 9\r\nsecond line\r\n%%rows is art\r\n"},
   };
   for (const auto& c : cases) {
-    BulletinFacts facts{c.mode, 5, {}, 0, {}};
+    BulletinFacts facts = Facts(c.mode, 5);
     EXPECT_EQ(Rendered(layout, facts, 9, record.bytes), c.expected);
   }
   // A mode's own section wins wherever the unlettered one stands.
   BulletinTemplate generic_first = Parsed("%%row\ngeneric\n%%row U\nuploader\n");
-  EXPECT_EQ(Rendered(generic_first, {RankMode::kUploads, 5, {}, 0, {}}, 9, record.bytes),
-            "uploader\r\n");
-  EXPECT_EQ(Rendered(generic_first, {RankMode::kDownloads, 5, {}, 0, {}}, 9, record.bytes),
+  EXPECT_EQ(Rendered(generic_first, Facts(RankMode::kUploads, 5), 9, record.bytes), "uploader\r\n");
+  EXPECT_EQ(Rendered(generic_first, Facts(RankMode::kDownloads, 5), 9, record.bytes),
             "generic\r\n");
 }
 
@@ -228,13 +241,14 @@ TEST(BulletinTemplate, WrongTemplatesNameTheirLineAndColumn) {
 
 TEST(BulletinTemplate, UnservedModeIsNamedAtTheEndOfTheFile) {
   BulletinTemplate layout = Parsed("one\n%%row U C\nrow\n%%footer\nend\n");
-  EXPECT_TRUE(CheckModeServed(layout, RankMode::kUploads).ok());
-  EXPECT_TRUE(CheckModeServed(layout, RankMode::kCalls).ok());
-  TemplateError error = CheckModeServed(layout, RankMode::kMessages);
+  EXPECT_TRUE(CheckModeServed(layout, AllTime(RankMode::kUploads)).ok());
+  EXPECT_TRUE(CheckModeServed(layout, AllTime(RankMode::kCalls)).ok());
+  TemplateError error = CheckModeServed(layout, AllTime(RankMode::kMessages));
   EXPECT_EQ(error.line, 6);
   EXPECT_EQ(error.column, 1);
   EXPECT_EQ(error.what, "no %%row section for mode M");
-  EXPECT_EQ(CheckModeServed(layout, RankMode::kDownloads).what, "no %%row section for mode D");
+  EXPECT_EQ(CheckModeServed(layout, AllTime(RankMode::kDownloads)).what,
+            "no %%row section for mode D");
 }
 
 TEST(BulletinTemplate, ATemplateWithoutAnyRowSectionServesNoMode) {

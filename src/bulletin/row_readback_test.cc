@@ -81,8 +81,10 @@ TEST(RowReadBack, EachRowShowsItsRecordAsTheFileStandsOrFailsWhereItIsNotWhole) 
       {"a large table on threads, failing", 5000, every, {FailFrom(1, 162)}, 4, 0, 162},
   };
   const TemplateSection& row =
-      *SectionFor(BuiltInTemplate(), SectionKind::kRow, host::RankMode::kUploads);
-  const BulletinFacts facts{host::RankMode::kUploads, 65535, {}, 10, {}};
+      *SectionFor(BuiltInTemplate(), SectionKind::kRow, {host::RankMode::kUploads, std::nullopt});
+  BulletinFacts facts;
+  facts.table_size = 65535;
+  facts.users = 10;
   for (const ReadBackCase& c : cases) {
     SCOPED_TRACE(c.name);
     host::ScriptedUserFile scripted;
@@ -91,7 +93,7 @@ TEST(RowReadBack, EachRowShowsItsRecordAsTheFileStandsOrFailsWhereItIsNotWhole) 
     host::UserFile users;
     users.scripted = &scripted;
     const std::vector<ranking::RankEntry> rows = Rows(c.rows);
-    RowLines lines = ReadBackRows(users, RowLayout{&row, &facts}, rows, c.threads);
+    RowLines lines = ReadBackRows(users, RowLayout{&row, &facts, {}}, rows, c.threads);
     EXPECT_EQ(lines.first_failed, c.first_failed);
     EXPECT_EQ(lines.status.error_number, c.error_number);
     if (c.error_number != 0) {
@@ -103,8 +105,9 @@ TEST(RowReadBack, EachRowShowsItsRecordAsTheFileStandsOrFailsWhereItIsNotWhole) 
       const std::size_t at = static_cast<std::size_t>(rows[i].RecordNumber) * host::kUserRecordSize;
       ASSERT_LE(at + host::kUserRecordSize, scripted.bytes.size());
       std::string want;
-      AppendRowLines(want, row, facts, static_cast<std::uint16_t>(i + 1),
-                     host::UserRecordBytes(scripted.bytes.data() + at, host::kUserRecordSize));
+      host::UserRecordBytes record(scripted.bytes.data() + at, host::kUserRecordSize);
+      AppendRowLines(want, row, facts, static_cast<std::uint16_t>(i + 1), record,
+                     host::RecordNumbers(record));
       ASSERT_EQ(RowText(lines, i), want) << "row " << i;
     }
   }

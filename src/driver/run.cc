@@ -102,10 +102,15 @@ int RunSequence(RunRecord& record, host::UserFileLocation location) {
   std::string wrote = "wrote ";
   for (std::size_t i = 0; i < plan.lists.size(); ++i) {
     PlannedList& list = plan.lists[i];
-    bulletin::BulletinFacts facts{list.options.Mode, list.options.TableSize, plan.scanned->totals,
-                                  plan.scanned->records, now};
-    bulletin::WrittenBulletin written = bulletin::WriteBulletin(
-        *list.target, LayoutOf(plan.chosen), facts, plan.users, list.rows, plan.scan_plan.threads);
+    bulletin::BulletinFacts facts;
+    facts.mode = list.options.Mode;
+    facts.table_size = list.options.TableSize;
+    facts.totals = plan.scanned->totals;
+    facts.users = plan.scanned->records;
+    facts.time = now;
+    bulletin::WrittenBulletin written =
+        bulletin::WriteBulletin(*list.target, LayoutOf(plan.chosen), facts, plan.users, list.rows,
+                                {}, plan.scan_plan.threads);
     if (!written.status.ok()) record.said = WriteStopWords(plan, list, written);
     StopOnFailure(written.status,
                   written.read_back_failed ? Subsystem::kUserFile : Subsystem::kBulletin);

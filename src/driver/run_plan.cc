@@ -107,9 +107,9 @@ void PlanTemplate(RunPlan& plan, const CommandLine& line, PlanReader reader, Run
       return;
     }
   }
-  std::vector<host::RankMode> modes;
+  std::vector<host::ListMode> modes;
   for (const PlannedList& list : plan.lists) {
-    if (list.ranked) modes.push_back(list.options.Mode);
+    if (list.ranked) modes.push_back(host::ListMode{list.options.Mode, std::nullopt});
   }
   plan.chosen = LoadRunTemplate(line.template_file, line.drives, modes);
   if (!plan.chosen.wrong.empty()) {

@@ -34,7 +34,7 @@ std::string Utf8Warning(const std::string& file, std::string_view bytes) {
 }  // namespace
 
 RunTemplate LoadRunTemplate(const std::optional<std::string>& name, const host::DriveMap& drives,
-                            std::span<const host::RankMode> modes) {
+                            std::span<const host::ListMode> modes) {
   RunTemplate chosen;
   if (!name) return chosen;
   const std::string& file = *name;
@@ -63,7 +63,7 @@ RunTemplate LoadRunTemplate(const std::optional<std::string>& name, const host::
     chosen.wrong = file + ": " + unserved;
     return chosen;
   }
-  for (host::RankMode mode : modes) {
+  for (const host::ListMode& mode : modes) {
     bulletin::TemplateError unserved = bulletin::CheckModeServed(parsed.layout, mode);
     if (!unserved.ok()) {
       chosen.wrong = Located(file, unserved);
