@@ -113,5 +113,46 @@ TEST(RowReadBack, EachRowShowsItsRecordAsTheFileStandsOrFailsWhereItIsNotWhole) 
   }
 }
 
+// A period list's rows show the numbers given for them, each its own row's
+// (in table order, whatever order the records are read in), on threads too.
+TEST(RowReadBack, EachRowShowsTheNumbersGivenForIt) {
+  const TemplateSection& row =
+      *SectionFor(BuiltInTemplate(), SectionKind::kRow, {host::RankMode::kCalls, std::nullopt});
+  BulletinFacts facts;
+  facts.mode = host::RankMode::kCalls;
+  facts.period = host::ListPeriod{host::PeriodKind::kWeek, false};
+  const int records = 6000;
+  host::ScriptedUserFile scripted;
+  scripted.bytes = board::EncodeUsers(Users(0, records, "Town"));
+  host::UserFile users;
+  users.scripted = &scripted;
+  // The table runs from the last record to the first.
+  std::vector<std::int32_t> table;
+  std::vector<host::UserNumbers> numbers;
+  for (std::int32_t i = records - 1; i >= 0; --i) {
+    table.push_back(i);
+    numbers.push_back({0.0, 0.0, 1000000.0 + i, 2000000.0 + i});
+  }
+  const std::vector<ranking::RankEntry> rows = Rows(table);
+  for (int threads : {1, 3}) {
+    RowLines lines = ReadBackRows(users, RowLayout{&row, &facts, numbers}, rows, threads);
+    ASSERT_EQ(lines.first_failed, rows.size());
+    for (std::size_t i : {std::size_t{0}, std::size_t{1}, std::size_t{2999}, rows.size() - 1}) {
+      const std::string calls = std::to_string(1000000 + table[i]);
+      const std::string messages = std::to_string(2000000 + table[i]);
+      const std::string expected = "User " + std::to_string(table[i]);
+      std::string_view text = RowText(lines, i);
+      EXPECT_NE(text.find(expected), std::string_view::npos) << text;
+      EXPECT_NE(text.find(calls.substr(0, 1) + "," + calls.substr(1, 3) + "," + calls.substr(4)),
+                std::string_view::npos)
+          << text;
+      EXPECT_NE(
+          text.find(messages.substr(0, 1) + "," + messages.substr(1, 3) + "," + messages.substr(4)),
+          std::string_view::npos)
+          << text;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace bulletin
