@@ -25,21 +25,23 @@ constexpr const char* kTemplate =
 
 void RenderRows(benchmark::State& state) {
   bulletin::BulletinTemplate layout = bulletin::ParseTemplate(kTemplate).layout;
-  const bulletin::TemplateSection& row =
-      *bulletin::SectionFor(layout, bulletin::SectionKind::kRow, host::RankMode::kUploads);
+  const bulletin::TemplateSection& row = *bulletin::SectionFor(
+      layout, bulletin::SectionKind::kRow, host::ListMode{host::RankMode::kUploads, std::nullopt});
   std::vector<unsigned char> bytes =
       board::EncodeUserRecord({"Grace Hopper", "Arlington, VA", 905, 377, 12884901888.0, 1000.0});
   host::UserRecord record;
   std::copy(bytes.begin(), bytes.end(), record.bytes.begin());
-  bulletin::BulletinFacts facts{
-      host::RankMode::kUploads, 65535, {1e12, 2e12, 3e6, 4e6}, 65535, {}, std::nullopt, {}, {}, {}};
+  bulletin::BulletinFacts facts;
+  facts.table_size = 65535;
+  facts.totals = {1e12, 2e12, 3e6, 4e6};
+  facts.users = 65535;
+  const host::UserNumbers numbers = host::RecordNumbers(record.bytes);
   const auto rows = static_cast<std::uint16_t>(state.range(0));
   std::size_t size = 0;
   for (auto _ : state) {
     std::string text = bulletin::HeaderLines(layout, facts);
     for (std::uint16_t number = 1; number <= rows && number != 0; ++number) {
-      bulletin::AppendRowLines(text, row, facts, number, record.bytes,
-                               host::RecordNumbers(record.bytes));
+      bulletin::AppendRowLines(text, row, facts, number, record.bytes, numbers);
     }
     text += bulletin::FooterLines(layout, facts);
     size = text.size();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <string_view>
 #include <vector>
 
 #include "bulletin/column_format.h"
@@ -18,36 +17,8 @@ constexpr const char* kLineEnd = "\r\n";
 struct RowFacts {
   std::uint16_t number;
   host::UserRecordBytes record;
-  const host::UserNumbers* numbers;
+  const host::UserNumbers& numbers;
 };
-
-// A period's dates, unless the list has none: all time, or an end not
-// reached yet.
-void AppendPeriodDate(std::string& out, const TemplatePiece& piece, const BulletinFacts& facts) {
-  if (!facts.period) return;
-  const bool until = piece.field == Field::kUntil;
-  if (until && facts.span.coverage != period::Coverage::kComplete) return;
-  std::string_view format = piece.text.empty() ? "%a %d %b %Y %H:%M" : std::string_view(piece.text);
-  out += FormatDate(format, until ? facts.until : facts.since);
-}
-
-// What the period covers, as the built-in footer says it.
-std::string CoversText(const BulletinFacts& facts) {
-  if (!facts.period) return {};
-  const std::string phrase(host::PeriodPhrase(*facts.period));
-  switch (facts.span.coverage) {
-    case period::Coverage::kUnderWay:
-      return "since " + FormatDate("%a %d %b %Y %H:%M", facts.since);
-    case period::Coverage::kComplete:
-      return FormatDate("%d %b %H:%M", facts.since) + " to " +
-             FormatDate("%d %b %H:%M", facts.until);
-    case period::Coverage::kNotCompleteYet:
-      return phrase + " is not complete yet";
-    case period::Coverage::kNoRunAtStart:
-      break;
-  }
-  return phrase + " had no run at its start";
-}
 
 // A count right-aligned in `width`, wider when it needs more.
 void AppendCount(std::string& out, std::int64_t value, int width) {
@@ -64,15 +35,44 @@ void AppendAmount(std::string& out, double value, int width) {
                            : FormatBytes(value, static_cast<std::int16_t>(width - 1));
 }
 
-void AppendText(std::string& out, const std::string& text, int width) {
-  out += width == kNoWidth ? text : FitText(text, width);
+void AppendText(std::string& out, std::string_view text, int width) {
+  if (width == kNoWidth) {
+    out += text;
+  } else {
+    out += FitText(text, width);
+  }
 }
 
 void AppendDate(std::string& out, const TemplatePiece& piece, const std::tm& time) {
-  std::string_view format = !piece.text.empty()           ? std::string_view(piece.text)
-                            : piece.field == Field::kDate ? "%Y-%m-%d"
-                                                          : "%H:%M";
-  out += FormatDate(format, time);
+  out += FormatDate(piece.text.empty() ? DefaultDateFormat(piece.field) : piece.text, time);
+}
+
+// A period list's since and until, where it has them; an all-time list has
+// neither, a period not complete yet no until.
+void AppendSpanDate(std::string& out, const TemplatePiece& piece, const BulletinFacts& facts) {
+  if (!facts.period) return;
+  if (piece.field == Field::kSince) return AppendDate(out, piece, facts.since);
+  if (facts.span.coverage == period::Coverage::kComplete) AppendDate(out, piece, facts.until);
+}
+
+// What the list covers, as the built-in footer says it: "since Mon 21 Dec
+// 2026 04:30", "21 Dec 04:30 to 28 Dec 04:30", "last week is not complete
+// yet"; nothing for all time.
+std::string CoversText(const BulletinFacts& facts) {
+  if (!facts.period) return {};
+  std::string phrase(host::PeriodPhrase(*facts.period));
+  switch (facts.span.coverage) {
+    case period::Coverage::kUnderWay:
+      return "since " + FormatDate(DefaultDateFormat(Field::kSince), facts.since);
+    case period::Coverage::kComplete:
+      return FormatDate("%d %b %H:%M", facts.since) + " to " +
+             FormatDate("%d %b %H:%M", facts.until);
+    case period::Coverage::kNotCompleteYet:
+      return phrase + " is not complete yet";
+    case period::Coverage::kNoRunAtStart:
+      break;
+  }
+  return phrase + " had no run at its start";
 }
 
 // Only a row section holds a user's fields: the template's reader sees to
@@ -81,6 +81,7 @@ void AppendField(std::string& out, const TemplatePiece& piece, const BulletinFac
                  const RowFacts* row) {
   const scan::RunTotals& totals = facts.totals;
   int width = piece.width;
+  auto number = [row](host::UserNumber which) { return host::NumberOf(row->numbers, which); };
   switch (piece.field) {
     case Field::kName:
       return AppendText(out, host::RecordName(row->record), width);
@@ -93,17 +94,17 @@ void AppendField(std::string& out, const TemplatePiece& piece, const BulletinFac
     case Field::kUsers:
       return AppendCount(out, facts.users, width);
     case Field::kFirst:
-      return AppendAmount(out, host::NumberOf(*row->numbers, host::KeyOf(facts.mode)), width);
+      return AppendAmount(out, number(host::KeyOf(facts.mode)), width);
     case Field::kSecond:
-      return AppendAmount(out, host::NumberOf(*row->numbers, host::CompanionOf(facts.mode)), width);
+      return AppendAmount(out, number(host::CompanionOf(facts.mode)), width);
     case Field::kUploaded:
-      return AppendAmount(out, row->numbers->upload_bytes, width);
+      return AppendAmount(out, number(host::UserNumber::kUploadBytes), width);
     case Field::kDownloaded:
-      return AppendAmount(out, row->numbers->download_bytes, width);
+      return AppendAmount(out, number(host::UserNumber::kDownloadBytes), width);
     case Field::kCalls:
-      return AppendAmount(out, row->numbers->calls, width);
+      return AppendAmount(out, number(host::UserNumber::kCalls), width);
     case Field::kMessages:
-      return AppendAmount(out, row->numbers->messages, width);
+      return AppendAmount(out, number(host::UserNumber::kMessages), width);
     case Field::kTotalUploaded:
       return AppendAmount(out, totals.UploadBytes, width);
     case Field::kTotalDownloaded:
@@ -116,12 +117,10 @@ void AppendField(std::string& out, const TemplatePiece& piece, const BulletinFac
     case Field::kTime:
       return AppendDate(out, piece, facts.time);
     case Field::kPeriod:
-      return AppendText(
-          out, facts.period ? std::string(host::PeriodPhrase(*facts.period)) : std::string(),
-          width);
+      return AppendText(out, facts.period ? host::PeriodPhrase(*facts.period) : "", width);
     case Field::kSince:
     case Field::kUntil:
-      return AppendPeriodDate(out, piece, facts);
+      return AppendSpanDate(out, piece, facts);
     case Field::kCovers:
       return AppendText(out, CoversText(facts), width);
   }
@@ -138,11 +137,9 @@ void AppendGivingLine(std::string& out, const TemplateLine& line, const Bulletin
     const TemplatePiece& piece = line.pieces[i];
     if (!piece.is_field) continue;
     AppendField(fields[i], piece, facts, row);
-    bool has_width = piece.width != kNoWidth && piece.field != Field::kDate &&
-                     piece.field != Field::kTime && piece.field != Field::kSince &&
-                     piece.field != Field::kUntil;
+    // A date has a format, never a width.
     std::size_t width = static_cast<std::size_t>(piece.width);
-    if (has_width && fields[i].size() > width) beyond += fields[i].size() - width;
+    if (piece.width != kNoWidth && fields[i].size() > width) beyond += fields[i].size() - width;
   }
   std::vector<std::size_t> kept(line.pieces.size());
   for (std::size_t i = line.pieces.size(); i-- > 0;) {
@@ -183,24 +180,24 @@ void AppendSection(std::string& out, const TemplateSection* section, const Bulle
 
 }  // namespace
 
-host::ListMode ModeOf(const BulletinFacts& facts) { return {facts.mode, facts.period}; }
+host::ListMode ListModeOf(const BulletinFacts& facts) { return {facts.mode, facts.period}; }
 
 std::string HeaderLines(const BulletinTemplate& layout, const BulletinFacts& facts) {
   std::string text;
-  AppendSection(text, SectionFor(layout, SectionKind::kHeader, ModeOf(facts)), facts, nullptr);
+  AppendSection(text, SectionFor(layout, SectionKind::kHeader, ListModeOf(facts)), facts, nullptr);
   return text;
 }
 
 std::string FooterLines(const BulletinTemplate& layout, const BulletinFacts& facts) {
   std::string text;
-  AppendSection(text, SectionFor(layout, SectionKind::kFooter, ModeOf(facts)), facts, nullptr);
+  AppendSection(text, SectionFor(layout, SectionKind::kFooter, ListModeOf(facts)), facts, nullptr);
   return text;
 }
 
 void AppendRowLines(std::string& out, const TemplateSection& row, const BulletinFacts& facts,
                     std::uint16_t row_number, host::UserRecordBytes record,
                     const host::UserNumbers& numbers) {
-  RowFacts user{row_number, record, &numbers};
+  RowFacts user{row_number, record, numbers};
   AppendSection(out, &row, facts, &user);
 }
 

@@ -24,16 +24,16 @@ struct BulletinFacts {
   scan::RunTotals totals;
   std::int64_t users = 0;  // records in users.dat
   std::tm time{};          // the run's local time
-  // A period list's period and what it covers, its times in local time;
-  // none for an all-time list. Its totals are then the period's.
+  // The list's period, none for all time, and what it covers: the span,
+  // and its since and until in the run's local time.
   std::optional<host::ListPeriod> period;
   period::PeriodSpan span;
   std::tm since{};
   std::tm until{};
 };
 
-// The mode whose sections draw the bulletin.
-host::ListMode ModeOf(const BulletinFacts& facts);
+// The list's mode whole, as its sections are chosen by.
+host::ListMode ListModeOf(const BulletinFacts& facts);
 
 // The header's and the footer's lines, each ended by CR LF; empty when the
 // template has no such section for the mode.
@@ -41,8 +41,10 @@ std::string HeaderLines(const BulletinTemplate& layout, const BulletinFacts& fac
 std::string FooterLines(const BulletinTemplate& layout, const BulletinFacts& facts);
 
 // Adds the row section's lines for one user to `out`. `record` is the
-// user's record as read from users.dat; `numbers` are what the row shows:
-// the record's own, or what the user did in the period.
+// user's record as read from users.dat, which gives the name and the
+// location; `numbers` are the ones the row shows (host::RecordNumbers of
+// the record for an all-time list, what the user did in the period for a
+// period list).
 void AppendRowLines(std::string& out, const TemplateSection& row, const BulletinFacts& facts,
                     std::uint16_t row_number, host::UserRecordBytes record,
                     const host::UserNumbers& numbers);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "board_writer.h"
+#include "support/golden.h"
 
 namespace bulletin {
 namespace {
@@ -19,7 +20,11 @@ using host::RankMode;
 
 // The built-in bulletin's pieces.
 BulletinFacts Facts(RankMode mode, std::uint16_t table_size, scan::RunTotals totals = {}) {
-  return {mode, table_size, totals, 0, {}, std::nullopt, {}, {}, {}};
+  BulletinFacts facts;
+  facts.mode = mode;
+  facts.table_size = table_size;
+  facts.totals = totals;
+  return facts;
 }
 
 std::string HeaderLines(RankMode mode, std::uint16_t table_size) {
@@ -28,8 +33,8 @@ std::string HeaderLines(RankMode mode, std::uint16_t table_size) {
 
 std::string RowLine(RankMode mode, std::uint16_t row_number, host::UserRecordBytes record) {
   std::string text;
-  AppendRowLines(text, *SectionFor(BuiltInTemplate(), SectionKind::kRow, mode), Facts(mode, 10),
-                 row_number, record, host::RecordNumbers(record));
+  AppendRowLines(text, *SectionFor(BuiltInTemplate(), SectionKind::kRow, {mode, std::nullopt}),
+                 Facts(mode, 10), row_number, record, host::RecordNumbers(record));
   return text;
 }
 
@@ -146,9 +151,10 @@ TEST(BulletinLayout, CountsKeepEveryDigitAtAnyWidth) {
           "%%header\n%%row\n{" + std::string(c.field) + ":" + std::to_string(width) + "}\n";
       ParsedTemplate parsed = ParseTemplate(text);
       ASSERT_TRUE(parsed.error.ok()) << parsed.error.what;
-      BulletinFacts facts{RankMode::kUploads, 65535, {}, 9876543210, {}, std::nullopt, {}, {}, {}};
+      BulletinFacts facts = Facts(RankMode::kUploads, 65535);
+      facts.users = 9876543210;
       std::string line;
-      AppendRowLines(line, *SectionFor(parsed.layout, SectionKind::kRow, RankMode::kUploads), facts,
+      AppendRowLines(line, *SectionFor(parsed.layout, SectionKind::kRow, ListModeOf(facts)), facts,
                      12, record.bytes, host::RecordNumbers(record.bytes));
       std::size_t shown = std::max<std::size_t>(static_cast<std::size_t>(width), c.digits.size());
       EXPECT_EQ(line, std::string(shown - c.digits.size(), ' ') + c.digits + "\r\n")
@@ -215,6 +221,181 @@ TEST(BulletinLayout, TextGivesWayToFieldsWiderThanTheirWidths) {
               std::string(c.shown) + "\r\n")
         << c.line << " at " << c.count;
   }
+}
+
+// A period list's row shows what the user did in the period: every number
+// field comes from the numbers it is given, the name and location from the
+// record.
+TEST(BulletinLayout, RowNumbersComeFromTheGivenNumbersNotTheRecord) {
+  host::UserRecord record = board::UserRecordOf({"Mallory", "Reno", 1, 2, 3, 4});
+  const host::UserNumbers numbers{5000.0, 600.0, 70.0, 8.0};
+  ParsedTemplate parsed = ParseTemplate(
+      "%%row\n{name} {location} {first} {second} {uploaded} {downloaded} {calls} {messages}\n");
+  ASSERT_TRUE(parsed.error.ok()) << parsed.error.what;
+  const struct {
+    RankMode mode;
+    const char* expected;
+  } cases[] = {
+      {RankMode::kUploads, "Mallory Reno 5,000 600 5,000 600 70 8\r\n"},
+      {RankMode::kDownloads, "Mallory Reno 600 5,000 5,000 600 70 8\r\n"},
+      {RankMode::kCalls, "Mallory Reno 70 8 5,000 600 70 8\r\n"},
+      {RankMode::kMessages, "Mallory Reno 8 70 5,000 600 70 8\r\n"},
+  };
+  for (const auto& c : cases) {
+    BulletinFacts facts = Facts(c.mode, 10);
+    facts.period = host::ListPeriod{host::PeriodKind::kWeek, false};
+    std::string line;
+    AppendRowLines(line, *SectionFor(parsed.layout, SectionKind::kRow, ListModeOf(facts)), facts, 1,
+                   record.bytes, numbers);
+    EXPECT_EQ(line, c.expected);
+  }
+}
+
+const host::ListPeriod kEveryPeriod[] = {
+    {host::PeriodKind::kDay, false},   {host::PeriodKind::kWeek, false},
+    {host::PeriodKind::kMonth, false}, {host::PeriodKind::kYear, false},
+    {host::PeriodKind::kDay, true},    {host::PeriodKind::kWeek, true},
+    {host::PeriodKind::kMonth, true},  {host::PeriodKind::kYear, true},
+};
+
+BulletinFacts PeriodFacts(RankMode mode, std::uint16_t table_size, host::ListPeriod period,
+                          period::Coverage coverage) {
+  BulletinFacts facts = Facts(mode, table_size);
+  facts.period = period;
+  facts.span.coverage = coverage;
+  // Monday 21 December 2026 04:30 to Monday 28 December 04:30.
+  facts.since.tm_year = facts.until.tm_year = 126;
+  facts.since.tm_mon = facts.until.tm_mon = 11;
+  facts.since.tm_mday = 21;
+  facts.until.tm_mday = 28;
+  facts.since.tm_hour = facts.until.tm_hour = 4;
+  facts.since.tm_min = facts.until.tm_min = 30;
+  facts.since.tm_wday = facts.until.tm_wday = 1;
+  return facts;
+}
+
+// The built-in title of every mode's period lists drops "Best" and names the
+// period; every header line keeps the all-time one's width, the title
+// giving way to a wide COUNT as the all-time one does, and the lines under
+// the title are the all-time ones.
+TEST(BulletinLayout, PeriodHeadersNameTheirPeriodInTheAllTimeWidths) {
+  const char* nouns[] = {"Uploaders", "Downloaders", "Callers", "Posters"};
+  const char* titles[] = {"Today",     "This Week", "This Month", "This Year",
+                          "Yesterday", "Last Week", "Last Month", "Last Year"};
+  for (std::size_t m = 0; m < 4; ++m) {
+    RankMode mode = kEveryMode[m];
+    for (std::uint16_t count : {10, 100, 65535}) {
+      std::string all_time = HeaderLines(mode, count);
+      std::vector<std::string> all_time_lines = PlainLines(all_time);
+      for (std::size_t p = 0; p < 8; ++p) {
+        std::string header = bulletin::HeaderLines(
+            BuiltInTemplate(),
+            PeriodFacts(mode, count, kEveryPeriod[p], period::Coverage::kUnderWay));
+        std::vector<std::string> lines = PlainLines(header);
+        std::string title = "The TOP " + std::string(count < 10 ? " " : "") +
+                            std::to_string(count) + " " + nouns[m] + " " + titles[p] + "!";
+        ASSERT_EQ(lines.size(), 5u) << header;
+        EXPECT_NE(lines[1].find(title), std::string::npos) << lines[1];
+        EXPECT_EQ(Widths(lines), Widths(all_time_lines)) << title;
+        // The title's underscores give way as the all-time one's do.
+        EXPECT_EQ(lines[1].substr(0, 18), all_time_lines[1].substr(0, 18)) << title;
+        for (std::size_t line : {0, 2, 3, 4}) {
+          EXPECT_EQ(lines[line], all_time_lines[line]) << title << " line " << line;
+        }
+      }
+    }
+  }
+  // At 100 the title's run of underscores is one shorter, as the all-time
+  // title's is.
+  std::string shorter = PlainLines(bulletin::HeaderLines(
+      BuiltInTemplate(),
+      PeriodFacts(RankMode::kCalls, 100, kEveryPeriod[5], period::Coverage::kComplete)))[1];
+  const std::string given_way = "  .  " + std::string(15, '_') + " __ _\xB7The TOP 100 Callers";
+  EXPECT_EQ(shorter.substr(0, given_way.size()), given_way) << shorter;
+}
+
+// The period footer is the all-time one with what the list covers in its
+// last art line, of the same width, whatever it covers.
+TEST(BulletinLayout, PeriodFooterSaysWhatTheListCoversInTheAllTimeWidths) {
+  scan::RunTotals totals{1234567.0, 0.0, 42.0, -7.0};
+  std::vector<std::string> all_time = PlainLines(FooterLines(totals));
+  const struct {
+    host::ListPeriod period;
+    period::Coverage coverage;
+    const char* covers;
+  } cases[] = {
+      {{host::PeriodKind::kWeek, false},
+       period::Coverage::kUnderWay,
+       "since Mon 21 Dec 2026 04:30       "},
+      {{host::PeriodKind::kWeek, true},
+       period::Coverage::kComplete,
+       "21 Dec 04:30 to 28 Dec 04:30      "},
+      {{host::PeriodKind::kWeek, true},
+       period::Coverage::kNotCompleteYet,
+       "last week is not complete yet     "},
+      {{host::PeriodKind::kMonth, true},
+       period::Coverage::kNoRunAtStart,
+       "last month had no run at its start"},
+      {{host::PeriodKind::kDay, true},
+       period::Coverage::kNoRunAtStart,
+       "yesterday had no run at its start "},
+  };
+  for (RankMode mode : kEveryMode) {
+    for (const auto& c : cases) {
+      BulletinFacts facts = PeriodFacts(mode, 10, c.period, c.coverage);
+      facts.totals = totals;
+      std::vector<std::string> lines = PlainLines(bulletin::FooterLines(BuiltInTemplate(), facts));
+      ASSERT_EQ(lines.size(), all_time.size());
+      for (std::size_t line : {0, 1, 2, 3, 5}) EXPECT_EQ(lines[line], all_time[line]);
+      EXPECT_EQ(lines[4], "  `-\\__/-- " + std::string(c.covers) + " " + std::string(16, '-') +
+                              " MoltnRay \xA9 --'");
+      EXPECT_EQ(Widths(lines), Widths(all_time)) << c.covers;
+    }
+  }
+  // Every period of every mode has it.
+  for (RankMode mode : kEveryMode) {
+    for (host::ListPeriod period : kEveryPeriod) {
+      std::string footer = bulletin::FooterLines(
+          BuiltInTemplate(), PeriodFacts(mode, 10, period, period::Coverage::kUnderWay));
+      EXPECT_NE(footer.find("since Mon 21 Dec 2026 04:30"), std::string::npos)
+          << host::PeriodWord(period);
+    }
+  }
+}
+
+// Two period bulletins of the built-in art, whole: this week's uploaders
+// with three rows, and last month's callers before the month had a
+// complete one.
+TEST(BulletinLayout, PeriodBulletinsOfTheBuiltInArt) {
+  const struct {
+    board::BoardUser user;
+    host::UserNumbers numbers;
+  } rows[] = {
+      {{"Ada Lovelace", "London", 880, 41, 12884901888.0, 2147483648.0},
+       {734003200.0, 1048576.0, 12.0, 3.0}},
+      {{"Grace Hopper", "Arlington, VA", 905, 377, 5e9, 1000.0}, {52428800.0, 0.0, 30.0, 9.0}},
+      {{"Alan Turing", "Wilmslow", 12, 7, 4096.0, 65536.0}, {4096.0, 65536.0, 2.0, 0.0}},
+  };
+  BulletinFacts week = PeriodFacts(RankMode::kUploads, 10, {host::PeriodKind::kWeek, false},
+                                   period::Coverage::kUnderWay);
+  week.totals = {786436096.0, 1114112.0, 44.0, 12.0};
+  week.users = 3;
+  std::string bulletin = bulletin::HeaderLines(BuiltInTemplate(), week);
+  const TemplateSection& row = *SectionFor(BuiltInTemplate(), SectionKind::kRow, ListModeOf(week));
+  for (std::size_t i = 0; i < 3; ++i) {
+    host::UserRecord record = board::UserRecordOf(rows[i].user);
+    AppendRowLines(bulletin, row, week, static_cast<std::uint16_t>(i + 1), record.bytes,
+                   rows[i].numbers);
+  }
+  bulletin += bulletin::FooterLines(BuiltInTemplate(), week);
+  EXPECT_TRUE(MatchesGolden(bulletin, "period/uploads_this_week.txt"));
+
+  BulletinFacts last_month = PeriodFacts(RankMode::kCalls, 10, {host::PeriodKind::kMonth, true},
+                                         period::Coverage::kNotCompleteYet);
+  last_month.users = 3;
+  EXPECT_TRUE(MatchesGolden(bulletin::HeaderLines(BuiltInTemplate(), last_month) +
+                                bulletin::FooterLines(BuiltInTemplate(), last_month),
+                            "period/callers_last_month.txt"));
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ bool IsCountField(Field field) {
 std::size_t MostFieldBytes(const TemplatePiece& piece) {
   std::size_t width = piece.width == kNoWidth ? 0 : static_cast<std::size_t>(piece.width);
   if (IsDateField(piece.field)) {
-    std::string_view format = piece.text.empty() ? std::string_view("%F") : piece.text;
+    std::string_view format = piece.text.empty() ? DefaultDateFormat(piece.field) : piece.text;
     std::size_t most = 0;
     for (std::size_t i = 0; i < format.size(); ++i) {
       bool conversion = format[i] == '%' && i + 1 < format.size();
@@ -161,8 +161,54 @@ struct Reader {
   }
 };
 
-// A section line: "%%row", or "%%row" and one space and words of mode
-// letters, each optionally followed by a colon and a period ("U:week").
+bool Unlettered(const TemplateSection& section) {
+  return std::all_of(section.modes.begin(), section.modes.end(),
+                     [](unsigned modes) { return modes == 0; });
+}
+
+// The section's words after its name, each mode letters and, after a colon,
+// a period ("UC", "M:lastweek"), separated by single spaces. `rest` starts
+// with the space after the name, which stands at `at`.
+bool ReadSectionWords(Reader& reader, std::string_view rest, std::size_t at,
+                      TemplateSection& section) {
+  std::size_t i = 1;
+  while (i < rest.size()) {
+    unsigned letters = 0;
+    for (; i < rest.size() && rest[i] != ' ' && rest[i] != ':'; ++i) {
+      std::optional<host::RankMode> mode = host::ModeOfLetter(rest[i]);
+      if (!mode) {
+        return reader.Fail(
+            at + i, std::string("a section is for mode letters U, D, C, M, not '") + rest[i] + "'");
+      }
+      letters |= ModeBit(*mode);
+    }
+    if (letters == 0 && i < rest.size() && rest[i] == ':') {
+      return reader.Fail(at + i, "a period follows mode letters, as in U:week");
+    }
+    if (letters == 0) {
+      return reader.Fail(at + i, "a section is for mode letters U, D, C, M, not ' '");
+    }
+    std::optional<host::ListPeriod> period;
+    if (i < rest.size() && rest[i] == ':') {
+      std::size_t start = i + 1;
+      std::size_t end = std::min(rest.find(' ', start), rest.size());
+      std::string_view word = rest.substr(start, end - start);
+      period = host::PeriodOfWord(word);
+      if (!period) {
+        return reader.Fail(at + start,
+                           "a section's period is day, week, month, year, lastday, lastweek, "
+                           "lastmonth or lastyear, not '" +
+                               std::string(word) + "'");
+      }
+      i = end;
+    }
+    section.modes[PeriodSlot(period)] |= letters;
+    if (i < rest.size()) ++i;  // the space before the next word
+  }
+  return true;
+}
+
+// A section line: "%%row", or "%%row" and one space and its words.
 // Returns false after an error; `*out` is empty for any other line.
 bool ReadSectionLine(Reader& reader, std::string_view line, std::optional<TemplateSection>* out) {
   out->reset();
@@ -174,41 +220,8 @@ bool ReadSectionLine(Reader& reader, std::string_view line, std::optional<Templa
     TemplateSection section;
     section.kind = kind;
     section.line_number = reader.line_number;
-    bool any = false;
-    unsigned letters = 0;  // of the word being read
-    for (std::size_t i = 1; i <= rest.size(); ++i) {
-      const bool word_ends = i == rest.size() || rest[i] == ' ';
-      if (word_ends) {
-        section.modes |= letters;
-        letters = 0;
-        if (i < rest.size() && i > 1 && rest[i - 1] != ' ') continue;
-        if (i == rest.size()) break;
-      }
-      std::size_t at = word.size() + i;
-      if (rest[i] == ':' && letters != 0) {
-        std::size_t end = std::min(rest.find(' ', i), rest.size());
-        std::string_view period_word = rest.substr(i + 1, end - i - 1);
-        std::optional<host::ListPeriod> period = host::PeriodOfWord(period_word);
-        if (!period) {
-          return reader.Fail(at + 1,
-                             "a section's period is day, week, month, year, lastday, "
-                             "lastweek, lastmonth or lastyear, not '" +
-                                 std::string(period_word) + "'");
-        }
-        section.period_modes[PeriodSlot(*period)] |= letters;
-        letters = 0;
-        i = end - 1;
-        continue;
-      }
-      std::optional<host::RankMode> mode = host::ModeOfLetter(rest[i]);
-      if (!mode) {
-        return reader.Fail(
-            at, std::string("a section is for mode letters U, D, C, M, not '") + rest[i] + "'");
-      }
-      letters |= ModeBit(*mode);
-      any = true;
-    }
-    if (!rest.empty() && !any) {
+    if (!ReadSectionWords(reader, rest, word.size(), section)) return false;
+    if (!rest.empty() && Unlettered(section)) {
       return reader.Fail(word.size() + 1, "a space after the section's name needs mode letters");
     }
     *out = std::move(section);
@@ -323,12 +336,22 @@ bool ReadLine(Reader& reader, std::string_view line, SectionKind kind, TemplateL
   return true;
 }
 
-bool Unlettered(const TemplateSection& section) {
-  if (section.modes != 0) return false;
-  for (unsigned modes : section.period_modes) {
-    if (modes != 0) return false;
+// The period of a slot; none for slot 0.
+std::optional<host::ListPeriod> PeriodOfSlot(std::size_t slot) {
+  for (host::PeriodKind kind : host::kEveryPeriodKind) {
+    for (bool last : {false, true}) {
+      host::ListPeriod period{kind, last};
+      if (PeriodSlot(period) == slot) return period;
+    }
   }
-  return true;
+  return std::nullopt;
+}
+
+// A list's mode as a section writes it: "U", "U:week".
+std::string ModeWord(host::RankMode mode, const std::optional<host::ListPeriod>& period) {
+  std::string word(1, host::ModeLetter(mode));
+  if (period) word += ":" + std::string(host::PeriodWord(*period));
+  return word;
 }
 
 bool AddSection(Reader& reader, TemplateSection section) {
@@ -339,19 +362,12 @@ bool AddSection(Reader& reader, TemplateSection section) {
       return reader.Fail(
           0, std::string("a second ") + SectionWord(section.kind) + " section for every mode");
     }
-    for (host::RankMode mode : host::kEveryRankMode) {
-      if ((earlier.modes & section.modes & ModeBit(mode)) != 0) {
-        return reader.Fail(0, std::string("a second ") + SectionWord(section.kind) +
-                                  " section for mode " + host::ModeLetter(mode));
-      }
-      for (host::PeriodKind kind : host::kEveryPeriodKind) {
-        for (bool last : {false, true}) {
-          const std::size_t slot = PeriodSlot({kind, last});
-          if ((earlier.period_modes[slot] & section.period_modes[slot] & ModeBit(mode)) != 0) {
-            return reader.Fail(0, std::string("a second ") + SectionWord(section.kind) +
-                                      " section for mode " + host::ModeLetter(mode) + ":" +
-                                      std::string(host::PeriodWord({kind, last})));
-          }
+    for (std::size_t slot = 0; slot < kPeriodSlots; ++slot) {
+      unsigned both = earlier.modes[slot] & section.modes[slot];
+      for (host::RankMode mode : host::kEveryRankMode) {
+        if ((both & ModeBit(mode)) != 0) {
+          return reader.Fail(0, std::string("a second ") + SectionWord(section.kind) +
+                                    " section for mode " + ModeWord(mode, PeriodOfSlot(slot)));
         }
       }
     }
@@ -421,21 +437,32 @@ ParsedTemplate ParseTemplate(std::string_view bytes) {
   return {std::move(reader.layout), {}};
 }
 
-std::size_t PeriodSlot(host::ListPeriod period) {
-  return (static_cast<std::size_t>(period.kind) - 1) * 2 + (period.last ? 1 : 0);
+std::size_t PeriodSlot(const std::optional<host::ListPeriod>& period) {
+  if (!period) return 0;
+  return static_cast<std::size_t>(period->kind) * 2 - (period->last ? 0 : 1);
+}
+
+std::string_view DefaultDateFormat(Field field) {
+  switch (field) {
+    case Field::kDate:
+      return "%F";
+    case Field::kTime:
+      return "%R";
+    default:
+      break;
+  }
+  return "%a %d %b %Y %H:%M";
 }
 
 const TemplateSection* SectionFor(const BulletinTemplate& layout, SectionKind kind,
                                   const host::ListMode& mode) {
-  const unsigned bit = ModeBit(mode.rank);
+  unsigned bit = ModeBit(mode.rank);
   const TemplateSection* of_mode = nullptr;
   const TemplateSection* every = nullptr;
   for (const TemplateSection& section : layout.sections) {
     if (section.kind != kind) continue;
-    if (mode.period && (section.period_modes[PeriodSlot(*mode.period)] & bit) != 0) {
-      return &section;
-    }
-    if ((section.modes & bit) != 0 && of_mode == nullptr) of_mode = &section;
+    if (mode.period && (section.modes[PeriodSlot(mode.period)] & bit) != 0) return &section;
+    if ((section.modes[0] & bit) != 0) of_mode = &section;
     if (Unlettered(section)) every = &section;
   }
   return of_mode != nullptr ? of_mode : every;
@@ -443,9 +470,8 @@ const TemplateSection* SectionFor(const BulletinTemplate& layout, SectionKind ki
 
 TemplateError CheckModeServed(const BulletinTemplate& layout, const host::ListMode& mode) {
   if (SectionFor(layout, SectionKind::kRow, mode) != nullptr) return {};
-  std::string named(1, host::ModeLetter(mode.rank));
-  if (mode.period) named += ":" + std::string(host::PeriodWord(*mode.period));
-  return {layout.line_count + 1, 1, "no %%row section for mode " + named};
+  return {layout.line_count + 1, 1,
+          "no %%row section for mode " + ModeWord(mode.rank, mode.period)};
 }
 
 std::string CheckSomeModeServed(const BulletinTemplate& layout) {

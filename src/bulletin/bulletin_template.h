@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,16 +34,16 @@ enum class Field : std::uint8_t {
   kTotalMessages,
   kDate,
   kTime,
-  kPeriod,  // a period list's period in words: "this week"
-  kSince,   // when its period began (a date, formatted as {date} is)
-  kUntil,   // when a complete period ended
-  kCovers,  // what its period covers, in words, as the built-in footer says it
+  kPeriod,  // the list's period in words: "this week"
+  kSince,   // the date the period's list begins at
+  kUntil,   // the date a complete period's list ends at
+  kCovers,  // what the list covers, in words
 };
 
 inline constexpr int kNoWidth = -1;
 
 // Text to copy, or a field: `text` is then a date or time format ("%d.%m.%Y"),
-// empty for the plain one. Text that `gives_way` ({give_way:TEXT}) loses
+// empty for the field's own (DefaultDateFormat). Text that `gives_way` ({give_way:TEXT}) loses
 // characters from its right end, one for each character that the line's
 // fields write beyond their widths, so that the line keeps its width.
 struct TemplatePiece {
@@ -61,18 +62,17 @@ struct TemplateLine {
 
 enum class SectionKind : std::uint8_t { kHeader, kRow, kFooter };
 
-// The periods a section may name: (kind - 1) * 2, plus 1 for the last
-// complete one.
-inline constexpr std::size_t kPeriodSlots = 8;
-std::size_t PeriodSlot(host::ListPeriod period);
+// A list's place among a section's modes: 0 for the words without a period
+// (U), then one for each period (U:day ... U:lastyear).
+inline constexpr std::size_t kPeriodSlots = 9;
+std::size_t PeriodSlot(const std::optional<host::ListPeriod>& period);
 
 struct TemplateSection {
   SectionKind kind = SectionKind::kHeader;
-  // One bit per mode (1 << RankMode) that the section serves whatever the
-  // period, and per period slot the modes it serves in that period; none
-  // at all: it serves every list without a section of its own.
-  unsigned modes = 0;
-  std::array<unsigned, kPeriodSlots> period_modes{};
+  // Per period slot, one bit per mode (1 << RankMode). The slot without a
+  // period serves its modes' lists of every period that has no section of
+  // its own; a section with no bit at all serves every list without one.
+  std::array<unsigned, kPeriodSlots> modes{};
   int line_number = 0;  // of the section's first line
   std::vector<TemplateLine> lines;
 };
@@ -108,13 +108,18 @@ inline constexpr std::size_t kMostHeaderFooterBytes = 256 * 1024;
 // first byte past them.
 ParsedTemplate ParseTemplate(std::string_view bytes);
 
-// The section of `kind` that serves a list of `mode`: the one of its mode
-// and period, else of its mode, else the one without letters; nullptr when
-// there is none.
+// The format of a date field written without one: {date} 2026-12-25,
+// {time} 06:05, {since} and {until} Mon 21 Dec 2026 04:30.
+std::string_view DefaultDateFormat(Field field);
+
+// The section of `kind` that serves a list of `mode`, or nullptr when there
+// is none: the section of its mode and period, else of its mode, else the
+// unlettered one. An all-time list never takes a section of periods alone.
 const TemplateSection* SectionFor(const BulletinTemplate& layout, SectionKind kind,
                                   const host::ListMode& mode);
 
-// Wrong when a mode has no row section: the error names the end of the file.
+// Wrong when a list's mode has no row section: the error names the end of
+// the file.
 TemplateError CheckModeServed(const BulletinTemplate& layout, const host::ListMode& mode);
 
 // What is wrong with a template that has no row section at all, which no

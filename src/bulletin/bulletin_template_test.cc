@@ -17,6 +17,15 @@ using host::RankMode;
 const RankMode kEveryMode[] = {RankMode::kUploads, RankMode::kDownloads, RankMode::kCalls,
                                RankMode::kMessages};
 
+host::ListMode AllTime(RankMode mode) { return {mode, std::nullopt}; }
+
+BulletinFacts Facts(RankMode mode, std::uint16_t table_size) {
+  BulletinFacts facts;
+  facts.mode = mode;
+  facts.table_size = table_size;
+  return facts;
+}
+
 // Friday, 2026-12-25 06:05:09.
 std::tm Christmas() {
   std::tm time{};
@@ -49,9 +58,10 @@ BulletinTemplate Parsed(const std::string& text) {
 std::string Rendered(const BulletinTemplate& layout, const BulletinFacts& facts,
                      std::uint16_t row_number, host::UserRecordBytes record) {
   std::string text = HeaderLines(layout, facts);
-  const TemplateSection* row = SectionFor(layout, SectionKind::kRow, facts.mode);
-  if (row != nullptr)
+  const TemplateSection* row = SectionFor(layout, SectionKind::kRow, ListModeOf(facts));
+  if (row != nullptr) {
     AppendRowLines(text, *row, facts, row_number, record, host::RecordNumbers(record));
+  }
   return text + FooterLines(layout, facts);
 }
 
@@ -59,9 +69,9 @@ TEST(BulletinTemplate, BuiltInOneReadsWithoutFaultAndServesEveryMode) {
   ParsedTemplate parsed = ParseTemplate(BuiltInTemplateText());
   ASSERT_TRUE(parsed.error.ok()) << parsed.error.line << ": " << parsed.error.what;
   for (RankMode mode : kEveryMode) {
-    EXPECT_TRUE(CheckModeServed(parsed.layout, mode).ok());
-    EXPECT_NE(SectionFor(parsed.layout, SectionKind::kHeader, mode), nullptr);
-    EXPECT_NE(SectionFor(parsed.layout, SectionKind::kFooter, mode), nullptr);
+    EXPECT_TRUE(CheckModeServed(parsed.layout, AllTime(mode)).ok());
+    EXPECT_NE(SectionFor(parsed.layout, SectionKind::kHeader, AllTime(mode)), nullptr);
+    EXPECT_NE(SectionFor(parsed.layout, SectionKind::kFooter, AllTime(mode)), nullptr);
   }
 }
 
@@ -108,7 +118,10 @@ TEST(BulletinTemplate, FieldsAndWidths) {
       {RankMode::kUploads, "", ""},
   };
   for (const auto& c : cases) {
-    BulletinFacts facts{c.mode, 7, totals, 1234567, Christmas(), std::nullopt, {}, {}, {}};
+    BulletinFacts facts = Facts(c.mode, 7);
+    facts.totals = totals;
+    facts.users = 1234567;
+    facts.time = Christmas();
     BulletinTemplate layout = Parsed(std::string("%%row\n") + c.line + "\n");
     EXPECT_EQ(Rendered(layout, facts, 42, record.bytes), std::string(c.expected) + "\r\n")
         << c.line;
@@ -142,17 +155,146 @@ TEST(BulletinTemplate, SectionsServeTheirModesAndTheRestTakeTheUnlettered) {
       {RankMode::kMessages, "everyone else 5\r\n\r\ntalker 9\r\nsecond line\r\n%%rows is art\r\n"},
   };
   for (const auto& c : cases) {
-    BulletinFacts facts{c.mode, 5, {}, 0, {}, std::nullopt, {}, {}, {}};
+    BulletinFacts facts = Facts(c.mode, 5);
     EXPECT_EQ(Rendered(layout, facts, 9, record.bytes), c.expected);
   }
   // A mode's own section wins wherever the unlettered one stands.
   BulletinTemplate generic_first = Parsed("%%row\ngeneric\n%%row U\nuploader\n");
-  EXPECT_EQ(Rendered(generic_first, {RankMode::kUploads, 5, {}, 0, {}, std::nullopt, {}, {}, {}}, 9,
-                     record.bytes),
-            "uploader\r\n");
-  EXPECT_EQ(Rendered(generic_first, {RankMode::kDownloads, 5, {}, 0, {}, std::nullopt, {}, {}, {}},
-                     9, record.bytes),
+  EXPECT_EQ(Rendered(generic_first, Facts(RankMode::kUploads, 5), 9, record.bytes), "uploader\r\n");
+  EXPECT_EQ(Rendered(generic_first, Facts(RankMode::kDownloads, 5), 9, record.bytes),
             "generic\r\n");
+}
+
+// A list takes the section of its mode and period, else of its mode, else
+// the unlettered one; an all-time list never takes one of periods alone.
+TEST(BulletinTemplate, ListsTakeTheSectionOfTheirPeriodElseOfTheirModeElseTheUnlettered) {
+  BulletinTemplate layout = Parsed(
+      "%%row\n"
+      "every\n"
+      "%%row u:WEEK C:lastMonth\n"
+      "uploads this week or callers last month\n"
+      "%%row U\n"
+      "uploads\n"
+      "%%row MD:day D:lastyear\n"
+      "posters or downloads today, downloads last year\n"
+      "%%row M:year\n"
+      "posters this year\n");
+  host::UserRecord record = board::UserRecordOf({"Ann", "", 1, 2, 3, 4});
+  using host::PeriodKind;
+  const struct {
+    RankMode mode;
+    std::optional<host::ListPeriod> period;
+    const char* expected;
+  } cases[] = {
+      {RankMode::kUploads, std::nullopt, "uploads"},
+      {RankMode::kUploads, host::ListPeriod{PeriodKind::kWeek, false},
+       "uploads this week or callers last month"},
+      {RankMode::kUploads, host::ListPeriod{PeriodKind::kWeek, true}, "uploads"},
+      {RankMode::kUploads, host::ListPeriod{PeriodKind::kDay, false}, "uploads"},
+      {RankMode::kCalls, host::ListPeriod{PeriodKind::kMonth, true},
+       "uploads this week or callers last month"},
+      {RankMode::kCalls, host::ListPeriod{PeriodKind::kMonth, false}, "every"},
+      {RankMode::kCalls, std::nullopt, "every"},
+      {RankMode::kMessages, host::ListPeriod{PeriodKind::kDay, false},
+       "posters or downloads today, downloads last year"},
+      {RankMode::kMessages, host::ListPeriod{PeriodKind::kYear, false}, "posters this year"},
+      {RankMode::kMessages, host::ListPeriod{PeriodKind::kYear, true}, "every"},
+      {RankMode::kMessages, std::nullopt, "every"},
+      {RankMode::kDownloads, host::ListPeriod{PeriodKind::kYear, true},
+       "posters or downloads today, downloads last year"},
+      {RankMode::kDownloads, host::ListPeriod{PeriodKind::kDay, true}, "every"},
+      {RankMode::kDownloads, std::nullopt, "every"},
+  };
+  for (const auto& c : cases) {
+    BulletinFacts facts = Facts(c.mode, 5);
+    facts.period = c.period;
+    EXPECT_EQ(Rendered(layout, facts, 1, record.bytes), std::string(c.expected) + "\r\n")
+        << host::ModeLetter(c.mode) << ":" << (c.period ? host::PeriodWord(*c.period) : "");
+  }
+
+  // Sections of periods alone serve no all-time list, nor another period.
+  BulletinTemplate periods_only = Parsed("%%header\ntitle\n%%row U:week C:day\nrow\n");
+  const host::ListMode uploads{RankMode::kUploads, std::nullopt};
+  EXPECT_EQ(SectionFor(periods_only, SectionKind::kRow, uploads), nullptr);
+  EXPECT_NE(SectionFor(periods_only, SectionKind::kHeader, uploads), nullptr);
+  TemplateError all_time = CheckModeServed(periods_only, uploads);
+  EXPECT_EQ(all_time.line, 5);
+  EXPECT_EQ(all_time.what, "no %%row section for mode U");
+  EXPECT_EQ(CheckModeServed(periods_only, {RankMode::kUploads, host::ListPeriod{}}).what, "");
+  EXPECT_EQ(CheckModeServed(periods_only,
+                            {RankMode::kCalls, host::ListPeriod{host::PeriodKind::kDay, true}})
+                .what,
+            "no %%row section for mode C:lastday");
+}
+
+// A local time in December 2026.
+std::tm LocalTime(int day, int hour, int minute, int weekday) {
+  std::tm time{};
+  time.tm_year = 126;
+  time.tm_mon = 11;
+  time.tm_mday = day;
+  time.tm_hour = hour;
+  time.tm_min = minute;
+  time.tm_wday = weekday;
+  time.tm_yday = 333 + day;
+  return time;
+}
+
+TEST(BulletinTemplate, PeriodFieldsSayWhatTheListCovers) {
+  using host::PeriodKind;
+  using period::Coverage;
+  const std::string line = "[{period}][{since}][{until}][{covers}]";
+  const struct {
+    std::optional<host::ListPeriod> period;
+    Coverage coverage;
+    std::string line;
+    const char* expected;
+  } cases[] = {
+      // All time: every period field is empty, padded where it has a width.
+      {std::nullopt, Coverage::kUnderWay, line, "[][][][]"},
+      {std::nullopt, Coverage::kComplete, "[{period:4}][{covers:3}][{since:%d}]", "[    ][   ][]"},
+      {host::ListPeriod{PeriodKind::kWeek, false}, Coverage::kUnderWay, line,
+       "[this week][Mon 14 Dec 2026 04:30][][since Mon 14 Dec 2026 04:30]"},
+      {host::ListPeriod{PeriodKind::kWeek, true}, Coverage::kComplete, line,
+       "[last week][Mon 14 Dec 2026 04:30][Mon 21 Dec 2026 04:30]"
+       "[14 Dec 04:30 to 21 Dec 04:30]"},
+      {host::ListPeriod{PeriodKind::kWeek, true}, Coverage::kNotCompleteYet, line,
+       "[last week][Mon 14 Dec 2026 04:30][][last week is not complete yet]"},
+      {host::ListPeriod{PeriodKind::kMonth, true}, Coverage::kNoRunAtStart, "[{period}][{covers}]",
+       "[last month][last month had no run at its start]"},
+      {host::ListPeriod{PeriodKind::kDay, false}, Coverage::kUnderWay, "[{period}]", "[today]"},
+      {host::ListPeriod{PeriodKind::kDay, true}, Coverage::kComplete, "[{period}]", "[yesterday]"},
+      {host::ListPeriod{PeriodKind::kMonth, false}, Coverage::kUnderWay, "[{period}]",
+       "[this month]"},
+      {host::ListPeriod{PeriodKind::kYear, false}, Coverage::kUnderWay, "[{period}]",
+       "[this year]"},
+      {host::ListPeriod{PeriodKind::kYear, true}, Coverage::kComplete, "[{period}]", "[last year]"},
+      // Widths cut and pad; dates take a format.
+      {host::ListPeriod{PeriodKind::kDay, false}, Coverage::kUnderWay,
+       "[{period:6}][{period:3}][{covers:10}][{covers:30}]",
+       "[today ][tod][since Mon ][since Mon 14 Dec 2026 04:30   ]"},
+      {host::ListPeriod{PeriodKind::kWeek, true}, Coverage::kComplete,
+       "[{since:%d %b %H:%M}][{until:%F %A}][{covers:0}]", "[14 Dec 04:30][2026-12-21 Monday][]"},
+      {host::ListPeriod{PeriodKind::kWeek, true}, Coverage::kNotCompleteYet,
+       "[{since:%d %b}][{until:%d %b}]", "[14 Dec][]"},
+  };
+  host::UserRecord record = board::UserRecordOf({"Ann", "", 1, 2, 3, 4});
+  // The span from Monday 14 December 04:30 (to Monday 21 December 04:30
+  // where the period is complete); the run is on Wednesday the 23rd.
+  for (const auto& c : cases) {
+    BulletinFacts facts = Facts(RankMode::kUploads, 10);
+    facts.time = LocalTime(23, 12, 0, 3);
+    facts.period = c.period;
+    facts.span.coverage = c.coverage;
+    facts.since = LocalTime(14, 4, 30, 1);
+    facts.until = LocalTime(21, 4, 30, 1);
+    // In the header, the row and the footer alike.
+    for (const char* section : {"%%header\n", "%%row\n", "%%footer\n"}) {
+      BulletinTemplate layout = Parsed(section + c.line + "\n");
+      EXPECT_EQ(Rendered(layout, facts, 1, record.bytes), std::string(c.expected) + "\r\n")
+          << section << c.line;
+    }
+  }
 }
 
 // A row section may take its bound, 4,096 bytes, and not one more.
@@ -196,6 +338,21 @@ TEST(BulletinTemplate, WrongTemplatesNameTheirLineAndColumn) {
       {"%%row U  C", 1, 9, "not ' '"},
       {"%%row  U", 1, 7, "not ' '"},
       {"%%row ", 1, 7, "a space after the section's name needs mode letters"},
+      {"%%row U:fortnight", 1, 9,
+       "a section's period is day, week, month, year, lastday, lastweek, lastmonth or "
+       "lastyear, not 'fortnight'"},
+      {"%%row U:", 1, 9, "not ''"},
+      {"%%row U C:", 1, 11, "not ''"},
+      {"%%row U:week:x", 1, 9, "not 'week:x'"},
+      {"%%row U:weekly C", 1, 9, "not 'weekly'"},
+      {"%%footer UC:last D", 1, 13, "not 'last'"},
+      {"%%row :week", 1, 7, "a period follows mode letters, as in U:week"},
+      {"%%row U :week", 1, 9, "a period follows mode letters"},
+      {"%%row U:week  C", 1, 14, "not ' '"},
+      {"%%row X:week", 1, 7, "not 'X'"},
+      {"%%row U:week\nx\n%%row C u:WEEK\ny", 3, 1, "a second %%row section for mode U:week"},
+      {"%%header UM:lastyear\nx\n%%header M:LastYear\ny", 3, 1,
+       "a second %%header section for mode M:lastyear"},
       {"%%row\nx\n%%row\ny", 3, 1, "a second %%row section for every mode"},
       {"%%row U\nx\n%%row C u\ny", 3, 1, "a second %%row section for mode U"},
       {"%%row\nab{give_way}", 2, 3, "{give_way:TEXT} needs the text that gives way"},
@@ -231,13 +388,14 @@ TEST(BulletinTemplate, WrongTemplatesNameTheirLineAndColumn) {
 
 TEST(BulletinTemplate, UnservedModeIsNamedAtTheEndOfTheFile) {
   BulletinTemplate layout = Parsed("one\n%%row U C\nrow\n%%footer\nend\n");
-  EXPECT_TRUE(CheckModeServed(layout, RankMode::kUploads).ok());
-  EXPECT_TRUE(CheckModeServed(layout, RankMode::kCalls).ok());
-  TemplateError error = CheckModeServed(layout, RankMode::kMessages);
+  EXPECT_TRUE(CheckModeServed(layout, AllTime(RankMode::kUploads)).ok());
+  EXPECT_TRUE(CheckModeServed(layout, AllTime(RankMode::kCalls)).ok());
+  TemplateError error = CheckModeServed(layout, AllTime(RankMode::kMessages));
   EXPECT_EQ(error.line, 6);
   EXPECT_EQ(error.column, 1);
   EXPECT_EQ(error.what, "no %%row section for mode M");
-  EXPECT_EQ(CheckModeServed(layout, RankMode::kDownloads).what, "no %%row section for mode D");
+  EXPECT_EQ(CheckModeServed(layout, AllTime(RankMode::kDownloads)).what,
+            "no %%row section for mode D");
 }
 
 TEST(BulletinTemplate, ATemplateWithoutAnyRowSectionServesNoMode) {

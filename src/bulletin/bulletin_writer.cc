@@ -14,7 +14,7 @@ namespace bulletin {
 WrittenBulletin WriteBulletin(const platform::BulletinTarget& target,
                               const BulletinTemplate& layout, const BulletinFacts& facts,
                               host::UserFile& users, std::span<const ranking::RankEntry> rows,
-                              int threads, std::span<const host::UserNumbers> numbers) {
+                              std::span<const host::UserNumbers> numbers, int threads) {
   platform::ReplacementFile out;
   platform::Status status = platform::BeginReplacement(target, out);
   if (!status.ok()) return {status};
@@ -25,7 +25,7 @@ WrittenBulletin WriteBulletin(const platform::BulletinTarget& target,
   // The rows' lines are written where they lie, not copied once more.
   // A template without a row for the mode is refused before the run starts;
   // here it would show no rows.
-  const TemplateSection* row = SectionFor(layout, SectionKind::kRow, ModeOf(facts));
+  const TemplateSection* row = SectionFor(layout, SectionKind::kRow, ListModeOf(facts));
   if (row == nullptr) rows = rows.first(0);
   RowLines lines = ReadBackRows(users, RowLayout{row, &facts, numbers}, rows, threads);
   if (lines.first_failed < rows.size()) return {lines.status, true};

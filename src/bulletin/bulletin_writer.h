@@ -7,7 +7,6 @@
 #include "bulletin/bulletin_layout.h"
 #include "bulletin/bulletin_template.h"
 #include "host/user_file.h"
-#include "host/user_record.h"
 #include "platform/status.h"
 #include "platform/write_target.h"
 #include "ranking/rank_entry.h"
@@ -25,15 +24,16 @@ struct WrittenBulletin {
 // name; a refused one stops here with its status), drawn by `layout` with
 // `facts`: the header, one row per entry of `rows` (the table, first first;
 // each record read back by number once the target is opened) and the footer
-// with the totals. The template serves the facts' mode. The bulletin is
+// with the totals. A row shows its entry of `numbers`, which runs parallel
+// to `rows`, or, when `numbers` is empty, its record's own. The template
+// serves the facts' mode. The bulletin is
 // complete in memory before it is written; an earlier one is replaced only
 // then, and a failure before leaves it as it was. A large table is read back
-// on up to `threads` threads. `numbers`, when given, are the numbers each
-// row shows (a period list's), in the order of `rows`.
+// on up to `threads` threads.
 WrittenBulletin WriteBulletin(const platform::BulletinTarget& target,
                               const BulletinTemplate& layout, const BulletinFacts& facts,
                               host::UserFile& users, std::span<const ranking::RankEntry> rows,
-                              int threads, std::span<const host::UserNumbers> numbers = {});
+                              std::span<const host::UserNumbers> numbers, int threads);
 
 }  // namespace bulletin
 

@@ -35,8 +35,10 @@ struct Part {
 void AddLine(RowLines& lines, std::string& text, const Part& part, const RowLayout& layout,
              std::size_t row, host::UserRecordBytes record) {
   lines.begin[row] = static_cast<std::uint32_t>(text.size());
+  host::UserNumbers numbers =
+      layout.numbers.empty() ? host::RecordNumbers(record) : layout.numbers[row];
   AppendRowLines(text, *layout.row, *layout.facts, static_cast<std::uint16_t>(row + 1), record,
-                 layout.numbers.empty() ? host::RecordNumbers(record) : layout.numbers[row]);
+                 numbers);
   lines.end[row] = static_cast<std::uint32_t>(text.size());
   lines.part[row] = part.index;
 }

@@ -30,12 +30,12 @@ struct RowLines {
   platform::Status status;
 };
 
-// What each row is drawn with.
+// What each row is drawn with, and the numbers it shows: one per row, or
+// none to show each record's own.
 struct RowLayout {
   const TemplateSection* row;
   const BulletinFacts* facts;
-  // Per row, the numbers it shows: a period's; empty: the record's own.
-  std::span<const host::UserNumbers> numbers = {};
+  std::span<const host::UserNumbers> numbers;
 };
 
 // Reads and formats every row, on up to `threads` threads. Throws

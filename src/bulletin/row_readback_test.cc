@@ -81,8 +81,10 @@ TEST(RowReadBack, EachRowShowsItsRecordAsTheFileStandsOrFailsWhereItIsNotWhole) 
       {"a large table on threads, failing", 5000, every, {FailFrom(1, 162)}, 4, 0, 162},
   };
   const TemplateSection& row =
-      *SectionFor(BuiltInTemplate(), SectionKind::kRow, host::RankMode::kUploads);
-  const BulletinFacts facts{host::RankMode::kUploads, 65535, {}, 10, {}, std::nullopt, {}, {}, {}};
+      *SectionFor(BuiltInTemplate(), SectionKind::kRow, {host::RankMode::kUploads, std::nullopt});
+  BulletinFacts facts;
+  facts.table_size = 65535;
+  facts.users = 10;
   for (const ReadBackCase& c : cases) {
     SCOPED_TRACE(c.name);
     host::ScriptedUserFile scripted;
@@ -91,7 +93,7 @@ TEST(RowReadBack, EachRowShowsItsRecordAsTheFileStandsOrFailsWhereItIsNotWhole) 
     host::UserFile users;
     users.scripted = &scripted;
     const std::vector<ranking::RankEntry> rows = Rows(c.rows);
-    RowLines lines = ReadBackRows(users, RowLayout{&row, &facts}, rows, c.threads);
+    RowLines lines = ReadBackRows(users, RowLayout{&row, &facts, {}}, rows, c.threads);
     EXPECT_EQ(lines.first_failed, c.first_failed);
     EXPECT_EQ(lines.status.error_number, c.error_number);
     if (c.error_number != 0) {
@@ -103,11 +105,51 @@ TEST(RowReadBack, EachRowShowsItsRecordAsTheFileStandsOrFailsWhereItIsNotWhole) 
       const std::size_t at = static_cast<std::size_t>(rows[i].RecordNumber) * host::kUserRecordSize;
       ASSERT_LE(at + host::kUserRecordSize, scripted.bytes.size());
       std::string want;
-      AppendRowLines(want, row, facts, static_cast<std::uint16_t>(i + 1),
-                     host::UserRecordBytes(scripted.bytes.data() + at, host::kUserRecordSize),
-                     host::RecordNumbers(
-                         host::UserRecordBytes(scripted.bytes.data() + at, host::kUserRecordSize)));
+      host::UserRecordBytes record(scripted.bytes.data() + at, host::kUserRecordSize);
+      AppendRowLines(want, row, facts, static_cast<std::uint16_t>(i + 1), record,
+                     host::RecordNumbers(record));
       ASSERT_EQ(RowText(lines, i), want) << "row " << i;
+    }
+  }
+}
+
+// A period list's rows show the numbers given for them, each its own row's
+// (in table order, whatever order the records are read in), on threads too.
+TEST(RowReadBack, EachRowShowsTheNumbersGivenForIt) {
+  const TemplateSection& row =
+      *SectionFor(BuiltInTemplate(), SectionKind::kRow, {host::RankMode::kCalls, std::nullopt});
+  BulletinFacts facts;
+  facts.mode = host::RankMode::kCalls;
+  facts.period = host::ListPeriod{host::PeriodKind::kWeek, false};
+  const int records = 6000;
+  host::ScriptedUserFile scripted;
+  scripted.bytes = board::EncodeUsers(Users(0, records, "Town"));
+  host::UserFile users;
+  users.scripted = &scripted;
+  // The table runs from the last record to the first.
+  std::vector<std::int32_t> table;
+  std::vector<host::UserNumbers> numbers;
+  for (std::int32_t i = records - 1; i >= 0; --i) {
+    table.push_back(i);
+    numbers.push_back({0.0, 0.0, 1000000.0 + i, 2000000.0 + i});
+  }
+  const std::vector<ranking::RankEntry> rows = Rows(table);
+  for (int threads : {1, 3}) {
+    RowLines lines = ReadBackRows(users, RowLayout{&row, &facts, numbers}, rows, threads);
+    ASSERT_EQ(lines.first_failed, rows.size());
+    for (std::size_t i : {std::size_t{0}, std::size_t{1}, std::size_t{2999}, rows.size() - 1}) {
+      const std::string calls = std::to_string(1000000 + table[i]);
+      const std::string messages = std::to_string(2000000 + table[i]);
+      const std::string expected = "User " + std::to_string(table[i]);
+      std::string_view text = RowText(lines, i);
+      EXPECT_NE(text.find(expected), std::string_view::npos) << text;
+      EXPECT_NE(text.find(calls.substr(0, 1) + "," + calls.substr(1, 3) + "," + calls.substr(4)),
+                std::string_view::npos)
+          << text;
+      EXPECT_NE(
+          text.find(messages.substr(0, 1) + "," + messages.substr(1, 3) + "," + messages.substr(4)),
+          std::string_view::npos)
+          << text;
     }
   }
 }

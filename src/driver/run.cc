@@ -165,7 +165,7 @@ int RunSequence(RunRecord& record, host::UserFileLocation location) {
     PlannedList& list = plan.lists[i];
     bulletin::WrittenBulletin written =
         bulletin::WriteBulletin(*list.target, LayoutOf(plan.chosen), FactsOf(plan, list, now),
-                                plan.users, list.rows, plan.scan_plan.threads, list.row_numbers);
+                                plan.users, list.rows, list.row_numbers, plan.scan_plan.threads);
     if (!written.status.ok()) record.said = WriteStopWords(plan, list, written);
     StopOnFailure(written.status,
                   written.read_back_failed ? Subsystem::kUserFile : Subsystem::kBulletin);

@@ -30,8 +30,8 @@ struct RunTemplate {
 };
 
 // Reads `file` (none: the built-in template; a DOS name is mapped by
-// `drives`) and checks that it serves each of `modes`; without modes (a
-// --check that ranks no list), that it serves some mode.
+// `drives`) and checks that it serves each of the lists' `modes`; without
+// modes (a --check that ranks no list), that it serves some mode.
 RunTemplate LoadRunTemplate(const std::optional<std::string>& file, const host::DriveMap& drives,
                             std::span<const host::ListMode> modes);
 
