@@ -127,8 +127,7 @@ void PlanPeriods(RunPlan& plan, PlanReader reader) {
   (void)reader;
   HistoryStep& history = plan.history;
   if (!history.wanted || !plan.scanned || plan.scanned->stop.number != 0) return;
-  const scan::CapturedUsers& users = plan.scanned->captured;
-  history.by_name = scan::SortUsersByName(users);
+  history.by_name = scan::SortUsersByName(plan.scanned->captured);
   const scan::UsersByName& by_name = history.by_name;
   scan::PeriodNumbers amounts;
   std::vector<bool> done(plan.lists.size(), false);
@@ -152,7 +151,7 @@ void PlanPeriods(RunPlan& plan, PlanReader reader) {
     if (!open_period && !complete) continue;
     // The current baseline: taken now, or the history's.
     if (kind.takes) {
-      scan::TakeNumbersOfNow(users, amounts);
+      scan::TakeNumbersOfNow(by_name, amounts);
     } else {
       history.read =
           scan::JoinBaseline(history.file, *Baseline(history.header, list_period.kind, false),
@@ -172,8 +171,8 @@ void PlanPeriods(RunPlan& plan, PlanReader reader) {
       StopAtBadHistory(plan);
       return;
     }
-    if (open_period) scan::AmountsSinceBaseline(users, amounts);
-    scan::PeriodRanking ranked = scan::RankPeriod(amounts, users, tables);
+    if (open_period) scan::AmountsSinceBaseline(by_name, amounts);
+    scan::PeriodRanking ranked = scan::RankPeriod(amounts, by_name, tables);
     if (ranked.stop.number != 0) {
       PlanStop stop;
       stop.kind = PlanStop::Kind::kStop;

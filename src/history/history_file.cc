@@ -23,6 +23,15 @@ std::uint64_t U64At(const unsigned char* at) {
   return static_cast<std::uint64_t>(U32At(at)) | static_cast<std::uint64_t>(U32At(at + 4)) << 32;
 }
 
+void StoreU32(unsigned char* at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+void StoreU64(unsigned char* at, std::uint64_t value) {
+  StoreU32(at, static_cast<std::uint32_t>(value));
+  StoreU32(at + 4, static_cast<std::uint32_t>(value >> 32));
+}
+
 void AppendU32(std::string* out, std::uint32_t value) {
   for (int shift = 0; shift < 32; shift += 8) out->push_back(static_cast<char>(value >> shift));
 }
@@ -256,13 +265,18 @@ std::string EncodeHeader(const HistoryHeader& header) {
 }
 
 void EncodeEntries(std::span<const BaselineEntry> entries, std::string* out) {
-  out->reserve(out->size() + entries.size() * kEntrySize);
+  // Sized once and written in place: a million users' baseline is encoded
+  // twice a run that takes one (for its checksum, then to be written).
+  const std::size_t first = out->size();
+  out->resize(first + entries.size() * kEntrySize);
+  auto* at = reinterpret_cast<unsigned char*>(out->data()) + first;
   for (const BaselineEntry& entry : entries) {
-    AppendU64(out, entry.name_hash);
-    AppendU64(out, std::bit_cast<std::uint64_t>(entry.upload_bytes));
-    AppendU64(out, std::bit_cast<std::uint64_t>(entry.download_bytes));
-    AppendU32(out, static_cast<std::uint32_t>(entry.calls));
-    AppendU32(out, static_cast<std::uint32_t>(entry.messages));
+    StoreU64(at, entry.name_hash);
+    StoreU64(at + 8, std::bit_cast<std::uint64_t>(entry.upload_bytes));
+    StoreU64(at + 16, std::bit_cast<std::uint64_t>(entry.download_bytes));
+    StoreU32(at + 24, static_cast<std::uint32_t>(entry.calls));
+    StoreU32(at + 28, static_cast<std::uint32_t>(entry.messages));
+    at += kEntrySize;
   }
 }
 

@@ -35,26 +35,17 @@ const history::BaselineInfo* Find(const history::HistoryHeader& header, host::Pe
   return nullptr;
 }
 
-// The entries of the baseline taken now, from `first` on, at most `count`.
-void NowEntries(const UsersByName& by_name, const CapturedUsers& users, std::size_t first,
-                std::size_t count, std::vector<history::BaselineEntry>& out) {
-  out.clear();
-  const std::size_t end = std::min(by_name.hash.size(), first + count);
-  for (std::size_t i = first; i < end; ++i) {
-    const std::uint32_t r = by_name.record[i];
-    out.push_back({by_name.hash[i], users.upload_bytes[r], users.download_bytes[r], users.calls[r],
-                   users.messages[r]});
-  }
+std::span<const history::BaselineEntry> NowEntries(const UsersByName& users, std::size_t first) {
+  const std::size_t end = std::min(users.now.size(), first + kChunkEntries);
+  return std::span(users.now).subspan(first, end - first);
 }
 
-std::uint64_t ChecksumOfNow(const UsersByName& by_name, const CapturedUsers& users) {
+std::uint64_t ChecksumOfNow(const UsersByName& users) {
   history::Checksum checksum;
-  std::vector<history::BaselineEntry> entries;
   std::string bytes;
-  for (std::size_t first = 0; first < by_name.hash.size(); first += kChunkEntries) {
-    NowEntries(by_name, users, first, kChunkEntries, entries);
+  for (std::size_t first = 0; first < users.now.size(); first += kChunkEntries) {
     bytes.clear();
-    history::EncodeEntries(entries, &bytes);
+    history::EncodeEntries(NowEntries(users, first), &bytes);
     history::AddBytes(checksum, bytes);
   }
   return checksum.value;
@@ -65,14 +56,11 @@ platform::Status Append(platform::ReplacementFile& out, std::string_view bytes) 
   return platform::AppendToReplacement(out, pieces);
 }
 
-platform::Status WriteNow(platform::ReplacementFile& out, const UsersByName& by_name,
-                          const CapturedUsers& users) {
-  std::vector<history::BaselineEntry> entries;
+platform::Status WriteNow(platform::ReplacementFile& out, const UsersByName& users) {
   std::string bytes;
-  for (std::size_t first = 0; first < by_name.hash.size(); first += kChunkEntries) {
-    NowEntries(by_name, users, first, kChunkEntries, entries);
+  for (std::size_t first = 0; first < users.now.size(); first += kChunkEntries) {
     bytes.clear();
-    history::EncodeEntries(entries, &bytes);
+    history::EncodeEntries(NowEntries(users, first), &bytes);
     if (platform::Status written = Append(out, bytes); !written.ok()) return written;
   }
   return platform::Status{};
@@ -98,7 +86,7 @@ platform::Status Copy(platform::ReplacementFile& out, platform::File& old_file,
 platform::Status ReplaceHistory(const platform::BulletinTarget& target, platform::File* old_file,
                                 const history::HistoryHeader& old_header,
                                 std::span<const TakenBaseline> taken, const UsersByName& by_name,
-                                const CapturedUsers& users, history::Fault* fault) {
+                                history::Fault* fault) {
   *fault = history::Fault::kNone;
   std::vector<NewBaseline> baselines;
   for (host::PeriodKind kind : host::kEveryPeriodKind) {
@@ -108,8 +96,8 @@ platform::Status ReplaceHistory(const platform::BulletinTarget& target, platform
       history::BaselineInfo info;
       info.kind = kind;
       info.taken_at = now->taken_at;
-      info.users = by_name.hash.size();
-      info.checksum = ChecksumOfNow(by_name, users);
+      info.users = by_name.now.size();
+      info.checksum = ChecksumOfNow(by_name);
       baselines.push_back({info, nullptr});
       // Nothing older than the one before the current one is kept.
       if (current != nullptr) {
@@ -132,7 +120,7 @@ platform::Status ReplaceHistory(const platform::BulletinTarget& target, platform
   }
   for (const NewBaseline& baseline : baselines) {
     platform::Status written = baseline.copied == nullptr
-                                   ? WriteNow(out, by_name, users)
+                                   ? WriteNow(out, by_name)
                                    : Copy(out, *old_file, *baseline.copied, fault);
     if (!written.ok() || *fault != history::Fault::kNone) return written;
   }

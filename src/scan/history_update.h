@@ -24,7 +24,7 @@ struct TakenBaseline {
 };
 
 // The baselines after the run, in the directory's order: of each kind in
-// `taken`, the one taken now (the users as the read pass found them) as
+// `taken`, the one taken now (`by_name`: the users as the read pass found them) as
 // its current one and the old current one as its previous one; every other
 // baseline of `old_header` as it was. `old_file` is the history as it was
 // (none: a new history). Each baseline copied is checked again as it is
@@ -32,7 +32,7 @@ struct TakenBaseline {
 platform::Status ReplaceHistory(const platform::BulletinTarget& target, platform::File* old_file,
                                 const history::HistoryHeader& old_header,
                                 std::span<const TakenBaseline> taken, const UsersByName& by_name,
-                                const CapturedUsers& users, history::Fault* fault);
+                                history::Fault* fault);
 
 }  // namespace scan
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <limits>
 #include <string>
 
 #include "ranking/top_table.h"
@@ -24,21 +26,18 @@ std::size_t BucketOf(std::uint64_t hash) {
 // reset, and counts from zero. Not a number where either is not, or where
 // both are the same infinity.
 double Since(double to, double from) {
-  if (std::isnan(to) || std::isnan(from)) return std::nan("");
+  if (std::isnan(to) || std::isnan(from)) return std::numeric_limits<double>::quiet_NaN();
   return to >= from ? to - from : to;
 }
 
-void Resize(PeriodNumbers& numbers, std::size_t records) {
-  numbers.upload_bytes.assign(records, 0.0);
-  numbers.download_bytes.assign(records, 0.0);
-  numbers.calls.assign(records, 0.0);
-  numbers.messages.assign(records, 0.0);
-  numbers.present.assign(records, 0);
+host::UserNumbers NumbersOf(const history::BaselineEntry& entry) {
+  return {entry.upload_bytes, entry.download_bytes, static_cast<double>(entry.calls),
+          static_cast<double>(entry.messages)};
 }
 
-host::UserNumbers NumbersAt(const PeriodNumbers& numbers, std::size_t record) {
-  return {numbers.upload_bytes[record], numbers.download_bytes[record], numbers.calls[record],
-          numbers.messages[record]};
+host::UserNumbers Since(const host::UserNumbers& to, const host::UserNumbers& from) {
+  return {Since(to.upload_bytes, from.upload_bytes), Since(to.download_bytes, from.download_bytes),
+          Since(to.calls, from.calls), Since(to.messages, from.messages)};
 }
 
 bool AnyNotANumber(const host::UserNumbers& numbers) {
@@ -46,105 +45,115 @@ bool AnyNotANumber(const host::UserNumbers& numbers) {
          std::isnan(numbers.calls) || std::isnan(numbers.messages);
 }
 
+template <typename T>
+void Free(std::vector<T>& values) {
+  std::vector<T>().swap(values);
+}
+
 // The baseline's entries are read this many at a time.
 constexpr std::size_t kChunkEntries = 16384;
 
 }  // namespace
 
-UsersByName SortUsersByName(const CapturedUsers& users) {
+UsersByName SortUsersByName(CapturedUsers& users) {
   const std::size_t count = users.name_hash.size();
   std::vector<std::uint32_t> starts((std::size_t{1} << kBucketBits) + 1, 0);
   for (std::uint64_t hash : users.name_hash) ++starts[BucketOf(hash) + 1];
   for (std::size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
   UsersByName sorted;
-  sorted.hash.resize(count);
+  sorted.now.resize(count);
   sorted.record.resize(count);
-  // Records in increasing order: each bucket holds its users in record
-  // order already.
-  std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
-  for (std::size_t r = 0; r < count; ++r) {
-    const std::uint32_t at = next[BucketOf(users.name_hash[r])]++;
-    sorted.hash[at] = users.name_hash[r];
-    sorted.record[at] = static_cast<std::uint32_t>(r);
+  sorted.excluded.resize(count);
+  // Read in record order, each user put in its bucket: a bucket holds its
+  // users in record order.
+  {
+    std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
+    for (std::size_t r = 0; r < count; ++r) {
+      const std::uint32_t at = next[BucketOf(users.name_hash[r])]++;
+      sorted.now[at] = {users.name_hash[r], users.upload_bytes[r], users.download_bytes[r],
+                        users.calls[r], users.messages[r]};
+      sorted.record[at] = static_cast<std::uint32_t>(r);
+      sorted.excluded[at] = users.excluded[r];
+    }
   }
-  std::vector<std::pair<std::uint64_t, std::uint32_t>> bucket;
+  users = CapturedUsers{};
+  // Then each bucket, a few users, by hash: ties keep their record order.
+  std::vector<std::uint32_t> order;
+  std::vector<history::BaselineEntry> now;
+  std::vector<std::uint32_t> record;
+  std::vector<std::uint8_t> excluded;
   for (std::size_t b = 0; b + 1 < starts.size(); ++b) {
     const std::size_t first = starts[b];
-    const std::size_t end = starts[b + 1];
-    if (end - first < 2) continue;
-    bucket.clear();
-    for (std::size_t i = first; i < end; ++i) bucket.emplace_back(sorted.hash[i], sorted.record[i]);
-    std::sort(bucket.begin(), bucket.end());
-    for (std::size_t i = first; i < end; ++i) {
-      sorted.hash[i] = bucket[i - first].first;
-      sorted.record[i] = bucket[i - first].second;
+    const std::size_t size = starts[b + 1] - first;
+    if (size < 2) continue;
+    order.resize(size);
+    for (std::size_t k = 0; k < size; ++k) order[k] = static_cast<std::uint32_t>(k);
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
+      return sorted.now[first + x].name_hash < sorted.now[first + y].name_hash;
+    });
+    now.assign(sorted.now.begin() + static_cast<std::ptrdiff_t>(first),
+               sorted.now.begin() + static_cast<std::ptrdiff_t>(first + size));
+    record.assign(sorted.record.begin() + static_cast<std::ptrdiff_t>(first),
+                  sorted.record.begin() + static_cast<std::ptrdiff_t>(first + size));
+    excluded.assign(sorted.excluded.begin() + static_cast<std::ptrdiff_t>(first),
+                    sorted.excluded.begin() + static_cast<std::ptrdiff_t>(first + size));
+    for (std::size_t k = 0; k < size; ++k) {
+      sorted.now[first + k] = now[order[k]];
+      sorted.record[first + k] = record[order[k]];
+      sorted.excluded[first + k] = excluded[order[k]];
     }
   }
   return sorted;
 }
 
-void TakeNumbersOfNow(const CapturedUsers& users, PeriodNumbers& numbers) {
-  const std::size_t count = users.name_hash.size();
-  numbers.upload_bytes.assign(users.upload_bytes.begin(), users.upload_bytes.end());
-  numbers.download_bytes.assign(users.download_bytes.begin(), users.download_bytes.end());
-  numbers.calls.assign(users.calls.begin(), users.calls.end());
-  numbers.messages.assign(users.messages.begin(), users.messages.end());
+void TakeNumbersOfNow(const UsersByName& users, PeriodNumbers& numbers) {
+  const std::size_t count = users.now.size();
+  numbers.of.resize(count);
+  for (std::size_t i = 0; i < count; ++i) numbers.of[i] = NumbersOf(users.now[i]);
   numbers.present.assign(count, 1);
 }
 
-void StartJoin(PeriodNumbers& numbers, std::size_t records, JoinUse use, BaselineJoin& join) {
+void StartJoin(PeriodNumbers& numbers, std::size_t users, JoinUse use, BaselineJoin& join) {
   join = BaselineJoin{};
-  if (use == JoinUse::kLoad) Resize(numbers, records);
+  if (use == JoinUse::kLoad) {
+    numbers.of.assign(users, host::UserNumbers{});
+    numbers.present.assign(users, 0);
+  }
 }
 
 void JoinChunk(const UsersByName& users, BaselineJoin& join,
                std::span<const history::BaselineEntry> entries, JoinUse use,
                PeriodNumbers& numbers) {
-  const std::size_t count = users.hash.size();
+  const std::size_t count = users.now.size();
   std::size_t next = join.next;
   for (const history::BaselineEntry& entry : entries) {
     // Today's users of a smaller hash are not in the baseline.
-    while (next < count && users.hash[next] < entry.name_hash) ++next;
+    while (next < count && users.now[next].name_hash < entry.name_hash) ++next;
     // An entry whose user is gone pairs with nobody.
-    if (next == count || users.hash[next] != entry.name_hash) continue;
-    const std::uint32_t r = users.record[next++];
+    if (next == count || users.now[next].name_hash != entry.name_hash) continue;
+    const std::size_t i = next++;
     if (use == JoinUse::kLoad) {
-      numbers.upload_bytes[r] = entry.upload_bytes;
-      numbers.download_bytes[r] = entry.download_bytes;
-      numbers.calls[r] = entry.calls;
-      numbers.messages[r] = entry.messages;
-      numbers.present[r] = 1;
-    } else if (numbers.present[r] != 0) {
-      numbers.upload_bytes[r] = Since(numbers.upload_bytes[r], entry.upload_bytes);
-      numbers.download_bytes[r] = Since(numbers.download_bytes[r], entry.download_bytes);
-      numbers.calls[r] = Since(numbers.calls[r], entry.calls);
-      numbers.messages[r] = Since(numbers.messages[r], entry.messages);
+      numbers.of[i] = NumbersOf(entry);
+      numbers.present[i] = 1;
+    } else if (numbers.present[i] != 0) {
+      numbers.of[i] = Since(numbers.of[i], NumbersOf(entry));
     }
   }
   join.next = next;
 }
 
-void AmountsSinceBaseline(const CapturedUsers& now, PeriodNumbers& numbers) {
-  const std::size_t count = now.name_hash.size();
-  for (std::size_t r = 0; r < count; ++r) {
-    const bool present = numbers.present[r] != 0;
-    numbers.upload_bytes[r] =
-        present ? Since(now.upload_bytes[r], numbers.upload_bytes[r]) : now.upload_bytes[r];
-    numbers.download_bytes[r] =
-        present ? Since(now.download_bytes[r], numbers.download_bytes[r]) : now.download_bytes[r];
-    numbers.calls[r] = present ? Since(now.calls[r], numbers.calls[r]) : now.calls[r];
-    numbers.messages[r] = present ? Since(now.messages[r], numbers.messages[r]) : now.messages[r];
+void AmountsSinceBaseline(const UsersByName& users, PeriodNumbers& numbers) {
+  const std::size_t count = users.now.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const host::UserNumbers now = NumbersOf(users.now[i]);
+    numbers.of[i] = numbers.present[i] != 0 ? Since(now, numbers.of[i]) : now;
   }
 }
 
 void FinishLastPeriod(PeriodNumbers& numbers) {
   const std::size_t count = numbers.present.size();
-  for (std::size_t r = 0; r < count; ++r) {
-    if (numbers.present[r] != 0) continue;
-    numbers.upload_bytes[r] = 0.0;
-    numbers.download_bytes[r] = 0.0;
-    numbers.calls[r] = 0.0;
-    numbers.messages[r] = 0.0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (numbers.present[i] == 0) numbers.of[i] = host::UserNumbers{};
   }
 }
 
@@ -152,7 +161,7 @@ platform::Status JoinBaseline(platform::File& history_file, const history::Basel
                               const UsersByName& users, JoinUse use, PeriodNumbers& numbers,
                               history::Fault* fault) {
   BaselineJoin join;
-  StartJoin(numbers, users.hash.size(), use, join);
+  StartJoin(numbers, users.now.size(), use, join);
   std::vector<history::BaselineEntry> chunk(kChunkEntries);
   history::BaselineReader reader = history::StartBaseline(info);
   for (;;) {
@@ -164,41 +173,52 @@ platform::Status JoinBaseline(platform::File& history_file, const history::Basel
   }
 }
 
-PeriodRanking RankPeriod(const PeriodNumbers& amounts, const CapturedUsers& users,
+PeriodRanking RankPeriod(const PeriodNumbers& amounts, const UsersByName& users,
                          std::span<const TableRequest> tables) {
   PeriodRanking ranking;
-  const std::size_t count = users.name_hash.size();
+  const std::size_t count = users.now.size();
+  // Before any other rule: the first record whose amount is not a number.
+  std::int64_t not_a_number = -1;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!AnyNotANumber(amounts.of[i])) continue;
+    const std::int64_t record = users.record[i];
+    if (not_a_number < 0 || record < not_a_number) not_a_number = record;
+  }
+  if (not_a_number >= 0) {
+    ranking.stop =
+        ScanStop{kFloatInvalid, StopCause::kKeyCompare, platform::Operation::kNone, not_a_number};
+    return ranking;
+  }
   std::vector<ranking::TopTable> tops(tables.size());
   for (std::size_t t = 0; t < tables.size(); ++t) {
     ranking::TableInit(tops[t], tables[t].rows, count);
   }
-  for (std::size_t r = 0; r < count; ++r) {
-    const host::UserNumbers numbers = NumbersAt(amounts, r);
-    const auto record = static_cast<std::int64_t>(r);
-    if (AnyNotANumber(numbers)) {
-      ranking.stop =
-          ScanStop{kFloatInvalid, StopCause::kKeyCompare, platform::Operation::kNone, record};
-      return ranking;
-    }
+  for (std::size_t i = 0; i < count; ++i) {
+    const host::UserNumbers& numbers = amounts.of[i];
     int stop = 0;
     if (!AddUserToTotals(ranking.totals, numbers, &stop)) {
-      ranking.stop = ScanStop{stop, StopCause::kTotals, platform::Operation::kNone, record};
+      ranking.stop = ScanStop{stop, StopCause::kTotals, platform::Operation::kNone,
+                              static_cast<std::int64_t>(users.record[i])};
       return ranking;
     }
-    if (users.excluded[r] != 0) continue;
+    if (users.excluded[i] != 0) continue;
     for (std::size_t t = 0; t < tables.size(); ++t) {
       const double key = host::NumberOf(numbers, host::KeyOf(tables[t].mode));
       if (key > 0.0 && key >= tops[t].floor) {
-        ranking::TableKeep(tops[t], ranking::RankEntry{static_cast<std::int32_t>(r), key});
+        ranking::TableKeep(tops[t],
+                           ranking::RankEntry{static_cast<std::int32_t>(users.record[i]), key});
       }
     }
   }
+  // Each row's numbers, found by its record.
+  std::vector<std::uint32_t> place(count);
+  for (std::size_t i = 0; i < count; ++i) place[users.record[i]] = static_cast<std::uint32_t>(i);
   ranking.rows.resize(tables.size());
   ranking.numbers.resize(tables.size());
   for (std::size_t t = 0; t < tables.size(); ++t) {
     ranking.rows[t] = ranking::TableTakeRows(tops[t], ranking::KeyWatch{});
     for (const ranking::RankEntry& row : ranking.rows[t]) {
-      ranking.numbers[t].push_back(NumbersAt(amounts, static_cast<std::size_t>(row.RecordNumber)));
+      ranking.numbers[t].push_back(amounts.of[place[static_cast<std::size_t>(row.RecordNumber)]]);
     }
   }
   return ranking;

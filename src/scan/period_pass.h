@@ -20,34 +20,36 @@
 // in the period.
 //
 // A baseline is kept sorted by name hash, the users of one hash in their
-// record order; today's users are sorted the same way, so one walk through
-// both pairs the n-th record of a name with the n-th entry of that name,
-// wherever the records stand now. The baseline is streamed: only one
-// record's numbers for each of today's users are held, whatever the
-// number of baselines.
+// record order; today's users are sorted the same way once, so that one
+// walk through both pairs the n-th record of a name with the n-th entry of
+// that name, wherever the records stand now. Everything after that goes in
+// this order, from one end to the other: the baselines streamed through,
+// the period's numbers, the ranking and the totals. Only one set of
+// numbers is held for each of today's users besides their own, whatever
+// the number of baselines.
 namespace scan {
 
-// Today's users in the baselines' order: by name hash, then record.
+// Today's users in the baselines' order: by name hash, then record; each
+// with its numbers now, as a baseline taken now holds them.
 struct UsersByName {
-  std::vector<std::uint64_t> hash;
+  std::vector<history::BaselineEntry> now;
   std::vector<std::uint32_t> record;
+  std::vector<std::uint8_t> excluded;  // 1: in no table
 };
 
-// Throws std::bad_alloc.
-UsersByName SortUsersByName(const CapturedUsers& users);
+// Takes the users from `users`, which is left empty. Throws std::bad_alloc.
+UsersByName SortUsersByName(CapturedUsers& users);
 
-// One set of numbers per record of today's users.dat: a baseline's, or
-// what each user did in a period. `present`: the baseline has the user.
+// One set of numbers for each of today's users, in UsersByName's order: a
+// baseline's, or what each did in a period. `present`: the baseline has
+// the user.
 struct PeriodNumbers {
-  std::vector<double> upload_bytes;
-  std::vector<double> download_bytes;
-  std::vector<double> calls;
-  std::vector<double> messages;
+  std::vector<host::UserNumbers> of;
   std::vector<std::uint8_t> present;
 };
 
 // The baseline taken now: every user's own numbers. Throws std::bad_alloc.
-void TakeNumbersOfNow(const CapturedUsers& users, PeriodNumbers& numbers);
+void TakeNumbersOfNow(const UsersByName& users, PeriodNumbers& numbers);
 
 // What a baseline streamed into a join does to the numbers held.
 enum class JoinUse {
@@ -61,7 +63,7 @@ struct BaselineJoin {
 };
 
 // Starts a join: for kLoad, nobody is present yet. Throws std::bad_alloc.
-void StartJoin(PeriodNumbers& numbers, std::size_t records, JoinUse use, BaselineJoin& join);
+void StartJoin(PeriodNumbers& numbers, std::size_t users, JoinUse use, BaselineJoin& join);
 
 // The next entries of the baseline, in its order.
 void JoinChunk(const UsersByName& users, BaselineJoin& join,
@@ -70,7 +72,7 @@ void JoinChunk(const UsersByName& users, BaselineJoin& join,
 
 // After a kLoad join of the current baseline: what each user did since it
 // (a user it lacks counts from zero, as does a counter lower than it).
-void AmountsSinceBaseline(const CapturedUsers& now, PeriodNumbers& numbers);
+void AmountsSinceBaseline(const UsersByName& users, PeriodNumbers& numbers);
 
 // After a kSince join of the previous baseline: a user the current one
 // lacks did nothing in the last period.
@@ -92,11 +94,12 @@ struct PeriodRanking {
 
 // Ranks `tables` by the period's `amounts` with the all-time rules: the
 // larger first, the later record first among equals, excluded users in no
-// table, only amounts above zero; the totals over every user. An amount
-// that is not a number stops the run at its record (207) before any other
-// rule looks at it; a total that overflows stops it there (205). Throws
-// std::bad_alloc.
-PeriodRanking RankPeriod(const PeriodNumbers& amounts, const CapturedUsers& users,
+// table, only amounts above zero; the totals over every user, added name
+// by name in the baselines' order (the same sums however the records are
+// ordered). An amount that is not a number stops the run at the first
+// record that has one (207) before any other rule looks at it; a total
+// that overflows stops it (205). Throws std::bad_alloc.
+PeriodRanking RankPeriod(const PeriodNumbers& amounts, const UsersByName& users,
                          std::span<const TableRequest> tables);
 
 }  // namespace scan
