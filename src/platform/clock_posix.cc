@@ -1,3 +1,4 @@
+#include <errno.h>
 #include <time.h>
 
 #include "platform/clock.h"
@@ -10,6 +11,17 @@ bool LocalTime(std::int64_t seconds, std::tm* out) {
   time_t value = static_cast<time_t>(seconds);
   if (static_cast<std::int64_t>(value) != seconds) return false;
   return ::localtime_r(&value, out) != nullptr;
+}
+
+bool LocalTimeToSeconds(std::tm local, std::int64_t* seconds) {
+  // The system decides whether summer time is in force on that date.
+  local.tm_isdst = -1;
+  errno = 0;
+  const time_t value = ::mktime(&local);
+  // -1 is also 1969-12-31 23:59:59 UTC: only errno tells a failure.
+  if (value == static_cast<time_t>(-1) && errno != 0) return false;
+  *seconds = static_cast<std::int64_t>(value);
+  return true;
 }
 
 }  // namespace platform
