@@ -1,0 +1,131 @@
+#include "period/period_start.h"
+
+#include <chrono>
+#include <ctime>
+#include <optional>
+
+#include "platform/clock.h"
+
+namespace period {
+namespace {
+
+namespace chrono = std::chrono;
+
+// The local date of `seconds`; none when the system cannot show it or the
+// calendar's dates do not reach its year.
+std::optional<chrono::year_month_day> LocalDay(std::int64_t seconds) {
+  std::tm local{};
+  if (!platform::LocalTime(seconds, &local)) return std::nullopt;
+  const long long year = static_cast<long long>(local.tm_year) + 1900;
+  if (year < static_cast<int>(chrono::year::min()) ||
+      year > static_cast<int>(chrono::year::max())) {
+    return std::nullopt;
+  }
+  const chrono::year_month_day day{chrono::year{static_cast<int>(year)},
+                                   chrono::month{static_cast<unsigned>(local.tm_mon + 1)},
+                                   chrono::day{static_cast<unsigned>(local.tm_mday)}};
+  if (!day.ok()) return std::nullopt;
+  return day;
+}
+
+// The date the period of `kind` that holds the date `day` begins on.
+chrono::year_month_day FirstDay(host::PeriodKind kind, chrono::year_month_day day,
+                                WeekStart week_start) {
+  switch (kind) {
+    case host::PeriodKind::kDay:
+      return day;
+    case host::PeriodKind::kWeek: {
+      const chrono::sys_days date{day};
+      const chrono::weekday first =
+          week_start == WeekStart::kSunday ? chrono::Sunday : chrono::Monday;
+      // A difference of week days counts forward: 0 to 6 days.
+      return chrono::year_month_day{date - (chrono::weekday{date} - first)};
+    }
+    case host::PeriodKind::kMonth:
+      return day.year() / day.month() / chrono::day{1};
+    case host::PeriodKind::kYear:
+      return day.year() / chrono::January / chrono::day{1};
+  }
+  return day;
+}
+
+// Whether `seconds` falls on `day` or later in local time. Local dates
+// only ever move forward, so this turns from false to true once; a time
+// the system cannot show counts as earlier.
+bool OnOrAfter(std::int64_t seconds, chrono::year_month_day day) {
+  const std::optional<chrono::year_month_day> local = LocalDay(seconds);
+  return local && *local >= day;
+}
+
+// The first second that falls on `day` or later, given `bound`, a second
+// that does. The system's midnight is tried first and kept when the second
+// before it falls earlier; a midnight skipped or repeated by a change of
+// summer time is made of differently by each system, so the answer is then
+// searched for, always on the local calendar.
+std::int64_t FirstSecondOn(chrono::year_month_day day, std::int64_t bound) {
+  std::tm midnight{};
+  midnight.tm_year = static_cast<int>(day.year()) - 1900;
+  midnight.tm_mon = static_cast<int>(static_cast<unsigned>(day.month())) - 1;
+  midnight.tm_mday = static_cast<int>(static_cast<unsigned>(day.day()));
+  std::int64_t guess = 0;
+  const bool guessed = platform::LocalTimeToSeconds(midnight, &guess) && guess <= bound;
+
+  std::int64_t on = guessed && OnOrAfter(guess, day) ? guess : bound;
+  if (!OnOrAfter(on - 1, day)) return on;
+  // A second that falls earlier: the guess, or one found stepping back in
+  // ever longer steps (a time the system cannot show ends them).
+  std::int64_t before = 0;
+  if (guessed && guess < on && !OnOrAfter(guess, day)) {
+    before = guess;
+  } else {
+    std::int64_t step = 2;
+    while (OnOrAfter(on - step, day)) step *= 2;
+    before = on - step;
+  }
+  while (on - before > 1) {
+    const std::int64_t middle = before + (on - before) / 2;
+    (OnOrAfter(middle, day) ? on : before) = middle;
+  }
+  return on;
+}
+
+}  // namespace
+
+std::int64_t PeriodStart(host::PeriodKind kind, std::int64_t time, WeekStart week_start) {
+  const std::optional<chrono::year_month_day> day = LocalDay(time);
+  if (!day) return time;
+  return FirstSecondOn(FirstDay(kind, *day, week_start), time);
+}
+
+std::int64_t PreviousPeriodStart(host::PeriodKind kind, std::int64_t start, WeekStart week_start) {
+  if (start == INT64_MIN) return start;
+  return PeriodStart(kind, start - 1, week_start);
+}
+
+bool TakesBaseline(host::PeriodKind kind, const KeptBaselines& kept, std::int64_t now,
+                   WeekStart week_start) {
+  // A clock gone back before the current baseline is before its period's
+  // start too: the baseline is kept.
+  return !kept.current || *kept.current < PeriodStart(kind, now, week_start);
+}
+
+KeptBaselines KeptAfter(host::PeriodKind kind, const KeptBaselines& kept, std::int64_t now,
+                        WeekStart week_start) {
+  if (!TakesBaseline(kind, kept, now, week_start)) return kept;
+  return KeptBaselines{now, kept.current};
+}
+
+PeriodSpan SpanOf(host::ListPeriod period, const KeptBaselines& after, WeekStart week_start) {
+  if (!after.current) return PeriodSpan{Coverage::kNotCompleteYet, 0, 0};
+  const std::int64_t current = *after.current;
+  if (!period.last) return PeriodSpan{Coverage::kUnderWay, current, 0};
+  if (!after.previous) return PeriodSpan{Coverage::kNotCompleteYet, current, 0};
+  const std::int64_t start = PeriodStart(period.kind, current, week_start);
+  const std::int64_t previous_start = PreviousPeriodStart(period.kind, start, week_start);
+  if (previous_start <= *after.previous && *after.previous < start) {
+    return PeriodSpan{Coverage::kComplete, *after.previous, current};
+  }
+  return PeriodSpan{Coverage::kNoRunAtStart, current, 0};
+}
+
+}  // namespace period
