@@ -11,11 +11,9 @@ namespace {
 
 namespace chrono = std::chrono;
 
-// The local date of `seconds`; none when the system cannot show it or the
-// calendar's dates do not reach its year.
-std::optional<chrono::year_month_day> LocalDay(std::int64_t seconds) {
-  std::tm local{};
-  if (!platform::LocalTime(seconds, &local)) return std::nullopt;
+// The date of a local time; none when the calendar's dates do not reach
+// its year.
+std::optional<chrono::year_month_day> DateOf(const std::tm& local) {
   const long long year = static_cast<long long>(local.tm_year) + 1900;
   if (year < static_cast<int>(chrono::year::min()) ||
       year > static_cast<int>(chrono::year::max())) {
@@ -26,6 +24,18 @@ std::optional<chrono::year_month_day> LocalDay(std::int64_t seconds) {
                                    chrono::day{static_cast<unsigned>(local.tm_mday)}};
   if (!day.ok()) return std::nullopt;
   return day;
+}
+
+// The local date of `seconds`; none when the system cannot show it.
+std::optional<chrono::year_month_day> LocalDay(std::int64_t seconds) {
+  std::tm local{};
+  if (!platform::LocalTime(seconds, &local)) return std::nullopt;
+  return DateOf(local);
+}
+
+// The wall clock's count (WallClock) of 00:00 on `day`.
+std::int64_t MidnightOnWallClock(chrono::year_month_day day) {
+  return static_cast<std::int64_t>(chrono::sys_days{day}.time_since_epoch().count()) * 86400;
 }
 
 // The date the period of `kind` that holds the date `day` begins on.
@@ -49,12 +59,44 @@ chrono::year_month_day FirstDay(host::PeriodKind kind, chrono::year_month_day da
   return day;
 }
 
-// Whether `seconds` falls on `day` or later in local time. Local dates
-// only ever move forward, so this turns from false to true once; a time
-// the system cannot show counts as earlier.
+// The local date and time of `seconds` as a count of seconds from 1 Jan
+// 1970 00:00 on the local calendar, whose days are all of 86400 seconds;
+// none when the system cannot show it.
+std::optional<std::int64_t> WallClock(std::int64_t seconds) {
+  std::tm local{};
+  if (!platform::LocalTime(seconds, &local)) return std::nullopt;
+  const std::optional<chrono::year_month_day> day = DateOf(local);
+  if (!day) return std::nullopt;
+  return MidnightOnWallClock(*day) + local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+}
+
+// Whether `seconds` falls on `day` or later in local time. Zones turn
+// their clocks back across a midnight only very rarely, so this turns from
+// false to true once near a day's beginning; a time the system cannot show
+// counts as earlier.
 bool OnOrAfter(std::int64_t seconds, chrono::year_month_day day) {
   const std::optional<chrono::year_month_day> local = LocalDay(seconds);
   return local && *local >= day;
+}
+
+// `first`, the first second of `day`, or an earlier second that also
+// shows 00:00 on it: a clock turned back across the midnight (as some
+// zones once did a minute after it) shows that midnight twice, and the day
+// begins at the first. The earlier one is at another offset from UTC, one
+// in use within a day or so; each is tried.
+std::int64_t EarliestMidnight(chrono::year_month_day day, std::int64_t first) {
+  const std::int64_t midnight = MidnightOnWallClock(day);
+  std::int64_t earliest = first;
+  for (int hour = -30; hour <= 30; ++hour) {
+    const std::int64_t near = first + hour * std::int64_t{3600};
+    const std::optional<std::int64_t> wall = WallClock(near);
+    if (!wall) continue;
+    const std::int64_t at_that_offset = midnight - (*wall - near);
+    if (at_that_offset < earliest && WallClock(at_that_offset) == midnight) {
+      earliest = at_that_offset;
+    }
+  }
+  return earliest;
 }
 
 // The first second that falls on `day` or later, given `bound`, a second
@@ -71,7 +113,7 @@ std::int64_t FirstSecondOn(chrono::year_month_day day, std::int64_t bound) {
   const bool guessed = platform::LocalTimeToSeconds(midnight, &guess) && guess <= bound;
 
   std::int64_t on = guessed && OnOrAfter(guess, day) ? guess : bound;
-  if (!OnOrAfter(on - 1, day)) return on;
+  if (!OnOrAfter(on - 1, day)) return EarliestMidnight(day, on);
   // A second that falls earlier: the guess, or one found stepping back in
   // ever longer steps (a time the system cannot show ends them).
   std::int64_t before = 0;
@@ -86,7 +128,7 @@ std::int64_t FirstSecondOn(chrono::year_month_day day, std::int64_t bound) {
     const std::int64_t middle = before + (on - before) / 2;
     (OnOrAfter(middle, day) ? on : before) = middle;
   }
-  return on;
+  return EarliestMidnight(day, on);
 }
 
 }  // namespace

@@ -116,6 +116,32 @@ TEST(PeriodStart, DaysWeeksMonthsAndYears) {
                       });
 }
 
+// Zones of a fixed offset from UTC, written as every system reads them.
+TEST(PeriodStart, AFixedOffsetFromUtc) {
+  {
+    const LocalZone zone("EST5");
+    ExpectStarts("EST5", {
+                             // Thu 31 Dec 2026 23:30, 1 Jan 04:30 in UTC: 31 Dec 00:00, 30 Dec;
+                             // 1 Jan 2026 00:00, 1 Jan 2025.
+                             {kDay, kMon, 1798777800, 1798693200, 1798606800},
+                             {kYear, kMon, 1798777800, 1767243600, 1735707600},
+                         });
+  }
+  {
+    const LocalZone zone("CET-1");
+    // Thu 1 Jan 1970 10:00, an hour ahead of UTC. Its day began at 00:00,
+    // before 1970 in UTC, which Windows cannot show: there, at the first
+    // second it can, 01:00.
+#ifdef _WIN32
+    constexpr std::int64_t kFirstOfJanuary = 0;
+#else
+    constexpr std::int64_t kFirstOfJanuary = -3600;
+#endif
+    EXPECT_EQ(PeriodStart(kDay, 32400, kMon), kFirstOfJanuary);
+    EXPECT_EQ(PeriodStart(kYear, 32400, kMon), kFirstOfJanuary);
+  }
+}
+
 #ifndef _WIN32
 // Summer time begins on Sun 29 Mar 2026 at 02:00 CET (a day of 23 hours)
 // and ends on Sun 25 Oct 2026 at 03:00 CEST (a day of 25 hours).
@@ -216,6 +242,17 @@ TEST(PeriodStart, AMidnightThatComesTwice) {
                                      {kDay, kMon, 1541350800, 1541304000, 1541217600},
                                      {kDay, kMon, 1541307600, 1541304000, 1541217600},
                                  });
+}
+
+// On Fri 5 Mar 2010 at 02:00 +11 the clock went back to Thu 4 Mar 23:00
+// +08: that day's midnight came twice, two hours after the first.
+TEST(PeriodStart, AClockTurnedBackAcrossMidnight) {
+  if (!HasZone("Antarctica/Casey")) GTEST_SKIP() << "no rules of Antarctica/Casey on this system";
+  const LocalZone zone("Antarctica/Casey");
+  // Fri 5 Mar 12:00 +08 and the second midnight, 00:00 +08: the first,
+  // 00:00 +11; 4 Mar 00:00 +11.
+  ExpectStarts("Antarctica/Casey", {{kDay, kMon, 1267761600, 1267707600, 1267621200},
+                                    {kDay, kMon, 1267718400, 1267707600, 1267621200}});
 }
 #endif  // _WIN32
 
