@@ -6,34 +6,44 @@
 #include "host/rank_mode.h"
 #include "period/period_span.h"
 
-// When periods begin, in the run's local time, and which baselines a run
-// takes: the rules of the period lists, apart from any file.
+// When periods begin in the run's local time, which baselines a run takes
+// and what a period list covers. Times are seconds since 1970-01-01 00:00
+// UTC; local time is the system's time zone (TZ where it is set).
 namespace period {
 
 // The first second of the period of `kind` that holds `time`: a day at
-// local midnight, a week on Monday (or Sunday) 00:00, a month on its 1st,
-// a year on 1 January. Where local midnight does not exist (summer time
-// begins then), the first second that does on that day.
+// local midnight, a week at 00:00 on its Monday (Sunday with
+// WeekStart::kSunday), a month at 00:00 on its 1st, a year at 00:00 on
+// 1 January. Where the change to summer time skips that midnight, the
+// period begins at the first second that exists on that day; where the
+// change back repeats it, at the first of the two. A time the system
+// cannot show in local time begins a period of its own: `time` itself.
 std::int64_t PeriodStart(host::PeriodKind kind, std::int64_t time, WeekStart week_start);
 
-// The start of the period just before the one that starts at `start`.
+// The first second of the period of `kind` just before the one that
+// begins at `start`.
 std::int64_t PreviousPeriodStart(host::PeriodKind kind, std::int64_t start, WeekStart week_start);
 
-// Whether a run at `now` takes a new baseline of `kind`: when there is none
-// yet, or the current one was taken before the period that holds `now`
-// began. A clock gone back before the current baseline keeps it.
+// Whether a run at `now` takes a new baseline of `kind`: when the history
+// has none yet, or its current one was taken before the period that holds
+// `now` began. A clock gone back before the current baseline keeps it.
 bool TakesBaseline(host::PeriodKind kind, const KeptBaselines& kept, std::int64_t now,
                    WeekStart week_start);
 
-// The baselines after the run: one taken now becomes the current one and
-// the current one the previous one (nothing older is kept).
+// The baselines of `kind` the history keeps after a run at `now`: a new
+// one taken now and the one it replaces, when the run takes one (the one
+// before that is dropped); else those it had.
 KeptBaselines KeptAfter(host::PeriodKind kind, const KeptBaselines& kept, std::int64_t now,
                         WeekStart week_start);
 
-// What a list of `period` covers, given the baselines after the run (there
-// is a current one): the period under way from the current baseline; the
-// last complete one from the previous baseline to the current one, where
-// the previous one was taken in the period just before the current one's.
+// What a list of `period` covers, given the baselines of its kind after
+// the run (KeptAfter's). The period under way runs from the current
+// baseline to now. The last complete one runs from the previous baseline
+// to the current one when the previous one was taken in the period just
+// before the one that holds the current one; it is not complete yet while
+// there is no previous one, and had no run at its start when the previous
+// one was taken in any other period. With no current baseline at all the
+// period is not complete yet, from 0.
 PeriodSpan SpanOf(host::ListPeriod period, const KeptBaselines& after, WeekStart week_start);
 
 }  // namespace period

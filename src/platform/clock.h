@@ -13,10 +13,12 @@ std::int64_t CurrentTime();
 // set); false when the system cannot show that time.
 bool LocalTime(std::int64_t seconds, std::tm* out);
 
-// The seconds of a local time of the calendar (its day, month, year, hour,
-// minute and second; fields out of range carry over, as mktime takes
-// them), whether summer time is in force then left to the system; false
-// when the system cannot tell.
+// The inverse of LocalTime: the seconds since 1970-01-01 00:00 UTC of the
+// local time `local` (its date and time of day; its week day, year day and
+// summer-time flag are not read). A field out of its range carries into
+// the next (the 32nd of January is the 1st of February). A time the change
+// to or from summer time skips or repeats is what the system makes of it;
+// false when the system cannot give the time.
 bool LocalTimeToSeconds(std::tm local, std::int64_t* seconds);
 
 }  // namespace platform

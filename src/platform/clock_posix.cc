@@ -1,6 +1,5 @@
+#include <errno.h>
 #include <time.h>
-
-#include <cerrno>
 
 #include "platform/clock.h"
 
@@ -15,10 +14,11 @@ bool LocalTime(std::int64_t seconds, std::tm* out) {
 }
 
 bool LocalTimeToSeconds(std::tm local, std::int64_t* seconds) {
+  // The system decides whether summer time is in force on that date.
   local.tm_isdst = -1;
   errno = 0;
   const time_t value = ::mktime(&local);
-  // -1 is also 1969-12-31 23:59:59 UTC.
+  // -1 is also 1969-12-31 23:59:59 UTC: only errno tells a failure.
   if (value == static_cast<time_t>(-1) && errno != 0) return false;
   *seconds = static_cast<std::int64_t>(value);
   return true;

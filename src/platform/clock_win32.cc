@@ -12,7 +12,9 @@ bool LocalTime(std::int64_t seconds, std::tm* out) {
 }
 
 bool LocalTimeToSeconds(std::tm local, std::int64_t* seconds) {
+  // The system decides whether summer time is in force on that date.
   local.tm_isdst = -1;
+  // Its range begins at 1970-01-01 00:00 UTC: -1 is only ever a failure.
   const __time64_t value = ::_mktime64(&local);
   if (value == -1) return false;
   *seconds = static_cast<std::int64_t>(value);
