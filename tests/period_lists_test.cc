@@ -76,8 +76,8 @@ class PeriodListsTest : public BoardTest {
 
 TEST_F(PeriodListsTest, AWeekUnderWayAndTheLastCompleteOne) {
   WriteBoard({User("Ann", 100), User("Bob", 50), User("Cy", 0)});
-  const std::vector<std::string> lists = {"10", "U:week", "WEEK.TXT", "10", "U:lastweek",
-                                          "LAST.TXT"};
+  const std::vector<std::string> lists = {"10", "U:week",     "WEEK.TXT",
+                                          "10", "U:lastweek", "LAST.TXT"};
   // The first run: the history begins, its week is under way from now.
   RunAt(kMon07Dec0430, lists);
   EXPECT_EQ(Shown("WEEK.TXT"),
@@ -152,17 +152,16 @@ TEST_F(PeriodListsTest, UsersAreMatchedByNameWhereverTheirRecordsStand) {
 
 TEST_F(PeriodListsTest, EachPeriodKindRollsOverAtItsOwnStart) {
   WriteBoard({User("Ann", 100)});
-  const std::vector<std::string> lists = {"5", "U:day",  "D.TXT", "5", "U:week", "W.TXT",
-                                          "5", "U:month", "M.TXT", "5", "U:year", "Y.TXT",
-                                          "5", "U:lastyear", "LY.TXT"};
+  const std::vector<std::string> lists = {"5",      "U:day", "D.TXT",   "5",          "U:week",
+                                          "W.TXT",  "5",     "U:month", "M.TXT",      "5",
+                                          "U:year", "Y.TXT", "5",       "U:lastyear", "LY.TXT"};
   RunAt(kThu31Dec2300, lists);
   WriteBoard({User("Ann", 130)});
   // Half past midnight of a new year: a new day, month and year, the same
   // week (it began on Monday the 28th).
   RunAt(kFri01Jan0030, lists);
   EXPECT_EQ(Shown("D.TXT"), "today|2027-01-01 00:30||since Fri 01 Jan 2027 00:30\n0|0|0|0\n");
-  EXPECT_EQ(Shown("M.TXT"),
-            "this month|2027-01-01 00:30||since Fri 01 Jan 2027 00:30\n0|0|0|0\n");
+  EXPECT_EQ(Shown("M.TXT"), "this month|2027-01-01 00:30||since Fri 01 Jan 2027 00:30\n0|0|0|0\n");
   EXPECT_EQ(Shown("Y.TXT"), "this year|2027-01-01 00:30||since Fri 01 Jan 2027 00:30\n0|0|0|0\n");
   EXPECT_EQ(Shown("W.TXT"),
             "this week|2026-12-31 23:00||since Thu 31 Dec 2026 23:00\n"
@@ -211,8 +210,27 @@ TEST_F(PeriodListsTest, AWrongPeriodOrAMissingHistoryIsAWrongCommandLine) {
     EXPECT_EQ(outcome.console, BannerText() + c.line);
     EXPECT_NE(::access(History().c_str(), F_OK), 0) << c.line;
   }
-  Outcome wrong_start =
-      RunProcess(Run({"--week-start", "friday", "1", "10", "U", dir / "B.TXT"}));
+  // The history is the program's own: never a file the run reads, nor the log.
+  WriteFile(dir / "names.txt", "Bob\n");
+  const std::vector<std::string> owned[] = {
+      {"--template", Template(), "--history", Template()},
+      {"--exclude-file", dir / "names.txt", "--history", dir / "names.txt"},
+      {"--log", dir / "run.log", "--history", dir / "run.log"},
+      {"--history", dir / "users.dat"},
+  };
+  for (const std::vector<std::string>& options : owned) {
+    WriteFile(dir / "run.log", "");
+    std::vector<std::string> arguments = options;
+    arguments.insert(arguments.end(), {"1", "10", "U:week", dir / "B.TXT"});
+    const std::string before = ReadFile(options.back());
+    Outcome outcome = RunProcess(Run(arguments));
+    EXPECT_EQ(outcome.exit_code, 64) << options.back() << outcome.console;
+    EXPECT_NE(outcome.console.find(": the same file as the "), std::string::npos)
+        << outcome.console;
+    EXPECT_EQ(ReadFile(options.back()), before);
+    EXPECT_FALSE(FileExists(dir / "B.TXT"));
+  }
+  Outcome wrong_start = RunProcess(Run({"--week-start", "friday", "1", "10", "U", dir / "B.TXT"}));
   EXPECT_EQ(wrong_start.exit_code, 64);
   // The letter before the colon is read as a MODE always was.
   RunAt(kMon07Dec0430, {"10", "Up:WEEK", "B.TXT"});

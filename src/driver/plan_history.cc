@@ -102,10 +102,23 @@ void PlanHistory(RunPlan& plan, const CommandLine& line, PlanReader reader, RunL
       if (platform::FileIdentity(history.file, &history.id).ok()) {
         AddNamedFile(plan.named, "history", history.name, history.id);
       }
-      history.read = history::ReadHistoryHeader(history.file, &history.header, &history.fault);
     } else if (opened.error_number != platform::kFileNotFound) {
       history.read = opened;
     }
+  }
+  StopAt(plan, history.read, Subsystem::kHistory);
+  if (!history.read.ok()) return;
+  // The program's own file: never one the run reads, nor the log, which
+  // then gets no line either. Known before a byte of it is read.
+  std::string clash = OwnFileClash(plan.named, "history", history.name, history.id);
+  if (!clash.empty()) {
+    if (log.given && log.id.known && log.id == history.id) log.clash = clash;
+    StopWithLine(plan, PlanStop::Kind::kWrongArgument, clash);
+    return;
+  }
+  CheckLog(plan, log);
+  if (history.found) {
+    history.read = history::ReadHistoryHeader(history.file, &history.header, &history.fault);
   }
   StopAt(plan, history.read, Subsystem::kHistory);
   if (!history.read.ok()) return;
@@ -113,13 +126,6 @@ void PlanHistory(RunPlan& plan, const CommandLine& line, PlanReader reader, RunL
     StopAtBadHistory(plan);
     return;
   }
-  // The program's own file: never one the run reads, nor the log.
-  std::string clash = OwnFileClash(plan.named, "history", history.name, history.id);
-  if (clash.empty() && log.given && log.id.known && log.id == history.id) {
-    clash = OwnFileClash(plan.named, "log", log.name, log.id);
-  }
-  if (!clash.empty()) StopWithLine(plan, PlanStop::Kind::kWrongArgument, clash);
-  CheckLog(plan, log);
   PlanKinds(plan, line.week_start);
 }
 

@@ -119,9 +119,9 @@ int ReplaceHistoryAsPlanned(RunRecord& record, RunPlan& plan) {
       if (kind.takes) taken.push_back({kind.kind, history.now});
     }
     history::Fault fault = history::Fault::kNone;
-    platform::Status replaced = scan::ReplaceHistory(
-        *history.target, history.found ? &history.file : nullptr, history.header, taken,
-        history.by_name, &fault);
+    platform::Status replaced =
+        scan::ReplaceHistory(*history.target, history.found ? &history.file : nullptr,
+                             history.header, taken, history.by_name, &fault);
     if (fault != history::Fault::kNone) {
       PlanStop stop;
       stop.kind = PlanStop::Kind::kBadHistory;
