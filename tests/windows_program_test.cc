@@ -267,3 +267,41 @@ TEST_F(WindowsProgramTest, LogsEachRunAndSaysWhyAQuietRunStops) {
 }
 
 }  // namespace
+
+namespace {
+
+// The history of period lists, its lock and its replacement, on Windows: a
+// week's list and last week's over two weeks of runs, as on Linux, and the
+// same history file byte for byte.
+TEST_F(WindowsProgramTest, KeepsAHistoryForListsOfAPeriod) {
+  std::vector<board::BoardUser> users = {{"Ann", "here", 0, 0, 100, 0},
+                                         {"Bob", "here", 0, 0, 5, 0}};
+  WriteWindowsBoard(users);
+  const std::string history = WindowsPath(dir / "MOLTNRAY.HST");
+  const std::string week = WindowsPath(dir / "WEEK.TXT");
+  const std::string last = WindowsPath(dir / "LAST.TXT");
+  // Mon 07 Dec 2026 04:30 UTC, then a week later.
+  for (const char* time : {"1796617800", "1797222600"}) {
+    Invocation run =
+        Wine({"-q", "--history", history, "1", "5", "U:week", week, "5", "U:lastweek", last});
+    run.environment["SOURCE_DATE_EPOCH"] = time;
+    run.environment["TZ"] = "UTC0";
+    Outcome outcome = RunProcess(run);
+    ASSERT_EQ(outcome.exit_code, 0) << outcome.console << outcome.output;
+    users[0].upload_bytes += 250;
+    WriteWindowsBoard(users);
+  }
+  EXPECT_NE(ReadFile(dir / "LAST.TXT").find("Ann"), std::string::npos);
+  EXPECT_NE(ReadFile(dir / "LAST.TXT").find("07 Dec 04:30 to 14 Dec 04:30"), std::string::npos);
+  EXPECT_EQ(ReadFile(dir / "LAST.TXT").find("Bob"), std::string::npos);
+  EXPECT_TRUE(FileExists(dir / "MOLTNRAY.HST.lock"));
+  // Two week baselines of two users.
+  EXPECT_EQ(ReadFile(dir / "MOLTNRAY.HST").size(), 32u + 2 * 40u + 2 * 2 * 32u);
+  // A file that is no history stays as it is.
+  WriteFile(dir / "MOLTNRAY.HST", "not a history\r\n");
+  Outcome refused = RunProcess(Wine({"-q", "--history", history, "1", "5", "U:week", week}));
+  EXPECT_EQ(refused.exit_code, 65);
+  EXPECT_EQ(ReadFile(dir / "MOLTNRAY.HST"), "not a history\r\n");
+}
+
+}  // namespace

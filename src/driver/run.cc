@@ -136,7 +136,7 @@ int ReplaceHistoryAsPlanned(RunRecord& record, RunPlan& plan) {
     StopOnFailure(replaced, Subsystem::kHistory);
   }
   // The other runs' turn: this one reads the history no more.
-  platform::CloseFile(history.file);
+  if (history.file.handle != platform::kNoHandle) platform::CloseFile(history.file);
   history.lock = platform::FileLock{};
   return 0;
 }

@@ -124,6 +124,11 @@ platform::Status ReplaceHistory(const platform::BulletinTarget& target, platform
                                    : Copy(out, *old_file, *baseline.copied, fault);
     if (!written.ok() || *fault != history::Fault::kNone) return written;
   }
+  // Read through: closed before the new one takes its name, as Windows
+  // renames nothing over a file that is open.
+  if (old_file != nullptr) {
+    if (platform::Status closed = platform::CloseFile(*old_file); !closed.ok()) return closed;
+  }
   return platform::CommitReplacement(out, {});
 }
 
