@@ -129,68 +129,85 @@ void PlanHistory(RunPlan& plan, const CommandLine& line, PlanReader reader, RunL
   PlanKinds(plan, line.week_start);
 }
 
+namespace {
+
+// The end of a period at `info` of the history, its baseline streamed once
+// however many periods it serves.
+scan::PeriodEnd EndAt(const history::BaselineInfo* info,
+                      std::vector<history::BaselineInfo>& baselines) {
+  for (std::size_t b = 0; b < baselines.size(); ++b) {
+    if (baselines[b].kind == info->kind && baselines[b].previous == info->previous) {
+      return scan::PeriodEnd{false, b};
+    }
+  }
+  baselines.push_back(*info);
+  return scan::PeriodEnd{false, baselines.size() - 1};
+}
+
+}  // namespace
+
 void PlanPeriods(RunPlan& plan, PlanReader reader) {
   (void)reader;
   HistoryStep& history = plan.history;
   if (!history.wanted || !plan.scanned || plan.scanned->stop.number != 0) return;
   history.by_name = scan::SortUsersByName(plan.scanned->captured);
-  const scan::UsersByName& by_name = history.by_name;
-  scan::PeriodNumbers amounts;
+  // Each period once, with its lists; a last period that is not complete
+  // has an empty table and needs no baseline.
+  std::vector<history::BaselineInfo> baselines;
+  std::vector<scan::PeriodRequest> requests;
+  std::vector<std::vector<std::size_t>> lists_of;
   std::vector<bool> done(plan.lists.size(), false);
+  const scan::PeriodEnd now{true, 0};
   for (std::size_t i = 0; i < plan.lists.size(); ++i) {
     if (done[i] || !plan.lists[i].options.Period) continue;
     const host::ListPeriod list_period = *plan.lists[i].options.Period;
-    const period::PeriodSpan span = *plan.lists[i].span;
+    const period::Coverage coverage = plan.lists[i].span->coverage;
+    if (coverage != period::Coverage::kUnderWay && coverage != period::Coverage::kComplete) {
+      continue;
+    }
     const PeriodKindStep& kind = *KindStep(history, list_period.kind);
-    // The lists of this period, ranked together.
-    std::vector<std::size_t> same;
-    std::vector<scan::TableRequest> tables;
+    const history::BaselineInfo* current = Baseline(history.header, list_period.kind, false);
+    const history::BaselineInfo* previous = Baseline(history.header, list_period.kind, true);
+    scan::PeriodRequest request;
+    if (coverage == period::Coverage::kUnderWay) {
+      request.from = kind.takes ? now : EndAt(current, baselines);
+    } else {
+      // From the one before the current baseline to it: the history's
+      // current one and now, where this run takes a new one.
+      request.from = EndAt(kind.takes ? current : previous, baselines);
+      request.to = kind.takes ? now : EndAt(current, baselines);
+    }
+    lists_of.emplace_back();
     for (std::size_t j = i; j < plan.lists.size(); ++j) {
       if (plan.lists[j].options.Period != list_period) continue;
       done[j] = true;
-      same.push_back(j);
-      tables.push_back({plan.lists[j].options.Mode, plan.lists[j].options.TableSize});
+      lists_of.back().push_back(j);
+      request.tables.push_back({plan.lists[j].options.Mode, plan.lists[j].options.TableSize});
     }
-    const bool open_period = span.coverage == period::Coverage::kUnderWay;
-    const bool complete = span.coverage == period::Coverage::kComplete;
-    // A last period that is not complete has an empty table.
-    if (!open_period && !complete) continue;
-    // The current baseline: taken now, or the history's.
-    if (kind.takes) {
-      scan::TakeNumbersOfNow(by_name, amounts);
-    } else {
-      history.read =
-          scan::JoinBaseline(history.file, *Baseline(history.header, list_period.kind, false),
-                             by_name, scan::JoinUse::kLoad, amounts, &history.fault);
-    }
-    if (history.read.ok() && history.fault == history::Fault::kNone && complete) {
-      // From the one before it: the history's current one if this run
-      // takes a new one, else its previous one.
-      const history::BaselineInfo* from = Baseline(history.header, list_period.kind, !kind.takes);
-      history.read = scan::JoinBaseline(history.file, *from, by_name, scan::JoinUse::kSince,
-                                        amounts, &history.fault);
-      scan::FinishLastPeriod(amounts);
-    }
-    StopAt(plan, history.read, Subsystem::kHistory);
-    if (!history.read.ok()) return;
-    if (history.fault != history::Fault::kNone) {
-      StopAtBadHistory(plan);
-      return;
-    }
-    if (open_period) scan::AmountsSinceBaseline(by_name, amounts);
-    scan::PeriodRanking ranked = scan::RankPeriod(amounts, by_name, tables);
-    if (ranked.stop.number != 0) {
-      PlanStop stop;
-      stop.kind = PlanStop::Kind::kStop;
-      stop.stop = RunStopOf(ranked.stop);
-      StopAt(plan, stop);
-      return;
-    }
-    for (std::size_t t = 0; t < same.size(); ++t) {
-      PlannedList& list = plan.lists[same[t]];
-      list.rows = std::move(ranked.rows[t]);
-      list.row_numbers = std::move(ranked.numbers[t]);
-      list.period_totals = ranked.totals;
+    requests.push_back(std::move(request));
+  }
+  scan::PeriodPass pass = scan::RankPeriods(&history.file, baselines, history.by_name, requests);
+  history.read = pass.read;
+  history.fault = pass.fault;
+  StopAt(plan, history.read, Subsystem::kHistory);
+  if (!history.read.ok()) return;
+  if (history.fault != history::Fault::kNone) {
+    StopAtBadHistory(plan);
+    return;
+  }
+  if (pass.stop.number != 0) {
+    PlanStop stop;
+    stop.kind = PlanStop::Kind::kStop;
+    stop.stop = RunStopOf(pass.stop);
+    StopAt(plan, stop);
+    return;
+  }
+  for (std::size_t p = 0; p < requests.size(); ++p) {
+    for (std::size_t t = 0; t < lists_of[p].size(); ++t) {
+      PlannedList& list = plan.lists[lists_of[p][t]];
+      list.rows = std::move(pass.periods[p].rows[t]);
+      list.row_numbers = std::move(pass.periods[p].numbers[t]);
+      list.period_totals = pass.periods[p].totals;
     }
   }
 }

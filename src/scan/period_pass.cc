@@ -106,122 +106,155 @@ UsersByName SortUsersByName(CapturedUsers& users) {
   return sorted;
 }
 
-void TakeNumbersOfNow(const UsersByName& users, PeriodNumbers& numbers) {
-  const std::size_t count = users.now.size();
-  numbers.of.resize(count);
-  for (std::size_t i = 0; i < count; ++i) numbers.of[i] = NumbersOf(users.now[i]);
-  numbers.present.assign(count, 1);
-}
+namespace {
 
-void StartJoin(PeriodNumbers& numbers, std::size_t users, JoinUse use, BaselineJoin& join) {
-  join = BaselineJoin{};
-  if (use == JoinUse::kLoad) {
-    numbers.of.assign(users, host::UserNumbers{});
-    numbers.present.assign(users, 0);
+// One baseline on its way through the walk.
+struct Stream {
+  history::BaselineReader reader;
+  std::vector<history::BaselineEntry> chunk;
+  std::size_t got = 0;
+  std::size_t at = 0;
+  bool done = false;
+};
+
+// The next entry of the stream, read in when needed; none at its end.
+const history::BaselineEntry* Peek(platform::File& file, Stream& stream, PeriodPass& pass) {
+  if (stream.at == stream.got && !stream.done) {
+    stream.at = 0;
+    pass.read =
+        history::ReadBaselineChunk(file, stream.reader, stream.chunk, &stream.got, &pass.fault);
+    if (!pass.read.ok() || pass.fault != history::Fault::kNone) stream.got = 0;
+    if (stream.got == 0) stream.done = true;
   }
+  return stream.at < stream.got ? &stream.chunk[stream.at] : nullptr;
 }
 
-void JoinChunk(const UsersByName& users, BaselineJoin& join,
-               std::span<const history::BaselineEntry> entries, JoinUse use,
-               PeriodNumbers& numbers) {
-  const std::size_t count = users.now.size();
-  std::size_t next = join.next;
-  for (const history::BaselineEntry& entry : entries) {
-    // Today's users of a smaller hash are not in the baseline.
-    while (next < count && users.now[next].name_hash < entry.name_hash) ++next;
-    // An entry whose user is gone pairs with nobody.
-    if (next == count || users.now[next].name_hash != entry.name_hash) continue;
-    const std::size_t i = next++;
-    if (use == JoinUse::kLoad) {
-      numbers.of[i] = NumbersOf(entry);
-      numbers.present[i] = 1;
-    } else if (numbers.present[i] != 0) {
-      numbers.of[i] = Since(numbers.of[i], NumbersOf(entry));
-    }
-  }
-  join.next = next;
-}
-
-void AmountsSinceBaseline(const UsersByName& users, PeriodNumbers& numbers) {
-  const std::size_t count = users.now.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    const host::UserNumbers now = NumbersOf(users.now[i]);
-    numbers.of[i] = numbers.present[i] != 0 ? Since(now, numbers.of[i]) : now;
-  }
-}
-
-void FinishLastPeriod(PeriodNumbers& numbers) {
-  const std::size_t count = numbers.present.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    if (numbers.present[i] == 0) numbers.of[i] = host::UserNumbers{};
-  }
-}
-
-platform::Status JoinBaseline(platform::File& history_file, const history::BaselineInfo& info,
-                              const UsersByName& users, JoinUse use, PeriodNumbers& numbers,
-                              history::Fault* fault) {
-  BaselineJoin join;
-  StartJoin(numbers, users.now.size(), use, join);
-  std::vector<history::BaselineEntry> chunk(kChunkEntries);
-  history::BaselineReader reader = history::StartBaseline(info);
+// The entry of user `hash` in the stream, the next of its name: entries
+// of smaller hashes are of users gone since.
+const history::BaselineEntry* Match(platform::File& file, Stream& stream, std::uint64_t hash,
+                                    PeriodPass& pass) {
   for (;;) {
-    std::size_t got = 0;
-    platform::Status status = history::ReadBaselineChunk(history_file, reader, chunk, &got, fault);
-    if (!status.ok() || *fault != history::Fault::kNone) return status;
-    if (got == 0) return status;
-    JoinChunk(users, join, std::span(chunk).first(got), use, numbers);
+    const history::BaselineEntry* entry = Peek(file, stream, pass);
+    if (entry == nullptr || entry->name_hash > hash) return nullptr;
+    ++stream.at;
+    if (entry->name_hash == hash) return entry;
   }
 }
 
-PeriodRanking RankPeriod(const PeriodNumbers& amounts, const UsersByName& users,
-                         std::span<const TableRequest> tables) {
-  PeriodRanking ranking;
-  const std::size_t count = users.now.size();
-  // Before any other rule: the first record whose amount is not a number.
-  std::int64_t not_a_number = -1;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (!AnyNotANumber(amounts.of[i])) continue;
-    const std::int64_t record = users.record[i];
-    if (not_a_number < 0 || record < not_a_number) not_a_number = record;
+// A user's numbers at one end of a period: none where its baseline lacks
+// the user.
+std::optional<host::UserNumbers> At(const PeriodEnd& end, const host::UserNumbers& now,
+                                    const std::vector<const history::BaselineEntry*>& matched) {
+  if (end.now) return now;
+  const history::BaselineEntry* entry = matched[end.baseline];
+  if (entry == nullptr) return std::nullopt;
+  return NumbersOf(*entry);
+}
+
+host::UserNumbers Amounts(const PeriodRequest& period, const host::UserNumbers& now,
+                          const std::vector<const history::BaselineEntry*>& matched) {
+  std::optional<host::UserNumbers> to = period.to ? At(*period.to, now, matched) : now;
+  if (!to) return host::UserNumbers{};
+  std::optional<host::UserNumbers> from = At(period.from, now, matched);
+  return from ? Since(*to, *from) : *to;
+}
+
+// The numbers of every entry a table kept at some time, by record: the
+// rows' numbers are found there once the table is done.
+struct Kept {
+  std::int32_t record;
+  host::UserNumbers numbers;
+};
+
+}  // namespace
+
+PeriodPass RankPeriods(platform::File* history_file,
+                       std::span<const history::BaselineInfo> baselines, const UsersByName& users,
+                       std::span<const PeriodRequest> periods) {
+  PeriodPass pass;
+  std::vector<Stream> streams(baselines.size());
+  for (std::size_t b = 0; b < baselines.size(); ++b) {
+    streams[b].reader = history::StartBaseline(baselines[b]);
+    streams[b].chunk.resize(kChunkEntries);
   }
-  if (not_a_number >= 0) {
-    ranking.stop =
-        ScanStop{kFloatInvalid, StopCause::kKeyCompare, platform::Operation::kNone, not_a_number};
-    return ranking;
-  }
-  std::vector<ranking::TopTable> tops(tables.size());
-  for (std::size_t t = 0; t < tables.size(); ++t) {
-    ranking::TableInit(tops[t], tables[t].rows, count);
-  }
-  for (std::size_t i = 0; i < count; ++i) {
-    const host::UserNumbers& numbers = amounts.of[i];
-    int stop = 0;
-    if (!AddUserToTotals(ranking.totals, numbers, &stop)) {
-      ranking.stop = ScanStop{stop, StopCause::kTotals, platform::Operation::kNone,
-                              static_cast<std::int64_t>(users.record[i])};
-      return ranking;
+  std::vector<std::vector<ranking::TopTable>> tops(periods.size());
+  std::vector<std::vector<std::vector<Kept>>> kept(periods.size());
+  std::vector<RunTotals> totals(periods.size());
+  for (std::size_t p = 0; p < periods.size(); ++p) {
+    tops[p].resize(periods[p].tables.size());
+    kept[p].resize(periods[p].tables.size());
+    for (std::size_t t = 0; t < periods[p].tables.size(); ++t) {
+      ranking::TableInit(tops[p][t], periods[p].tables[t].rows, users.now.size());
     }
-    if (users.excluded[i] != 0) continue;
-    for (std::size_t t = 0; t < tables.size(); ++t) {
-      const double key = host::NumberOf(numbers, host::KeyOf(tables[t].mode));
-      if (key > 0.0 && key >= tops[t].floor) {
-        ranking::TableKeep(tops[t],
-                           ranking::RankEntry{static_cast<std::int32_t>(users.record[i]), key});
+  }
+  std::int64_t not_a_number = -1;
+  ScanStop overflow;
+  std::vector<const history::BaselineEntry*> matched(baselines.size(), nullptr);
+  for (std::size_t i = 0; i < users.now.size(); ++i) {
+    const history::BaselineEntry& user = users.now[i];
+    for (std::size_t b = 0; b < streams.size(); ++b) {
+      matched[b] = Match(*history_file, streams[b], user.name_hash, pass);
+    }
+    if (!pass.read.ok() || pass.fault != history::Fault::kNone) return pass;
+    const host::UserNumbers now = NumbersOf(user);
+    const std::int64_t record = users.record[i];
+    for (std::size_t p = 0; p < periods.size(); ++p) {
+      const host::UserNumbers amounts = Amounts(periods[p], now, matched);
+      // Before any other rule: the first record whose amount is not a number.
+      if (AnyNotANumber(amounts)) {
+        if (not_a_number < 0 || record < not_a_number) not_a_number = record;
+        continue;
+      }
+      int stop = 0;
+      if (overflow.number == 0 && !AddUserToTotals(totals[p], amounts, &stop)) {
+        overflow = ScanStop{stop, StopCause::kTotals, platform::Operation::kNone, record};
+      }
+      if (users.excluded[i] != 0) continue;
+      for (std::size_t t = 0; t < periods[p].tables.size(); ++t) {
+        const double key = host::NumberOf(amounts, host::KeyOf(periods[p].tables[t].mode));
+        ranking::TopTable& top = tops[p][t];
+        if (key > 0.0 && key >= top.floor && top.limit > 0) {
+          ranking::TableKeep(top, ranking::RankEntry{static_cast<std::int32_t>(record), key});
+          kept[p][t].push_back({static_cast<std::int32_t>(record), amounts});
+        }
       }
     }
   }
-  // Each row's numbers, found by its record.
-  std::vector<std::uint32_t> place(count);
-  for (std::size_t i = 0; i < count; ++i) place[users.record[i]] = static_cast<std::uint32_t>(i);
-  ranking.rows.resize(tables.size());
-  ranking.numbers.resize(tables.size());
-  for (std::size_t t = 0; t < tables.size(); ++t) {
-    ranking.rows[t] = ranking::TableTakeRows(tops[t], ranking::KeyWatch{});
-    for (const ranking::RankEntry& row : ranking.rows[t]) {
-      ranking.numbers[t].push_back(amounts.of[place[static_cast<std::size_t>(row.RecordNumber)]]);
+  // The rest of each baseline, for its checksum.
+  for (Stream& stream : streams) {
+    while (Peek(*history_file, stream, pass) != nullptr) stream.at = stream.got;
+    if (!pass.read.ok() || pass.fault != history::Fault::kNone) return pass;
+  }
+  if (not_a_number >= 0) {
+    pass.stop =
+        ScanStop{kFloatInvalid, StopCause::kKeyCompare, platform::Operation::kNone, not_a_number};
+    return pass;
+  }
+  if (overflow.number != 0) {
+    pass.stop = overflow;
+    return pass;
+  }
+  pass.periods.resize(periods.size());
+  for (std::size_t p = 0; p < periods.size(); ++p) {
+    PeriodRanking& ranking = pass.periods[p];
+    ranking.totals = totals[p];
+    for (std::size_t t = 0; t < periods[p].tables.size(); ++t) {
+      std::vector<Kept>& by_record = kept[p][t];
+      std::sort(by_record.begin(), by_record.end(),
+                [](const Kept& a, const Kept& b) { return a.record < b.record; });
+      ranking.rows.push_back(ranking::TableTakeRows(tops[p][t], ranking::KeyWatch{}));
+      std::vector<host::UserNumbers> numbers;
+      for (const ranking::RankEntry& row : ranking.rows.back()) {
+        auto found = std::lower_bound(
+            by_record.begin(), by_record.end(), row.RecordNumber,
+            [](const Kept& entry, std::int32_t record) { return entry.record < record; });
+        numbers.push_back(found->numbers);
+      }
+      ranking.numbers.push_back(std::move(numbers));
+      Free(by_record);
     }
   }
-  return ranking;
+  return pass;
 }
 
 }  // namespace scan

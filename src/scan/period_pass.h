@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -40,67 +41,51 @@ struct UsersByName {
 // Takes the users from `users`, which is left empty. Throws std::bad_alloc.
 UsersByName SortUsersByName(CapturedUsers& users);
 
-// One set of numbers for each of today's users, in UsersByName's order: a
-// baseline's, or what each did in a period. `present`: the baseline has
-// the user.
-struct PeriodNumbers {
-  std::vector<host::UserNumbers> of;
-  std::vector<std::uint8_t> present;
+// Where a period's numbers stand at one of its ends: a baseline of the
+// history (its index in the baselines given to RankPeriods), or the users
+// as they are now.
+struct PeriodEnd {
+  bool now = false;
+  std::size_t baseline = 0;
 };
 
-// The baseline taken now: every user's own numbers. Throws std::bad_alloc.
-void TakeNumbersOfNow(const UsersByName& users, PeriodNumbers& numbers);
-
-// What a baseline streamed into a join does to the numbers held.
-enum class JoinUse {
-  kLoad,   // they become the baseline's (for the users it has; none for the rest)
-  kSince,  // the current baseline's become what each user did since this older one
+// One period to rank: from its start to its end (none: now, the period
+// under way), and its lists.
+struct PeriodRequest {
+  PeriodEnd from;
+  std::optional<PeriodEnd> to;
+  std::vector<TableRequest> tables;
 };
 
-// Where a join stands between chunks of the baseline.
-struct BaselineJoin {
-  std::size_t next = 0;  // in UsersByName
-};
-
-// Starts a join: for kLoad, nobody is present yet. Throws std::bad_alloc.
-void StartJoin(PeriodNumbers& numbers, std::size_t users, JoinUse use, BaselineJoin& join);
-
-// The next entries of the baseline, in its order.
-void JoinChunk(const UsersByName& users, BaselineJoin& join,
-               std::span<const history::BaselineEntry> entries, JoinUse use,
-               PeriodNumbers& numbers);
-
-// After a kLoad join of the current baseline: what each user did since it
-// (a user it lacks counts from zero, as does a counter lower than it).
-void AmountsSinceBaseline(const UsersByName& users, PeriodNumbers& numbers);
-
-// After a kSince join of the previous baseline: a user the current one
-// lacks did nothing in the last period.
-void FinishLastPeriod(PeriodNumbers& numbers);
-
-// Streams the baseline `info` of the open history into a join. A baseline
-// whose bytes are not what its checksum says is `*fault`.
-platform::Status JoinBaseline(platform::File& history_file, const history::BaselineInfo& info,
-                              const UsersByName& users, JoinUse use, PeriodNumbers& numbers,
-                              history::Fault* fault);
-
-// The lists of one period, ranked by the period's numbers.
+// The lists of one period, ranked by what each user did in it.
 struct PeriodRanking {
   RunTotals totals;                                     // over every user, excluded or not
   std::vector<std::vector<ranking::RankEntry>> rows;    // per table, first first
   std::vector<std::vector<host::UserNumbers>> numbers;  // each row's period numbers
-  ScanStop stop;
 };
 
-// Ranks `tables` by the period's `amounts` with the all-time rules: the
-// larger first, the later record first among equals, excluded users in no
-// table, only amounts above zero; the totals over every user, added name
-// by name in the baselines' order (the same sums however the records are
-// ordered). An amount that is not a number stops the run at the first
-// record that has one (207) before any other rule looks at it; a total
-// that overflows stops it (205). Throws std::bad_alloc.
-PeriodRanking RankPeriod(const PeriodNumbers& amounts, const UsersByName& users,
-                         std::span<const TableRequest> tables);
+struct PeriodPass {
+  std::vector<PeriodRanking> periods;            // in the order asked
+  ScanStop stop;                                 // 207, 205: then no period is ranked
+  platform::Status read;                         // reading the history
+  history::Fault fault = history::Fault::kNone;  // a baseline changed since it was written
+};
+
+// Ranks every period in one walk through today's users and the baselines
+// they need, each streamed from `history_file` once whatever the number of
+// periods it serves. A user a start's baseline lacks counts from zero (a
+// new caller), as does a counter lower than there (reset); in a last
+// period, a user its end's baseline lacks did nothing. The lists follow
+// the all-time rules: the larger first, the later record first among
+// equals, excluded users in no table, only amounts above zero; the totals
+// over every user, added name by name in the baselines' order (the same
+// sums however the records are ordered). An amount that is not a number
+// stops the run at the first record that has one (207) before any other
+// rule looks at it; a total that overflows stops it (205). Each baseline is
+// read to its end and its checksum checked. Throws std::bad_alloc.
+PeriodPass RankPeriods(platform::File* history_file,
+                       std::span<const history::BaselineInfo> baselines, const UsersByName& users,
+                       std::span<const PeriodRequest> periods);
 
 }  // namespace scan
 

@@ -1,5 +1,5 @@
-// The join of a baseline with today's users and the ranking of a period,
-// on users made in the test.
+// The walk of today's users through the baselines of a history made in
+// the test, and the ranking of its periods.
 #include "scan/period_pass.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/user_name_hash.h"
+#include "support/temp_dir.h"
 
 namespace scan {
 namespace {
@@ -36,81 +37,119 @@ CapturedUsers Capture(const std::vector<Today>& users) {
   return captured;
 }
 
-// A baseline as the history keeps it: by hash, a name's entries in the
-// order of its records then.
-std::vector<history::BaselineEntry> Baseline(const std::vector<Today>& then) {
-  CapturedUsers captured = Capture(then);
-  return SortUsersByName(captured).now;
-}
+// A history of one kind's baselines, as a run writes it: each sorted by
+// hash, a name's entries in the order of its records then.
+struct History {
+  TempDir dir;
+  platform::File file;
+  std::vector<history::BaselineInfo> baselines;
 
-struct Period {
-  UsersByName users;
-  PeriodNumbers amounts;
+  explicit History(const std::vector<std::vector<Today>>& each) {
+    history::HistoryHeader header;
+    std::vector<std::string> data;
+    for (std::size_t b = 0; b < each.size(); ++b) {
+      CapturedUsers captured = Capture(each[b]);
+      UsersByName sorted = SortUsersByName(captured);
+      std::string bytes;
+      history::EncodeEntries(sorted.now, &bytes);
+      history::Checksum checksum;
+      history::AddBytes(checksum, bytes);
+      history::BaselineInfo info;
+      info.kind = host::PeriodKind::kWeek;
+      info.previous = b == 1;
+      info.taken_at = 1000 + static_cast<std::int64_t>(b);
+      info.users = sorted.now.size();
+      info.checksum = checksum.value;
+      header.baselines.push_back(info);
+      data.push_back(bytes);
+    }
+    std::string whole = history::EncodeHeader(header);
+    for (const std::string& bytes : data) whole += bytes;
+    WriteFile(dir / "h", whole);
+    EXPECT_TRUE(platform::OpenForReading(dir / "h", file).ok());
+    history::Fault fault = history::Fault::kNone;
+    history::HistoryHeader read;
+    EXPECT_TRUE(history::ReadHistoryHeader(file, &read, &fault).ok());
+    EXPECT_EQ(fault, history::Fault::kNone);
+    baselines = read.baselines;
+  }
 };
 
-// What each of today's users did since `then`, the baseline streamed in
-// chunks of `chunk` entries.
-Period SinceBaseline(const std::vector<Today>& today, const std::vector<Today>& then,
-                     std::size_t chunk) {
-  Period period;
+const PeriodEnd kNow{true, 0};
+
+PeriodPass Rank(History& history, const std::vector<Today>& today,
+                std::vector<PeriodRequest> periods) {
   CapturedUsers captured = Capture(today);
-  period.users = SortUsersByName(captured);
-  std::vector<history::BaselineEntry> entries = Baseline(then);
-  BaselineJoin join;
-  StartJoin(period.amounts, period.users.now.size(), JoinUse::kLoad, join);
-  for (std::size_t at = 0; at < entries.size(); at += chunk) {
-    JoinChunk(period.users, join,
-              std::span(entries).subspan(at, std::min(chunk, entries.size() - at)), JoinUse::kLoad,
-              period.amounts);
-  }
-  AmountsSinceBaseline(period.users, period.amounts);
-  return period;
+  UsersByName users = SortUsersByName(captured);
+  return RankPeriods(&history.file, history.baselines, users, periods);
 }
 
-// The uploads of each record of today's users.dat in the period.
-std::vector<double> UploadsByRecord(const Period& period) {
-  std::vector<double> uploads(period.users.now.size());
-  for (std::size_t i = 0; i < uploads.size(); ++i) {
-    uploads[period.users.record[i]] = period.amounts.of[i].upload_bytes;
-  }
-  return uploads;
+std::vector<std::int32_t> Records(const std::vector<ranking::RankEntry>& rows) {
+  std::vector<std::int32_t> records;
+  for (const ranking::RankEntry& row : rows) records.push_back(row.RecordNumber);
+  return records;
+}
+
+std::vector<double> Keys(const std::vector<ranking::RankEntry>& rows) {
+  std::vector<double> keys;
+  for (const ranking::RankEntry& row : rows) keys.push_back(row.Key);
+  return keys;
 }
 
 TEST(PeriodPass, UsersArePairedByNameAndTheirPlaceAmongThoseOfTheirName) {
   // Then: two Sams (10, then 1000), Bob, Zed, Old Name.
-  const std::vector<Today> then = {
-      {"Sam", 10}, {"Bob", 200}, {"Sam", 1000}, {"Zed", 500}, {"Old Name", 50}};
+  History history({{{"Sam", 10}, {"Bob", 200}, {"Sam", 1000}, {"Zed", 500}, {"Old Name", 50}}});
   // Now: moved about, a counter reset (Bob), one gone (Zed), renamed, new,
   // and a third Sam who was not there.
   const std::vector<Today> today = {{"New Name", 60}, {" SAM", 15}, {"bob", 150},
                                     {"Sam", 1100},    {"Eve", 7},   {"Sam", 3}};
-  for (std::size_t chunk : {1u, 2u, 100u}) {
-    SCOPED_TRACE("chunks of " + std::to_string(chunk));
-    Period period = SinceBaseline(today, then, chunk);
-    EXPECT_EQ(UploadsByRecord(period), (std::vector<double>{60, 5, 150, 100, 7, 3}));
-  }
+  PeriodPass pass =
+      Rank(history, today, {{{false, 0}, std::nullopt, {{host::RankMode::kUploads, 10}}}});
+  ASSERT_EQ(pass.stop.number, 0);
+  ASSERT_TRUE(pass.read.ok());
+  EXPECT_EQ(Records(pass.periods[0].rows[0]), (std::vector<std::int32_t>{2, 3, 0, 4, 1, 5}));
+  EXPECT_EQ(Keys(pass.periods[0].rows[0]), (std::vector<double>{150, 100, 60, 7, 5, 3}));
+  EXPECT_EQ(pass.periods[0].totals.UploadBytes, 325);
 }
 
 TEST(PeriodPass, RanksAsAllTimeListsRankButOnlyAmountsAboveZero) {
-  const std::vector<Today> then = {{"a", 0}, {"b", 0}, {"c", 0}, {"d", 0}, {"e", 0}, {"f", 5}};
+  History history({{{"a", 0}, {"b", 0}, {"c", 0}, {"d", 0}, {"e", 0}, {"f", 5}}});
   const std::vector<Today> today = {{"a", 30, 1},       {"b", 50, 2}, {"c", 30, 3},
                                     {"d", 80, 4, true}, {"e", 0, 5},  {"f", 5, 6}};
-  Period period = SinceBaseline(today, then, 4);
-  const TableRequest tables[] = {{host::RankMode::kUploads, 10}, {host::RankMode::kCalls, 2}};
-  PeriodRanking ranked = RankPeriod(period.amounts, period.users, tables);
-  ASSERT_EQ(ranked.stop.number, 0);
+  PeriodPass pass = Rank(
+      history, today,
+      {{{false, 0}, std::nullopt, {{host::RankMode::kUploads, 10}, {host::RankMode::kCalls, 2}}}});
+  ASSERT_EQ(pass.stop.number, 0);
+  const PeriodRanking& ranked = pass.periods[0];
   // The excluded user in no row but in the totals; equal amounts, the later
   // record first; no row for nothing done.
-  std::vector<std::int32_t> records;
-  for (const ranking::RankEntry& row : ranked.rows[0]) records.push_back(row.RecordNumber);
-  EXPECT_EQ(records, (std::vector<std::int32_t>{1, 2, 0}));
+  EXPECT_EQ(Records(ranked.rows[0]), (std::vector<std::int32_t>{1, 2, 0}));
   EXPECT_EQ(ranked.numbers[0][0].upload_bytes, 50);
   EXPECT_EQ(ranked.numbers[0][0].calls, 2);
   EXPECT_EQ(ranked.totals.UploadBytes, 190);
   EXPECT_EQ(ranked.totals.Calls, 21);
-  ASSERT_EQ(ranked.rows[1].size(), 2u);
-  EXPECT_EQ(ranked.rows[1][0].RecordNumber, 5);  // f: 6 calls (d's 4 are excluded)
-  EXPECT_EQ(ranked.rows[1][1].RecordNumber, 4);
+  // f: 6 calls, e: 5 (d's 4 are excluded).
+  EXPECT_EQ(Records(ranked.rows[1]), (std::vector<std::int32_t>{5, 4}));
+}
+
+TEST(PeriodPass, PeriodsOfOneWalkShareTheirBaselines) {
+  // Current (0) and previous (1) baselines of a week.
+  History history({{{"a", 25}, {"b", 40}, {"c", 9}}, {{"a", 10}, {"b", 100}}});
+  const std::vector<Today> today = {{"c", 1000}, {"a", 30}, {"d", 4}, {"b", 41}};
+  PeriodPass pass = Rank(history, today,
+                         {// This week: since the current baseline.
+                          {{false, 0}, std::nullopt, {{host::RankMode::kUploads, 10}}},
+                          // Last week: from the previous baseline to the current one; c new
+                          // in it, b reset, d not there at its end.
+                          {{false, 1}, PeriodEnd{false, 0}, {{host::RankMode::kUploads, 10}}},
+                          // A week that began now: nothing done yet.
+                          {kNow, std::nullopt, {{host::RankMode::kUploads, 10}}}});
+  ASSERT_EQ(pass.stop.number, 0);
+  EXPECT_EQ(Keys(pass.periods[0].rows[0]), (std::vector<double>{991, 5, 4, 1}));
+  EXPECT_EQ(Records(pass.periods[1].rows[0]), (std::vector<std::int32_t>{3, 1, 0}));
+  EXPECT_EQ(Keys(pass.periods[1].rows[0]), (std::vector<double>{40, 15, 9}));
+  EXPECT_TRUE(pass.periods[2].rows[0].empty());
+  EXPECT_EQ(pass.periods[2].totals.UploadBytes, 0);
 }
 
 TEST(PeriodPass, AnAmountThatIsNotANumberStopsAtTheFirstRecordThatHasOne) {
@@ -131,41 +170,28 @@ TEST(PeriodPass, AnAmountThatIsNotANumberStopsAtTheFirstRecordThatHasOne) {
        2},
       // Even an excluded user's amount: before any other rule.
       {"infinity less infinity", {{"a", kInf}}, {{"x", 1}, {"a", kInf, 0, true}}, 207, 1},
-      {"a total past a double", {{"a", 0}, {"b", 0}}, {{"a", 1.7e308}, {"b", 1.7e308}}, 205, -2},
+      {"a total past a double", {{"a", 0}, {"b", 0}}, {{"a", 1.7e308}, {"b", 1.7e308}}, 205, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Period period = SinceBaseline(c.today, c.then, 2);
-    const TableRequest tables[] = {{host::RankMode::kUploads, 10}};
-    PeriodRanking ranked = RankPeriod(period.amounts, period.users, tables);
-    EXPECT_EQ(ranked.stop.number, c.number);
+    History history({c.then});
+    PeriodPass pass =
+        Rank(history, c.today, {{{false, 0}, std::nullopt, {{host::RankMode::kUploads, 10}}}});
+    EXPECT_EQ(pass.stop.number, c.number);
     if (c.record >= 0) {
-      EXPECT_EQ(ranked.stop.record, c.record);
+      EXPECT_EQ(pass.stop.record, c.record);
     }
   }
 }
 
-TEST(PeriodPass, ALastPeriodRunsFromBaselineToBaseline) {
-  // Previous baseline, current baseline, and today's users (whose own
-  // numbers do not count).
-  const std::vector<Today> previous = {{"a", 10}, {"b", 100}};
-  const std::vector<Today> current = {{"a", 25}, {"b", 40}, {"c", 9}};
-  const std::vector<Today> today = {{"c", 1000}, {"a", 1000}, {"d", 1000}, {"b", 1000}};
-  CapturedUsers captured = Capture(today);
-  UsersByName users = SortUsersByName(captured);
-  PeriodNumbers amounts;
-  BaselineJoin join;
-  std::vector<history::BaselineEntry> entries = Baseline(current);
-  StartJoin(amounts, users.now.size(), JoinUse::kLoad, join);
-  JoinChunk(users, join, entries, JoinUse::kLoad, amounts);
-  entries = Baseline(previous);
-  StartJoin(amounts, users.now.size(), JoinUse::kSince, join);
-  JoinChunk(users, join, entries, JoinUse::kSince, amounts);
-  FinishLastPeriod(amounts);
-  Period period{std::move(users), std::move(amounts)};
-  // c: new in the last period (9); a: 15; d: not there at its end (0);
-  // b: reset (40).
-  EXPECT_EQ(UploadsByRecord(period), (std::vector<double>{9, 15, 0, 40}));
+TEST(PeriodPass, ABaselineChangedSinceItWasWrittenIsTold) {
+  History history({{{"a", 1}, {"b", 2}}});
+  // The checksum is of other bytes: the walk reads the baseline to its end.
+  history.baselines[0].checksum ^= 1;
+  PeriodPass pass =
+      Rank(history, {{"a", 5}}, {{{false, 0}, std::nullopt, {{host::RankMode::kUploads, 10}}}});
+  EXPECT_EQ(pass.fault, history::Fault::kChangedBaseline);
+  EXPECT_TRUE(pass.periods.empty());
 }
 
 }  // namespace
