@@ -1,11 +1,18 @@
 #include "scan/period_pass.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <condition_variable>
 #include <cstddef>
 #include <limits>
+#include <mutex>
+#include <new>
 #include <string>
+#include <system_error>
+#include <thread>
 
+#include "platform/process.h"
 #include "ranking/top_table.h"
 #include "scan/block_totals.h"
 #include "scan/stop_numbers.h"
@@ -55,6 +62,81 @@ constexpr std::size_t kChunkEntries = 16384;
 
 }  // namespace
 
+namespace {
+
+// The users of buckets [first, end) put in place and sorted: read in
+// record order, each user into its bucket (a bucket then holds its users
+// in record order), then each bucket, a few users, by hash, ties kept in
+// that order. Buckets of different ranges are apart, so ranges go on
+// threads of their own.
+void SortBuckets(const CapturedUsers& users, const std::vector<std::uint32_t>& starts,
+                 std::size_t first, std::size_t end, UsersByName& sorted) {
+  std::vector<std::uint32_t> next(starts.begin() + static_cast<std::ptrdiff_t>(first),
+                                  starts.begin() + static_cast<std::ptrdiff_t>(end));
+  const std::size_t count = users.name_hash.size();
+  for (std::size_t r = 0; r < count; ++r) {
+    const std::size_t bucket = BucketOf(users.name_hash[r]);
+    if (bucket < first || bucket >= end) continue;
+    const std::uint32_t at = next[bucket - first]++;
+    sorted.now[at] = {users.name_hash[r], users.upload_bytes[r], users.download_bytes[r],
+                      users.calls[r], users.messages[r]};
+    sorted.record[at] = static_cast<std::uint32_t>(r);
+    sorted.excluded[at] = users.excluded[r];
+  }
+  struct Placed {
+    history::BaselineEntry now;
+    std::uint32_t record;
+    std::uint8_t excluded;
+  };
+  std::vector<Placed> bucket;
+  for (std::size_t b = first; b < end; ++b) {
+    const std::size_t from = starts[b];
+    const std::size_t size = starts[b + 1] - from;
+    if (size < 2) continue;
+    bucket.clear();
+    for (std::size_t k = from; k < from + size; ++k) {
+      bucket.push_back({sorted.now[k], sorted.record[k], sorted.excluded[k]});
+    }
+    std::stable_sort(bucket.begin(), bucket.end(), [](const Placed& x, const Placed& y) {
+      return x.now.name_hash < y.now.name_hash;
+    });
+    for (std::size_t k = 0; k < size; ++k) {
+      sorted.now[from + k] = bucket[k].now;
+      sorted.record[from + k] = bucket[k].record;
+      sorted.excluded[from + k] = bucket[k].excluded;
+    }
+  }
+}
+
+// A thread of its own: the signals that end the process are the caller's,
+// and so is a lack of memory, told through `*failed`.
+void SortBucketsOnThread(const CapturedUsers& users, const std::vector<std::uint32_t>& starts,
+                         std::size_t first, std::size_t end, UsersByName& sorted,
+                         std::uint8_t* failed) {
+  platform::BlockEndingSignalsInThisThread();
+  try {
+    SortBuckets(users, starts, first, end, sorted);
+  } catch (const std::bad_alloc&) {
+    *failed = 1;
+  }
+}
+
+// Joins the threads however the caller leaves.
+struct JoinedThreads {
+  std::vector<std::thread> threads;
+  ~JoinedThreads() {
+    for (std::thread& thread : threads) {
+      if (thread.joinable()) thread.join();
+    }
+  }
+};
+
+// Up to this many threads sort, each a range of buckets: each reads every
+// user's hash, so more would cost more than they save.
+constexpr int kMostSortThreads = 8;
+
+}  // namespace
+
 UsersByName SortUsersByName(CapturedUsers& users) {
   const std::size_t count = users.name_hash.size();
   std::vector<std::uint32_t> starts((std::size_t{1} << kBucketBits) + 1, 0);
@@ -64,69 +146,134 @@ UsersByName SortUsersByName(CapturedUsers& users) {
   sorted.now.resize(count);
   sorted.record.resize(count);
   sorted.excluded.resize(count);
-  // Read in record order, each user put in its bucket: a bucket holds its
-  // users in record order.
+  const std::size_t buckets = starts.size() - 1;
+  // A thread for each range of about the same number of users.
+  const int threads =
+      count < 100000 ? 1 : std::clamp(platform::AvailableProcessors(), 1, kMostSortThreads);
+  std::vector<std::size_t> edges = {0};
+  for (int t = 1; t < threads; ++t) {
+    const std::size_t wanted =
+        count * static_cast<std::size_t>(t) / static_cast<std::size_t>(threads);
+    edges.push_back(static_cast<std::size_t>(
+        std::lower_bound(starts.begin(), starts.end() - 1, wanted) - starts.begin()));
+  }
+  edges.push_back(buckets);
+  std::vector<std::uint8_t> failed(edges.size(), 0);
+  std::size_t untaken = buckets;  // from here on no thread took the buckets
   {
-    std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
-    for (std::size_t r = 0; r < count; ++r) {
-      const std::uint32_t at = next[BucketOf(users.name_hash[r])]++;
-      sorted.now[at] = {users.name_hash[r], users.upload_bytes[r], users.download_bytes[r],
-                        users.calls[r], users.messages[r]};
-      sorted.record[at] = static_cast<std::uint32_t>(r);
-      sorted.excluded[at] = users.excluded[r];
+    JoinedThreads running;
+    running.threads.reserve(edges.size());
+    for (std::size_t t = 1; t + 1 < edges.size(); ++t) {
+      try {
+        running.threads.emplace_back(SortBucketsOnThread, std::cref(users), std::cref(starts),
+                                     edges[t], edges[t + 1], std::ref(sorted), &failed[t]);
+      } catch (const std::system_error&) {
+        untaken = edges[t];
+        break;
+      }
     }
+    SortBuckets(users, starts, 0, edges[1], sorted);
+    if (untaken < buckets) SortBuckets(users, starts, untaken, buckets, sorted);
+  }
+  for (std::uint8_t thread_failed : failed) {
+    if (thread_failed != 0) throw std::bad_alloc();
   }
   users = CapturedUsers{};
-  // Then each bucket, a few users, by hash: ties keep their record order.
-  std::vector<std::uint32_t> order;
-  std::vector<history::BaselineEntry> now;
-  std::vector<std::uint32_t> record;
-  std::vector<std::uint8_t> excluded;
-  for (std::size_t b = 0; b + 1 < starts.size(); ++b) {
-    const std::size_t first = starts[b];
-    const std::size_t size = starts[b + 1] - first;
-    if (size < 2) continue;
-    order.resize(size);
-    for (std::size_t k = 0; k < size; ++k) order[k] = static_cast<std::uint32_t>(k);
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
-      return sorted.now[first + x].name_hash < sorted.now[first + y].name_hash;
-    });
-    now.assign(sorted.now.begin() + static_cast<std::ptrdiff_t>(first),
-               sorted.now.begin() + static_cast<std::ptrdiff_t>(first + size));
-    record.assign(sorted.record.begin() + static_cast<std::ptrdiff_t>(first),
-                  sorted.record.begin() + static_cast<std::ptrdiff_t>(first + size));
-    excluded.assign(sorted.excluded.begin() + static_cast<std::ptrdiff_t>(first),
-                    sorted.excluded.begin() + static_cast<std::ptrdiff_t>(first + size));
-    for (std::size_t k = 0; k < size; ++k) {
-      sorted.now[first + k] = now[order[k]];
-      sorted.record[first + k] = record[order[k]];
-      sorted.excluded[first + k] = excluded[order[k]];
-    }
-  }
   return sorted;
 }
 
 namespace {
 
-// One baseline on its way through the walk.
+// One baseline on its way through the walk. A thread of its own reads it
+// a chunk ahead of the walk, into one of two chunks while the walk takes
+// the other, and checks its checksum at its end; without a thread the walk
+// reads it itself.
 struct Stream {
   history::BaselineReader reader;
-  std::vector<history::BaselineEntry> chunk;
-  std::size_t got = 0;
+  std::array<std::vector<history::BaselineEntry>, 2> chunks;
+  // Guarded by `mutex`: a chunk read in, not yet taken by the walk.
+  std::array<bool, 2> full{};
+  std::array<std::size_t, 2> got{};
+  platform::Status read;
+  history::Fault fault = history::Fault::kNone;
+  bool stop = false;  // the walk needs no more
+  std::mutex mutex;
+  std::condition_variable changed;
+  // The walk's.
+  std::size_t chunk = 0;  // the one it takes entries from
+  bool holding = false;   // it has that chunk
   std::size_t at = 0;
+  std::size_t in_chunk = 0;
   bool done = false;
+  std::thread reading;
+};
+
+void ReadAhead(Stream& stream, platform::File& file) {
+  platform::BlockEndingSignalsInThisThread();
+  for (std::size_t k = 0;; k ^= 1) {
+    {
+      std::unique_lock<std::mutex> lock(stream.mutex);
+      stream.changed.wait(lock, [&] { return !stream.full[k] || stream.stop; });
+      if (stream.stop) return;
+    }
+    std::size_t got = 0;
+    history::Fault fault = history::Fault::kNone;
+    platform::Status read =
+        history::ReadBaselineChunk(file, stream.reader, stream.chunks[k], &got, &fault);
+    const bool last = got == 0 || !read.ok() || fault != history::Fault::kNone;
+    {
+      std::lock_guard<std::mutex> lock(stream.mutex);
+      stream.got[k] = last ? 0 : got;
+      stream.read = read;
+      stream.fault = fault;
+      stream.full[k] = true;
+    }
+    stream.changed.notify_all();
+    if (last) return;
+  }
+}
+
+// Every stream's thread stopped and joined however the walk ends.
+struct Streams {
+  std::vector<Stream> each;
+  explicit Streams(std::size_t count) : each(count) {}
+  ~Streams() {
+    for (Stream& stream : each) {
+      if (!stream.reading.joinable()) continue;
+      {
+        std::lock_guard<std::mutex> lock(stream.mutex);
+        stream.stop = true;
+      }
+      stream.changed.notify_all();
+      stream.reading.join();
+    }
+  }
 };
 
 // The next entry of the stream, read in when needed; none at its end.
 const history::BaselineEntry* Peek(platform::File& file, Stream& stream, PeriodPass& pass) {
-  if (stream.at == stream.got && !stream.done) {
+  if (stream.at == stream.in_chunk && !stream.done) {
     stream.at = 0;
-    pass.read =
-        history::ReadBaselineChunk(file, stream.reader, stream.chunk, &stream.got, &pass.fault);
-    if (!pass.read.ok() || pass.fault != history::Fault::kNone) stream.got = 0;
-    if (stream.got == 0) stream.done = true;
+    if (stream.reading.joinable()) {
+      std::unique_lock<std::mutex> lock(stream.mutex);
+      if (stream.holding) {
+        stream.full[stream.chunk] = false;
+        stream.chunk ^= 1;
+        stream.changed.notify_all();
+      }
+      stream.changed.wait(lock, [&] { return stream.full[stream.chunk]; });
+      stream.holding = true;
+      stream.in_chunk = stream.got[stream.chunk];
+      pass.read = stream.read;
+      pass.fault = stream.fault;
+    } else {
+      pass.read = history::ReadBaselineChunk(file, stream.reader, stream.chunks[0],
+                                             &stream.in_chunk, &pass.fault);
+      if (!pass.read.ok() || pass.fault != history::Fault::kNone) stream.in_chunk = 0;
+    }
+    if (stream.in_chunk == 0) stream.done = true;
   }
-  return stream.at < stream.got ? &stream.chunk[stream.at] : nullptr;
+  return stream.at < stream.in_chunk ? &stream.chunks[stream.chunk][stream.at] : nullptr;
 }
 
 // The entry of user `hash` in the stream, the next of its name: entries
@@ -172,10 +319,17 @@ PeriodPass RankPeriods(platform::File* history_file,
                        std::span<const history::BaselineInfo> baselines, const UsersByName& users,
                        std::span<const PeriodRequest> periods) {
   PeriodPass pass;
-  std::vector<Stream> streams(baselines.size());
+  Streams all(baselines.size());
+  std::vector<Stream>& streams = all.each;
   for (std::size_t b = 0; b < baselines.size(); ++b) {
     streams[b].reader = history::StartBaseline(baselines[b]);
-    streams[b].chunk.resize(kChunkEntries);
+    for (std::vector<history::BaselineEntry>& chunk : streams[b].chunks)
+      chunk.resize(kChunkEntries);
+    try {
+      streams[b].reading = std::thread(ReadAhead, std::ref(streams[b]), std::ref(*history_file));
+    } catch (const std::system_error&) {
+      // Read by the walk itself.
+    }
   }
   std::vector<std::vector<ranking::TopTable>> tops(periods.size());
   std::vector<std::vector<std::vector<Kept>>> kept(periods.size());
@@ -222,7 +376,7 @@ PeriodPass RankPeriods(platform::File* history_file,
   }
   // The rest of each baseline, for its checksum.
   for (Stream& stream : streams) {
-    while (Peek(*history_file, stream, pass) != nullptr) stream.at = stream.got;
+    while (Peek(*history_file, stream, pass) != nullptr) stream.at = stream.in_chunk;
     if (!pass.read.ok() || pass.fault != history::Fault::kNone) return pass;
   }
   if (not_a_number >= 0) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -192,6 +193,46 @@ TEST(PeriodPass, ABaselineChangedSinceItWasWrittenIsTold) {
       Rank(history, {{"a", 5}}, {{{false, 0}, std::nullopt, {{host::RankMode::kUploads, 10}}}});
   EXPECT_EQ(pass.fault, history::Fault::kChangedBaseline);
   EXPECT_TRUE(pass.periods.empty());
+}
+
+}  // namespace
+}  // namespace scan
+
+namespace scan {
+namespace {
+
+// A large board is sorted on several threads, each a range of buckets:
+// the same order as one sort of everything, a name's records in order.
+TEST(PeriodPass, ALargeBoardIsSortedAsOneSortWould) {
+  CapturedUsers captured;
+  std::uint64_t state = 12345;
+  for (std::uint32_t r = 0; r < 300000; ++r) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    // Every fourth user shares a name with an earlier one.
+    const std::uint64_t hash = r % 4 == 3 ? captured.name_hash[r / 2] : state;
+    captured.name_hash.push_back(hash);
+    captured.upload_bytes.push_back(r);
+    captured.download_bytes.push_back(2.0 * r);
+    captured.calls.push_back(static_cast<std::int32_t>(r));
+    captured.messages.push_back(-static_cast<std::int32_t>(r));
+    captured.excluded.push_back(r % 7 == 0 ? 1 : 0);
+  }
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> want;
+  for (std::uint32_t r = 0; r < captured.name_hash.size(); ++r) {
+    want.emplace_back(captured.name_hash[r], r);
+  }
+  std::sort(want.begin(), want.end());
+  UsersByName sorted = SortUsersByName(captured);
+  ASSERT_EQ(sorted.now.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    const std::uint32_t r = want[i].second;
+    ASSERT_EQ(sorted.record[i], r) << i;
+    ASSERT_EQ(sorted.now[i].name_hash, want[i].first);
+    ASSERT_EQ(sorted.now[i].download_bytes, 2.0 * r);
+    ASSERT_EQ(sorted.now[i].messages, -static_cast<std::int32_t>(r));
+    ASSERT_EQ(sorted.excluded[i], r % 7 == 0 ? 1 : 0);
+  }
+  EXPECT_TRUE(captured.name_hash.empty());
 }
 
 }  // namespace
