@@ -315,99 +315,161 @@ struct Kept {
 
 }  // namespace
 
-PeriodPass RankPeriods(platform::File* history_file,
-                       std::span<const history::BaselineInfo> baselines, const UsersByName& users,
-                       std::span<const PeriodRequest> periods) {
-  PeriodPass pass;
-  Streams all(baselines.size());
+namespace {
+
+// One period's walk, on a thread of its own: its baselines streamed (a
+// baseline two periods need is read by each), its tables and totals. The
+// walks are apart but for what they only read.
+struct PeriodWalk {
+  const PeriodRequest* request = nullptr;
+  PeriodRanking ranking;
+  std::int64_t not_a_number = -1;  // the first record whose amount is not a number
+  ScanStop overflow;
+  PeriodPass status;  // its reading: read, fault
+  bool out_of_memory = false;
+};
+
+void Walk(platform::File& file, std::span<const history::BaselineInfo> baselines,
+          const UsersByName& users, PeriodWalk& walk) {
+  const PeriodRequest& period = *walk.request;
+  PeriodPass& pass = walk.status;
+  // Its baselines, by their index among `baselines`.
+  std::vector<std::size_t> needed;
+  for (const PeriodEnd* end : {&period.from, period.to ? &*period.to : nullptr}) {
+    if (end != nullptr && !end->now) needed.push_back(end->baseline);
+  }
+  Streams all(needed.size());
   std::vector<Stream>& streams = all.each;
-  for (std::size_t b = 0; b < baselines.size(); ++b) {
-    streams[b].reader = history::StartBaseline(baselines[b]);
-    for (std::vector<history::BaselineEntry>& chunk : streams[b].chunks)
+  for (std::size_t s = 0; s < needed.size(); ++s) {
+    streams[s].reader = history::StartBaseline(baselines[needed[s]]);
+    for (std::vector<history::BaselineEntry>& chunk : streams[s].chunks) {
       chunk.resize(kChunkEntries);
+    }
     try {
-      streams[b].reading = std::thread(ReadAhead, std::ref(streams[b]), std::ref(*history_file));
+      streams[s].reading = std::thread(ReadAhead, std::ref(streams[s]), std::ref(file));
     } catch (const std::system_error&) {
       // Read by the walk itself.
     }
   }
-  std::vector<std::vector<ranking::TopTable>> tops(periods.size());
-  std::vector<std::vector<std::vector<Kept>>> kept(periods.size());
-  std::vector<RunTotals> totals(periods.size());
-  for (std::size_t p = 0; p < periods.size(); ++p) {
-    tops[p].resize(periods[p].tables.size());
-    kept[p].resize(periods[p].tables.size());
-    for (std::size_t t = 0; t < periods[p].tables.size(); ++t) {
-      ranking::TableInit(tops[p][t], periods[p].tables[t].rows, users.now.size());
-    }
+  std::vector<ranking::TopTable> tops(period.tables.size());
+  std::vector<std::vector<Kept>> kept(period.tables.size());
+  for (std::size_t t = 0; t < period.tables.size(); ++t) {
+    ranking::TableInit(tops[t], period.tables[t].rows, users.now.size());
   }
-  std::int64_t not_a_number = -1;
-  ScanStop overflow;
+  RunTotals& totals = walk.ranking.totals;
   std::vector<const history::BaselineEntry*> matched(baselines.size(), nullptr);
   for (std::size_t i = 0; i < users.now.size(); ++i) {
     const history::BaselineEntry& user = users.now[i];
-    for (std::size_t b = 0; b < streams.size(); ++b) {
-      matched[b] = Match(*history_file, streams[b], user.name_hash, pass);
+    for (std::size_t s = 0; s < streams.size(); ++s) {
+      matched[needed[s]] = Match(file, streams[s], user.name_hash, pass);
     }
-    if (!pass.read.ok() || pass.fault != history::Fault::kNone) return pass;
-    const host::UserNumbers now = NumbersOf(user);
+    if (!pass.read.ok() || pass.fault != history::Fault::kNone) return;
     const std::int64_t record = users.record[i];
-    for (std::size_t p = 0; p < periods.size(); ++p) {
-      const host::UserNumbers amounts = Amounts(periods[p], now, matched);
-      // Before any other rule: the first record whose amount is not a number.
-      if (AnyNotANumber(amounts)) {
-        if (not_a_number < 0 || record < not_a_number) not_a_number = record;
-        continue;
-      }
-      int stop = 0;
-      if (overflow.number == 0 && !AddUserToTotals(totals[p], amounts, &stop)) {
-        overflow = ScanStop{stop, StopCause::kTotals, platform::Operation::kNone, record};
-      }
-      if (users.excluded[i] != 0) continue;
-      for (std::size_t t = 0; t < periods[p].tables.size(); ++t) {
-        const double key = host::NumberOf(amounts, host::KeyOf(periods[p].tables[t].mode));
-        ranking::TopTable& top = tops[p][t];
-        if (key > 0.0 && key >= top.floor && top.limit > 0) {
-          ranking::TableKeep(top, ranking::RankEntry{static_cast<std::int32_t>(record), key});
-          kept[p][t].push_back({static_cast<std::int32_t>(record), amounts});
-        }
+    const host::UserNumbers amounts = Amounts(period, NumbersOf(user), matched);
+    // Before any other rule: the first record whose amount is not a number.
+    if (AnyNotANumber(amounts)) {
+      if (walk.not_a_number < 0 || record < walk.not_a_number) walk.not_a_number = record;
+      continue;
+    }
+    int stop = 0;
+    if (walk.overflow.number == 0 && !AddUserToTotals(totals, amounts, &stop)) {
+      walk.overflow = ScanStop{stop, StopCause::kTotals, platform::Operation::kNone, record};
+    }
+    if (users.excluded[i] != 0) continue;
+    for (std::size_t t = 0; t < period.tables.size(); ++t) {
+      const double key = host::NumberOf(amounts, host::KeyOf(period.tables[t].mode));
+      ranking::TopTable& top = tops[t];
+      if (key > 0.0 && key >= top.floor && top.limit > 0) {
+        ranking::TableKeep(top, ranking::RankEntry{static_cast<std::int32_t>(record), key});
+        kept[t].push_back({static_cast<std::int32_t>(record), amounts});
       }
     }
   }
   // The rest of each baseline, for its checksum.
   for (Stream& stream : streams) {
-    while (Peek(*history_file, stream, pass) != nullptr) stream.at = stream.in_chunk;
-    if (!pass.read.ok() || pass.fault != history::Fault::kNone) return pass;
+    while (Peek(file, stream, pass) != nullptr) stream.at = stream.in_chunk;
+    if (!pass.read.ok() || pass.fault != history::Fault::kNone) return;
+  }
+  for (std::size_t t = 0; t < period.tables.size(); ++t) {
+    std::vector<Kept>& by_record = kept[t];
+    std::sort(by_record.begin(), by_record.end(),
+              [](const Kept& a, const Kept& b) { return a.record < b.record; });
+    walk.ranking.rows.push_back(ranking::TableTakeRows(tops[t], ranking::KeyWatch{}));
+    std::vector<host::UserNumbers> numbers;
+    for (const ranking::RankEntry& row : walk.ranking.rows.back()) {
+      auto found = std::lower_bound(
+          by_record.begin(), by_record.end(), row.RecordNumber,
+          [](const Kept& entry, std::int32_t record) { return entry.record < record; });
+      numbers.push_back(found->numbers);
+    }
+    walk.ranking.numbers.push_back(std::move(numbers));
+    Free(by_record);
+  }
+}
+
+void WalkOnThread(platform::File& file, std::span<const history::BaselineInfo> baselines,
+                  const UsersByName& users, PeriodWalk& walk) {
+  platform::BlockEndingSignalsInThisThread();
+  try {
+    Walk(file, baselines, users, walk);
+  } catch (const std::bad_alloc&) {
+    walk.out_of_memory = true;
+  }
+}
+
+}  // namespace
+
+PeriodPass RankPeriods(platform::File* history_file,
+                       std::span<const history::BaselineInfo> baselines, const UsersByName& users,
+                       std::span<const PeriodRequest> periods) {
+  PeriodPass pass;
+  std::vector<PeriodWalk> walks(periods.size());
+  for (std::size_t p = 0; p < periods.size(); ++p) walks[p].request = &periods[p];
+  {
+    JoinedThreads running;
+    running.threads.reserve(walks.size());
+    std::size_t on_threads = 1;
+    for (; on_threads < walks.size(); ++on_threads) {
+      try {
+        running.threads.emplace_back(WalkOnThread, std::ref(*history_file), baselines,
+                                     std::cref(users), std::ref(walks[on_threads]));
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+    // The first here, and those no thread took.
+    for (std::size_t p = 0; p < walks.size(); p = p == 0 ? on_threads : p + 1) {
+      Walk(*history_file, baselines, users, walks[p]);
+    }
+  }
+  // The periods' stops as one walk through them all would find them: a
+  // failed read or a changed baseline, then the first record whose amount
+  // is not a number, then a total that overflows.
+  std::int64_t not_a_number = -1;
+  for (const PeriodWalk& walk : walks) {
+    if (walk.out_of_memory) throw std::bad_alloc();
+    if (!walk.status.read.ok() || walk.status.fault != history::Fault::kNone) {
+      pass.read = walk.status.read;
+      pass.fault = walk.status.fault;
+      return pass;
+    }
+    if (walk.not_a_number >= 0 && (not_a_number < 0 || walk.not_a_number < not_a_number)) {
+      not_a_number = walk.not_a_number;
+    }
   }
   if (not_a_number >= 0) {
     pass.stop =
         ScanStop{kFloatInvalid, StopCause::kKeyCompare, platform::Operation::kNone, not_a_number};
     return pass;
   }
-  if (overflow.number != 0) {
-    pass.stop = overflow;
-    return pass;
-  }
-  pass.periods.resize(periods.size());
-  for (std::size_t p = 0; p < periods.size(); ++p) {
-    PeriodRanking& ranking = pass.periods[p];
-    ranking.totals = totals[p];
-    for (std::size_t t = 0; t < periods[p].tables.size(); ++t) {
-      std::vector<Kept>& by_record = kept[p][t];
-      std::sort(by_record.begin(), by_record.end(),
-                [](const Kept& a, const Kept& b) { return a.record < b.record; });
-      ranking.rows.push_back(ranking::TableTakeRows(tops[p][t], ranking::KeyWatch{}));
-      std::vector<host::UserNumbers> numbers;
-      for (const ranking::RankEntry& row : ranking.rows.back()) {
-        auto found = std::lower_bound(
-            by_record.begin(), by_record.end(), row.RecordNumber,
-            [](const Kept& entry, std::int32_t record) { return entry.record < record; });
-        numbers.push_back(found->numbers);
-      }
-      ranking.numbers.push_back(std::move(numbers));
-      Free(by_record);
+  for (const PeriodWalk& walk : walks) {
+    if (walk.overflow.number != 0 &&
+        (pass.stop.number == 0 || walk.overflow.record < pass.stop.record)) {
+      pass.stop = walk.overflow;
     }
   }
+  if (pass.stop.number != 0) return pass;
+  for (PeriodWalk& walk : walks) pass.periods.push_back(std::move(walk.ranking));
   return pass;
 }
 
