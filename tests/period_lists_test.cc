@@ -381,6 +381,22 @@ TEST_F(PeriodListsTest, AnOrdinaryUserKeepsAHistoryToo) {
   ASSERT_EQ(::stat(history.c_str(), &facts), 0);
   EXPECT_EQ(facts.st_uid, 65534u);
   EXPECT_EQ(ReadFile(history).size(), 32u + 2 * 40u + 2 * 32u);
+  // Where the user may not make the lock beside it, the run stops before it
+  // reads anything, and --check says so without making a file.
+  const std::string closed = dir / "closed";
+  ASSERT_EQ(::mkdir(closed.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(closed.c_str(), 0755), 0);
+  const std::string locked_out = closed + "/H.HST";
+  for (bool check : {true, false}) {
+    std::vector<std::string> arguments = {"--history", locked_out, "1",
+                                          "5",         "U:week",   board + "/W.TXT"};
+    if (check) arguments.insert(arguments.begin(), "--check");
+    Outcome outcome = RunProcess(AsNobody(Run(arguments)));
+    EXPECT_EQ(outcome.exit_code, 5) << outcome.output << outcome.console;
+    EXPECT_NE(outcome.output.find("Runtime error 005 at 0008:0001."), std::string::npos)
+        << outcome.output;
+    EXPECT_FALSE(FileExists(locked_out + ".lock"));
+  }
 }
 
 }  // namespace

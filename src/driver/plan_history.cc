@@ -12,6 +12,7 @@
 #include "driver/scan_stop.h"
 #include "driver/shown_text.h"
 #include "period/period_start.h"
+#include "platform/path_facts.h"
 #include "scan/period_pass.h"
 
 namespace driver {
@@ -86,6 +87,17 @@ void PlanHistory(RunPlan& plan, const CommandLine& line, PlanReader reader, RunL
   // Named as every other file: a DOS name, in any case.
   history.mapped = host::MapHostName(line.drives, history.name);
   history.read = history.mapped.status;
+  if (history.read.ok() && reader == PlanReader::kCheck) {
+    // --check takes no lock and makes no file; where the lock file is still
+    // to be made, the run makes it as it makes a new bulletin.
+    const std::string lock = history.mapped.path + ".lock";
+    if (platform::LookAtPath(lock).kind == platform::PathKind::kMissing) {
+      const platform::FileId host_files[] = {plan.location.config_id, plan.location.user_file_id};
+      platform::Status made = bulletin::DecideBulletinTarget(lock, host_files).status;
+      if (!made.ok())
+        history.read = platform::Failure(made.error_number, platform::Operation::kOpen);
+    }
+  }
   if (history.read.ok() && reader == PlanReader::kRun) {
     history.read = platform::LockBeside(history.mapped.path, history.lock);
     if (history.read.ok()) {
