@@ -53,15 +53,6 @@ Status BeginReplacement(const BulletinTarget& target, ReplacementFile& out) {
   return Status{};
 }
 
-Status AppendToReplacement(ReplacementFile& out, std::span<const std::string_view> pieces) {
-  if (out.write != BulletinWrite::kCreate && out.write != BulletinWrite::kReplace) {
-    return Failure(kAccessDenied, Operation::kWrite);
-  }
-  if (Status written = WritePieces(out.file, pieces); !written.ok()) return written;
-  out.appended += static_cast<std::int64_t>(PiecesSize(pieces));
-  return Status{};
-}
-
 Status CommitReplacement(ReplacementFile& out, std::span<const std::string_view> pieces) {
   if (Status written = WritePieces(out.file, pieces); !written.ok()) {
     return written;
