@@ -6,6 +6,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bulletin/bulletin_layout.h"
 #include "bulletin/bulletin_template.h"
@@ -46,11 +47,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::tm time{};
   time.tm_year = 8099;
-  bulletin::BulletinFacts facts{
-      host::RankMode::kUploads, 65535, {most, most, most, most}, 2147483647, time};
-  for (host::RankMode mode : {host::RankMode::kUploads, host::RankMode::kDownloads,
-                              host::RankMode::kCalls, host::RankMode::kMessages}) {
-    facts.mode = mode;
+  bulletin::BulletinFacts facts{host::RankMode::kUploads,
+                                65535,
+                                {most, most, most, most},
+                                2147483647,
+                                time,
+                                std::nullopt,
+                                {},
+                                time,
+                                time};
+  // Every mode, of all time and of each period, with each way a period
+  // list may cover it.
+  std::vector<host::ListMode> modes;
+  for (host::RankMode rank : host::kEveryRankMode) {
+    modes.push_back({rank, std::nullopt});
+    for (host::PeriodKind kind : host::kEveryPeriodKind) {
+      for (bool last : {false, true}) modes.push_back({rank, host::ListPeriod{kind, last}});
+    }
+  }
+  const period::Coverage coverages[] = {period::Coverage::kUnderWay, period::Coverage::kComplete,
+                                        period::Coverage::kNotCompleteYet,
+                                        period::Coverage::kNoRunAtStart};
+  for (std::size_t m = 0; m < modes.size(); ++m) {
+    const host::ListMode& mode = modes[m];
+    facts.mode = mode.rank;
+    facts.period = mode.period;
+    facts.span.coverage = coverages[m % 4];
     const bulletin::BulletinTemplate& layout = parsed.layout;
     std::string header = bulletin::HeaderLines(layout, facts);
     std::string footer = bulletin::FooterLines(layout, facts);
@@ -61,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check((row == nullptr) == !CheckModeServed(layout, mode).ok());
     if (row == nullptr) continue;
     std::string text;
-    bulletin::AppendRowLines(text, *row, facts, 65535, record.bytes);
+    bulletin::AppendRowLines(text, *row, facts, 65535, record.bytes,
+                             host::RecordNumbers(record.bytes));
     Check(text.size() <= bulletin::kMostRowBytes);
     Check(Lines(text) == row->lines.size());
   }

@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bulletin::BulletinTemplate& layout = bulletin::BuiltInTemplate();
     std::string row;
     bulletin::AppendRowLines(row, *bulletin::SectionFor(layout, bulletin::SectionKind::kRow, mode),
-                             bulletin::BulletinFacts{mode, 10, {}, 0, {}}, row_number,
-                             record.bytes);
+                             bulletin::BulletinFacts{mode, 10, {}, 0, {}, std::nullopt, {}, {}, {}},
+                             row_number, record.bytes, host::RecordNumbers(record.bytes));
     const std::string start = "@X03  |@X07 ";
     const std::string end = " @X01|\r\n";
     Check(row.compare(0, start.size(), start) == 0);

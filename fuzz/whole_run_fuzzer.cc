@@ -165,8 +165,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string bulletin = Read(board_dir + "/" + written_name);
   host::RankMode rank_mode = host::ParseMode(mode);
   std::uint16_t table = driver::ParseTableSize(table_size);
-  std::string header = bulletin::HeaderLines(bulletin::BuiltInTemplate(),
-                                             bulletin::BulletinFacts{rank_mode, table, {}, 0, {}});
+  std::string header = bulletin::HeaderLines(
+      bulletin::BuiltInTemplate(),
+      bulletin::BulletinFacts{rank_mode, table, {}, 0, {}, std::nullopt, {}, {}, {}});
   Check(bulletin.compare(0, header.size(), header) == 0);
   const std::string tail = "\x01\r\n";
   Check(bulletin.size() >= tail.size() &&
