@@ -229,6 +229,8 @@ TEST_F(PeriodListsTest, AWrongPeriodOrAMissingHistoryIsAWrongCommandLine) {
         << outcome.console;
     EXPECT_EQ(ReadFile(options.back()), before);
     EXPECT_FALSE(FileExists(dir / "B.TXT"));
+    // Nothing is made beside it either.
+    EXPECT_FALSE(FileExists(options.back() + ".lock"));
   }
   Outcome wrong_start = RunProcess(Run({"--week-start", "friday", "1", "10", "U", dir / "B.TXT"}));
   EXPECT_EQ(wrong_start.exit_code, 64);

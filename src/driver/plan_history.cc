@@ -1,6 +1,5 @@
 #include "driver/plan_history.h"
 
-#include <new>
 #include <span>
 #include <string>
 #include <utility>
@@ -87,6 +86,20 @@ void PlanHistory(RunPlan& plan, const CommandLine& line, PlanReader reader, RunL
   // Named as every other file: a DOS name, in any case.
   history.mapped = host::MapHostName(line.drives, history.name);
   history.read = history.mapped.status;
+  // The program's own file: never one the run reads, nor the log, which
+  // then gets no line either. Told before anything is made beside it.
+  if (history.read.ok()) {
+    platform::File seen;
+    if (platform::OpenForReading(history.mapped.path, seen).ok()) {
+      platform::FileIdentity(seen, &history.id);
+    }
+  }
+  std::string clash = OwnFileClash(plan.named, "history", history.name, history.id);
+  if (!clash.empty()) {
+    if (log.given && log.id.known && log.id == history.id) log.clash = clash;
+    StopWithLine(plan, PlanStop::Kind::kWrongArgument, clash);
+    return;
+  }
   if (history.read.ok() && reader == PlanReader::kCheck) {
     // --check takes no lock and makes no file; where the lock file is still
     // to be made, the run makes it as it makes a new bulletin.
@@ -94,8 +107,9 @@ void PlanHistory(RunPlan& plan, const CommandLine& line, PlanReader reader, RunL
     if (platform::LookAtPath(lock).kind == platform::PathKind::kMissing) {
       const platform::FileId host_files[] = {plan.location.config_id, plan.location.user_file_id};
       platform::Status made = bulletin::DecideBulletinTarget(lock, host_files).status;
-      if (!made.ok())
+      if (!made.ok()) {
         history.read = platform::Failure(made.error_number, platform::Operation::kOpen);
+      }
     }
   }
   if (history.read.ok() && reader == PlanReader::kRun) {
@@ -107,6 +121,8 @@ void PlanHistory(RunPlan& plan, const CommandLine& line, PlanReader reader, RunL
       }
     }
   }
+  // Opened again once it is this run's turn: another run may have replaced
+  // it meanwhile.
   if (history.read.ok()) {
     platform::Status opened = platform::OpenForReading(history.mapped.path, history.file);
     if (opened.ok()) {
@@ -120,14 +136,6 @@ void PlanHistory(RunPlan& plan, const CommandLine& line, PlanReader reader, RunL
   }
   StopAt(plan, history.read, Subsystem::kHistory);
   if (!history.read.ok()) return;
-  // The program's own file: never one the run reads, nor the log, which
-  // then gets no line either. Known before a byte of it is read.
-  std::string clash = OwnFileClash(plan.named, "history", history.name, history.id);
-  if (!clash.empty()) {
-    if (log.given && log.id.known && log.id == history.id) log.clash = clash;
-    StopWithLine(plan, PlanStop::Kind::kWrongArgument, clash);
-    return;
-  }
   CheckLog(plan, log);
   if (history.found) {
     history.read = history::ReadHistoryHeader(history.file, &history.header, &history.fault);
