@@ -97,8 +97,14 @@ TEST_F(PeriodListsTest, AWeekUnderWayAndTheLastCompleteOne) {
             "3|Dee|5|0|5|0|1|0\n"
             "215|0|3|0\n");
   // The next week's first run: last week is complete, this one begins.
+  const std::string first_week = ReadFile(History());
   WriteBoard({User("Ann", 400, 3), User("Bob", 80), User("Cy", 10), User("Dee", 5, 1)});
   RunAt(kMon14Dec0430, lists);
+  // The week's first baseline (3 users, after a header of 32 bytes and one
+  // directory entry of 40) is now the previous one, its bytes as they were,
+  // after the new one (4 users) and a directory of two.
+  ASSERT_EQ(first_week.size(), 32u + 40u + 3 * 32u);
+  EXPECT_EQ(ReadFile(History()).substr(32 + 2 * 40 + 4 * 32), first_week.substr(32 + 40));
   const std::string last_week =
       "last week|2026-12-07 04:30|2026-12-14 04:30|07 Dec 04:30 to 14 Dec 04:30\n"
       "1|Ann|300|0|300|0|3|0\n"

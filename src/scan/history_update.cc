@@ -70,13 +70,13 @@ platform::Status Copy(platform::ReplacementFile& out, platform::File& old_file,
                       const history::BaselineInfo& info, history::Fault* fault) {
   history::BaselineReader reader = history::StartBaseline(info);
   std::vector<history::BaselineEntry> entries(kChunkEntries);
-  std::string bytes;
   for (;;) {
     std::size_t got = 0;
     platform::Status status = history::ReadBaselineChunk(old_file, reader, entries, &got, fault);
     if (!status.ok() || *fault != history::Fault::kNone || got == 0) return status;
-    bytes.clear();
-    history::EncodeEntries(std::span(entries).first(got), &bytes);
+    // The entries' bytes as read, checked as they were decoded.
+    const std::string_view bytes(reinterpret_cast<const char*>(reader.bytes.data()),
+                                 got * history::kEntrySize);
     if (platform::Status written = Append(out, bytes); !written.ok()) return written;
   }
 }
