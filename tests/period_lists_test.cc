@@ -177,6 +177,23 @@ TEST_F(PeriodListsTest, EachPeriodKindRollsOverAtItsOwnStart) {
             "1|Ann|30|0|30|0|0|0\n30|0|0|0\n");
 }
 
+// Local days, not 86,400 seconds: the day summer time ends in Berlin has 25
+// hours, and runs 24 hours apart on it are of one day.
+TEST_F(PeriodListsTest, ADayOfTwentyFiveHoursIsOneDay) {
+  if (!FileExists("/usr/share/zoneinfo/Europe/Berlin")) GTEST_SKIP() << "no zone Europe/Berlin";
+  WriteBoard({User("Ann", 100)});
+  const std::int64_t sun25Oct0030 = 1792881000;                     // Sun 25 Oct 2026 00:30 CEST
+  for (std::int64_t time : {sun25Oct0030, sun25Oct0030 + 86400}) {  // 23:30 CET that day
+    Invocation run = At(time, {"5", "U:day", "D.TXT"});
+    run.environment["TZ"] = "Europe/Berlin";
+    ASSERT_EQ(RunProcess(run).exit_code, 0);
+    WriteBoard({User("Ann", 160)});
+  }
+  EXPECT_EQ(Shown("D.TXT"),
+            "today|2026-10-25 00:30||since Sun 25 Oct 2026 00:30\n"
+            "1|Ann|60|0|60|0|0|0\n60|0|0|0\n");
+}
+
 TEST_F(PeriodListsTest, AWeekMayBeginOnSunday) {
   WriteBoard({User("Ann", 100)});
   for (const char* start : {"monday", "sunday"}) {
