@@ -97,9 +97,21 @@ void SortBuckets(const CapturedUsers& users, const std::vector<std::uint32_t>& s
     for (std::size_t k = from; k < from + size; ++k) {
       bucket.push_back({sorted.now[k], sorted.record[k], sorted.excluded[k]});
     }
-    std::stable_sort(bucket.begin(), bucket.end(), [](const Placed& x, const Placed& y) {
-      return x.now.name_hash < y.now.name_hash;
-    });
+    // A few users each, as a rule: by insertion, which keeps ties in record
+    // order. Names made to share their hashes' top bits fill one bucket.
+    if (size > 64) {
+      std::stable_sort(bucket.begin(), bucket.end(), [](const Placed& x, const Placed& y) {
+        return x.now.name_hash < y.now.name_hash;
+      });
+    }
+    for (std::size_t k = 1; k < size; ++k) {
+      const Placed user = bucket[k];
+      std::size_t at = k;
+      for (; at > 0 && bucket[at - 1].now.name_hash > user.now.name_hash; --at) {
+        bucket[at] = bucket[at - 1];
+      }
+      bucket[at] = user;
+    }
     for (std::size_t k = 0; k < size; ++k) {
       sorted.now[from + k] = bucket[k].now;
       sorted.record[from + k] = bucket[k].record;

@@ -208,8 +208,11 @@ TEST(PeriodPass, ALargeBoardIsSortedAsOneSortWould) {
   std::uint64_t state = 12345;
   for (std::uint32_t r = 0; r < 300000; ++r) {
     state = state * 6364136223846793005u + 1442695040888963407u;
-    // Every fourth user shares a name with an earlier one.
-    const std::uint64_t hash = r % 4 == 3 ? captured.name_hash[r / 2] : state;
+    // Every fourth user shares a name with an earlier one; some hundreds
+    // share their hashes' top bits, a bucket far fuller than most.
+    const std::uint64_t hash = r % 4 == 3      ? captured.name_hash[r / 2]
+                               : r % 1000 == 5 ? (0xABCDull << 48) | (state >> 16)
+                                               : state;
     captured.name_hash.push_back(hash);
     captured.upload_bytes.push_back(r);
     captured.download_bytes.push_back(2.0 * r);
