@@ -44,10 +44,12 @@ struct alignas(64) BlockSlot {
   std::vector<std::uint32_t> excluded_at;
   std::vector<int> excluded_name;
   std::size_t excluded_records = 0;
-  // When the users are captured: each record's name hash and whether it is
-  // excluded.
+  // When the users are captured and the block lies past the records counted
+  // at the start: each record's name hash and whether it is excluded, for
+  // the summing step to add. The others' go in place at once.
   std::vector<std::uint64_t> name_hash;
   std::vector<std::uint8_t> excluded;
+  bool captured_in_place = false;
 
   host::BlockNumbers Numbers() {
     return {upload_bytes.data(), download_bytes.data(), messages.data(), calls.data()};
@@ -68,6 +70,9 @@ struct Scan {
   const host::ExcludedUsers* excluded = nullptr;
   bool count_matches = false;
   bool capture = false;
+  // Sized for the records counted at the start: a block of those is put
+  // in place by the thread that reads it.
+  CapturedUsers* captured = nullptr;
   host::UserFile* file = nullptr;
   std::span<const TableRequest> tables;
   std::int64_t block_records = 0;
@@ -157,6 +162,38 @@ const double* KeysOf(host::RankMode mode, BlockSlot& slot, Scanner& self) {
   return self.counts.data();
 }
 
+// The users of the read block (in `self.bytes`, their numbers decoded into
+// the slot): in place when the capture has room for them, else into the
+// slot, for the summing step.
+void CaptureRecords(Scan& scan, Scanner& self, BlockSlot& slot, std::int64_t first,
+                    std::size_t skips) {
+  const std::size_t count = slot.read.records;
+  CapturedUsers& captured = *scan.captured;
+  const auto at = static_cast<std::size_t>(first);
+  slot.captured_in_place = at + count <= captured.name_hash.size();
+  std::uint64_t* hashes =
+      slot.captured_in_place ? captured.name_hash.data() + at : slot.name_hash.data();
+  std::uint8_t* excluded =
+      slot.captured_in_place ? captured.excluded.data() + at : slot.excluded.data();
+  const unsigned char* bytes = self.bytes.get();
+  for (std::size_t i = 0; i < count; ++i) {
+    hashes[i] = host::UserNameHash(
+        host::UserRecordBytes(bytes + i * host::kUserRecordSize, host::kUserRecordSize));
+    excluded[i] = 0;
+  }
+  for (std::size_t i = 0; i < skips; ++i) excluded[self.excluded_at[i]] = 1;
+  if (!slot.captured_in_place) return;
+  const auto end = static_cast<std::ptrdiff_t>(count);
+  std::copy(slot.upload_bytes.begin(), slot.upload_bytes.begin() + end,
+            captured.upload_bytes.begin() + static_cast<std::ptrdiff_t>(at));
+  std::copy(slot.download_bytes.begin(), slot.download_bytes.begin() + end,
+            captured.download_bytes.begin() + static_cast<std::ptrdiff_t>(at));
+  std::copy(slot.calls.begin(), slot.calls.begin() + end,
+            captured.calls.begin() + static_cast<std::ptrdiff_t>(at));
+  std::copy(slot.messages.begin(), slot.messages.begin() + end,
+            captured.messages.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
 // The read block (in `self.bytes`) into its slot: its numbers, and its keys
 // into the thread's tables, but for the excluded users'.
 void TakeBlock(Scan& scan, Scanner& self, BlockSlot& slot, std::int64_t first,
@@ -180,14 +217,7 @@ void TakeBlock(Scan& scan, Scanner& self, BlockSlot& slot, std::int64_t first,
     }
     slot.excluded_records = skips;
   }
-  if (scan.capture) {
-    for (std::size_t i = 0; i < read.records; ++i) {
-      slot.name_hash[i] = host::UserNameHash(
-          host::UserRecordBytes(bytes + i * host::kUserRecordSize, host::kUserRecordSize));
-      slot.excluded[i] = 0;
-    }
-    for (std::size_t i = 0; i < skips; ++i) slot.excluded[self.excluded_at[i]] = 1;
-  }
+  if (scan.capture) CaptureRecords(scan, self, slot, first, skips);
   for (std::size_t t = 0; t < scan.tables.size(); ++t) {
     slot.keys[t] = ranking::KeySummary{};
     ranking::TableInsertBlock(self.tables[t], slot.keys[t], static_cast<std::int32_t>(first),
@@ -359,19 +389,24 @@ void CountMatches(const BlockSlot& slot, std::size_t summed, std::vector<std::in
 }
 
 template <typename T>
-void Append(std::vector<T>& to, const std::vector<T>& from, std::size_t count) {
-  to.insert(to.end(), from.begin(), from.begin() + static_cast<std::ptrdiff_t>(count));
+void PutAt(std::vector<T>& to, const std::vector<T>& from, std::size_t at, std::size_t count) {
+  if (to.size() < at + count) to.resize(at + count);
+  std::copy(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(count),
+            to.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
-// The slot's users, after those of the blocks before it.
+// The slot's users in their place, unless they are there already: records
+// added since the start.
 void CaptureBlock(const BlockSlot& slot, CapturedUsers& captured) {
+  if (slot.captured_in_place) return;
   const std::size_t count = slot.read.records;
-  Append(captured.name_hash, slot.name_hash, count);
-  Append(captured.upload_bytes, slot.upload_bytes, count);
-  Append(captured.download_bytes, slot.download_bytes, count);
-  Append(captured.calls, slot.calls, count);
-  Append(captured.messages, slot.messages, count);
-  Append(captured.excluded, slot.excluded, count);
+  const auto at = static_cast<std::size_t>(slot.first);
+  PutAt(captured.name_hash, slot.name_hash, at, count);
+  PutAt(captured.upload_bytes, slot.upload_bytes, at, count);
+  PutAt(captured.download_bytes, slot.download_bytes, at, count);
+  PutAt(captured.calls, slot.calls, at, count);
+  PutAt(captured.messages, slot.messages, at, count);
+  PutAt(captured.excluded, slot.excluded, at, count);
 }
 
 // Sums the slot's records in order and watches its keys; the first stop
@@ -496,14 +531,15 @@ ScanResult ReadPass(host::UserFile& users, const host::ExcludedUsers& excluded,
   CapturedUsers* captured = nullptr;
   if (extras.capture) {
     captured = &result.captured;
+    scan.captured = captured;
     try {
       const auto records = static_cast<std::size_t>(scan.threaded_records);
-      captured->name_hash.reserve(records);
-      captured->upload_bytes.reserve(records);
-      captured->download_bytes.reserve(records);
-      captured->calls.reserve(records);
-      captured->messages.reserve(records);
-      captured->excluded.reserve(records);
+      captured->name_hash.resize(records);
+      captured->upload_bytes.resize(records);
+      captured->download_bytes.resize(records);
+      captured->calls.resize(records);
+      captured->messages.resize(records);
+      captured->excluded.resize(records);
     } catch (const std::bad_alloc&) {
       result.stop = ScanStop{kOutOfMemory, StopCause::kMemory};
       return result;
@@ -541,6 +577,16 @@ ScanResult ReadPass(host::UserFile& users, const host::ExcludedUsers& excluded,
     }
   }
   if (result.stop.number != 0) return result;
+  if (captured != nullptr) {
+    // Every record read through, no more: the capture was sized at the start.
+    const auto records = static_cast<std::size_t>(result.records);
+    captured->name_hash.resize(records);
+    captured->upload_bytes.resize(records);
+    captured->download_bytes.resize(records);
+    captured->calls.resize(records);
+    captured->messages.resize(records);
+    captured->excluded.resize(records);
+  }
 
   // Each thread's memory goes as soon as it is merged: the rows' read-back
   // comes next.
