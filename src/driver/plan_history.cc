@@ -18,20 +18,12 @@ namespace driver {
 
 namespace {
 
-const history::BaselineInfo* Baseline(const history::HistoryHeader& header, host::PeriodKind kind,
-                                      bool previous) {
-  for (const history::BaselineInfo& info : header.baselines) {
-    if (info.kind == kind && info.previous == previous) return &info;
-  }
-  return nullptr;
-}
-
 period::KeptBaselines KeptIn(const history::HistoryHeader& header, host::PeriodKind kind) {
   period::KeptBaselines kept;
-  if (const history::BaselineInfo* current = Baseline(header, kind, false)) {
+  if (const history::BaselineInfo* current = history::FindBaseline(header, kind, false)) {
     kept.current = current->taken_at;
   }
-  if (const history::BaselineInfo* previous = Baseline(header, kind, true)) {
+  if (const history::BaselineInfo* previous = history::FindBaseline(header, kind, true)) {
     kept.previous = previous->taken_at;
   }
   return kept;
@@ -186,8 +178,10 @@ void PlanPeriods(RunPlan& plan, PlanReader reader) {
       continue;
     }
     const PeriodKindStep& kind = *KindStep(history, list_period.kind);
-    const history::BaselineInfo* current = Baseline(history.header, list_period.kind, false);
-    const history::BaselineInfo* previous = Baseline(history.header, list_period.kind, true);
+    const history::BaselineInfo* current =
+        history::FindBaseline(history.header, list_period.kind, false);
+    const history::BaselineInfo* previous =
+        history::FindBaseline(history.header, list_period.kind, true);
     scan::PeriodRequest request;
     if (coverage == period::Coverage::kUnderWay) {
       request.from = kind.takes ? now : EndAt(current, baselines);

@@ -123,6 +123,14 @@ void AddBytes(Checksum& checksum, std::string_view bytes) {
   checksum.value = value;
 }
 
+const BaselineInfo* FindBaseline(const HistoryHeader& header, host::PeriodKind kind,
+                                 bool previous) {
+  for (const BaselineInfo& info : header.baselines) {
+    if (info.kind == kind && info.previous == previous) return &info;
+  }
+  return nullptr;
+}
+
 platform::Status ReadHistoryHeader(platform::File& file, HistoryHeader* header, Fault* fault) {
   header->baselines.clear();
   *fault = Fault::kNone;

@@ -51,6 +51,10 @@ struct HistoryHeader {
   std::vector<BaselineInfo> baselines;
 };
 
+// The baseline of `kind` in the directory, the current one or the previous
+// one; none when the history has none.
+const BaselineInfo* FindBaseline(const HistoryHeader& header, host::PeriodKind kind, bool previous);
+
 // What makes a file that is there no history this program can use. Such a
 // file is never overwritten.
 enum class Fault : std::uint8_t {

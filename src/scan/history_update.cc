@@ -27,14 +27,6 @@ const TakenBaseline* Taken(std::span<const TakenBaseline> taken, host::PeriodKin
   return nullptr;
 }
 
-const history::BaselineInfo* Find(const history::HistoryHeader& header, host::PeriodKind kind,
-                                  bool previous) {
-  for (const history::BaselineInfo& info : header.baselines) {
-    if (info.kind == kind && info.previous == previous) return &info;
-  }
-  return nullptr;
-}
-
 std::span<const history::BaselineEntry> NowEntries(const UsersByName& users, std::size_t first) {
   const std::size_t end = std::min(users.now.size(), first + kChunkEntries);
   return std::span(users.now).subspan(first, end - first);
@@ -90,8 +82,8 @@ platform::Status ReplaceHistory(const platform::BulletinTarget& target, platform
   *fault = history::Fault::kNone;
   std::vector<NewBaseline> baselines;
   for (host::PeriodKind kind : host::kEveryPeriodKind) {
-    const history::BaselineInfo* current = Find(old_header, kind, false);
-    const history::BaselineInfo* previous = Find(old_header, kind, true);
+    const history::BaselineInfo* current = history::FindBaseline(old_header, kind, false);
+    const history::BaselineInfo* previous = history::FindBaseline(old_header, kind, true);
     if (const TakenBaseline* now = Taken(taken, kind)) {
       history::BaselineInfo info;
       info.kind = kind;
