@@ -21,7 +21,7 @@ inline constexpr const char* kUsage[] = {
     "  MODE      U/u uploaded bytes, C/c calls, M/m messages, else downloaded bytes;",
     "            then :day :week :month :year for what each did in the one under way,",
     "            :lastday :lastweek :lastmonth :lastyear in the last complete one",
-    "  OUTFILE   the bulletin to write; an earlier one is replaced once the new is whole",
+    "  OUTFILE   the bulletin; an earlier one is replaced once the new one is whole",
     "            (one read of users.dat writes one bulletin for each triple; each",
     "            a file of its own, neither the template nor an exclude file)",
     "  SYSTEM    (environment) the host's system directory, as the host names it",
@@ -55,10 +55,10 @@ inline constexpr const char* kUsage[] = {
     "           10 U:week TOPULWK.TXT 10 C:lastmonth WINNERS.TXT",
     "",
     "Exit: 0 written; 1 no users.dat; 64 wrong arguments; 65 a history that is none",
-    "(or changed: left as it is); 203 out of memory;",
-    "205/207 a total overflows or is invalid; 255 Ctrl-C; any other: the error number",
-    "of the failed I/O (2 file not found, 3 path not found, 5 access denied, 100 short",
-    "file, 101 disk full ...), also shown as \"Runtime error NNN at SSSS:OOOO.\"",
+    "(or changed: left as it is); 203 out of memory; 205/207 a total overflows or is",
+    "invalid; 255 Ctrl-C; any other: the error number of the failed I/O (2 file not",
+    "found, 3 path not found, 5 access denied, 100 short file, 101 disk full ...),",
+    "also shown as \"Runtime error NNN at SSSS:OOOO.\"",
 };
 
 }  // namespace driver
