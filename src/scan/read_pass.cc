@@ -388,6 +388,16 @@ void CountMatches(const BlockSlot& slot, std::size_t summed, std::vector<std::in
   }
 }
 
+// Room for `records` users in the capture, or exactly that many.
+void SizeCapture(CapturedUsers& captured, std::size_t records) {
+  captured.name_hash.resize(records);
+  captured.upload_bytes.resize(records);
+  captured.download_bytes.resize(records);
+  captured.calls.resize(records);
+  captured.messages.resize(records);
+  captured.excluded.resize(records);
+}
+
 template <typename T>
 void PutAt(std::vector<T>& to, const std::vector<T>& from, std::size_t at, std::size_t count) {
   if (to.size() < at + count) to.resize(at + count);
@@ -533,13 +543,7 @@ ScanResult ReadPass(host::UserFile& users, const host::ExcludedUsers& excluded,
     captured = &result.captured;
     scan.captured = captured;
     try {
-      const auto records = static_cast<std::size_t>(scan.threaded_records);
-      captured->name_hash.resize(records);
-      captured->upload_bytes.resize(records);
-      captured->download_bytes.resize(records);
-      captured->calls.resize(records);
-      captured->messages.resize(records);
-      captured->excluded.resize(records);
+      SizeCapture(*captured, static_cast<std::size_t>(scan.threaded_records));
     } catch (const std::bad_alloc&) {
       result.stop = ScanStop{kOutOfMemory, StopCause::kMemory};
       return result;
@@ -579,13 +583,7 @@ ScanResult ReadPass(host::UserFile& users, const host::ExcludedUsers& excluded,
   if (result.stop.number != 0) return result;
   if (captured != nullptr) {
     // Every record read through, no more: the capture was sized at the start.
-    const auto records = static_cast<std::size_t>(result.records);
-    captured->name_hash.resize(records);
-    captured->upload_bytes.resize(records);
-    captured->download_bytes.resize(records);
-    captured->calls.resize(records);
-    captured->messages.resize(records);
-    captured->excluded.resize(records);
+    SizeCapture(*captured, static_cast<std::size_t>(result.records));
   }
 
   // Each thread's memory goes as soon as it is merged: the rows' read-back
