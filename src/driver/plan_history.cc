@@ -158,8 +158,7 @@ scan::PeriodEnd EndAt(const history::BaselineInfo* info,
 
 }  // namespace
 
-void PlanPeriods(RunPlan& plan, PlanReader reader) {
-  (void)reader;
+void PlanPeriods(RunPlan& plan) {
   HistoryStep& history = plan.history;
   if (!history.wanted || !plan.scanned || plan.scanned->stop.number != 0) return;
   history.by_name = scan::SortUsersByName(plan.scanned->captured);

@@ -17,7 +17,7 @@ void PlanHistory(RunPlan& plan, const CommandLine& line, PlanReader reader, RunL
 
 // After the read pass: each period list's rows, numbers and totals, from
 // the users as the pass found them and the history's baselines.
-void PlanPeriods(RunPlan& plan, PlanReader reader);
+void PlanPeriods(RunPlan& plan);
 
 // After the bulletins' targets: where a history that changes goes.
 void PlanHistoryTarget(RunPlan& plan, PlanReader reader);

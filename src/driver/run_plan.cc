@@ -245,7 +245,7 @@ RunPlan MakeRunPlan(const CommandLine& line, host::UserFileLocation location, Pl
   PlanUserFile(plan);
   if (plan.users_open) PlanReadPass(plan, reader, plan.history.wanted);
   if (plan.stop && run) return plan;
-  PlanPeriods(plan, reader);
+  PlanPeriods(plan);
   if (plan.stop && run) return plan;
   PlanTargets(plan, line, reader, log);
   if (plan.stop && run) return plan;

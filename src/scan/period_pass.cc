@@ -196,6 +196,13 @@ UsersByName SortUsersByName(CapturedUsers& users) {
 
 namespace {
 
+// How the reading of a walk's baselines went.
+struct ReadState {
+  platform::Status read;
+  history::Fault fault = history::Fault::kNone;
+  bool failed() const { return !read.ok() || fault != history::Fault::kNone; }
+};
+
 // One baseline on its way through the walk. A thread of its own reads it
 // a chunk ahead of the walk, into one of two chunks while the walk takes
 // the other, and checks its checksum at its end; without a thread the walk
@@ -263,7 +270,7 @@ struct Streams {
 };
 
 // The next entry of the stream, read in when needed; none at its end.
-const history::BaselineEntry* Peek(platform::File& file, Stream& stream, PeriodPass& pass) {
+const history::BaselineEntry* Peek(platform::File& file, Stream& stream, ReadState& state) {
   if (stream.at == stream.in_chunk && !stream.done) {
     stream.at = 0;
     if (stream.reading.joinable()) {
@@ -276,12 +283,12 @@ const history::BaselineEntry* Peek(platform::File& file, Stream& stream, PeriodP
       stream.changed.wait(lock, [&] { return stream.full[stream.chunk]; });
       stream.holding = true;
       stream.in_chunk = stream.got[stream.chunk];
-      pass.read = stream.read;
-      pass.fault = stream.fault;
+      state.read = stream.read;
+      state.fault = stream.fault;
     } else {
-      pass.read = history::ReadBaselineChunk(file, stream.reader, stream.chunks[0],
-                                             &stream.in_chunk, &pass.fault);
-      if (!pass.read.ok() || pass.fault != history::Fault::kNone) stream.in_chunk = 0;
+      state.read = history::ReadBaselineChunk(file, stream.reader, stream.chunks[0],
+                                              &stream.in_chunk, &state.fault);
+      if (state.failed()) stream.in_chunk = 0;
     }
     if (stream.in_chunk == 0) stream.done = true;
   }
@@ -291,9 +298,9 @@ const history::BaselineEntry* Peek(platform::File& file, Stream& stream, PeriodP
 // The entry of user `hash` in the stream, the next of its name: entries
 // of smaller hashes are of users gone since.
 const history::BaselineEntry* Match(platform::File& file, Stream& stream, std::uint64_t hash,
-                                    PeriodPass& pass) {
+                                    ReadState& state) {
   for (;;) {
-    const history::BaselineEntry* entry = Peek(file, stream, pass);
+    const history::BaselineEntry* entry = Peek(file, stream, state);
     if (entry == nullptr || entry->name_hash > hash) return nullptr;
     ++stream.at;
     if (entry->name_hash == hash) return entry;
@@ -337,14 +344,14 @@ struct PeriodWalk {
   PeriodRanking ranking;
   std::int64_t not_a_number = -1;  // the first record whose amount is not a number
   ScanStop overflow;
-  PeriodPass status;  // its reading: read, fault
+  ReadState status;  // the reading of its baselines
   bool out_of_memory = false;
 };
 
 void Walk(platform::File& file, std::span<const history::BaselineInfo> baselines,
           const UsersByName& users, PeriodWalk& walk) {
   const PeriodRequest& period = *walk.request;
-  PeriodPass& pass = walk.status;
+  ReadState& state = walk.status;
   // Its baselines, by their index among `baselines`.
   std::vector<std::size_t> needed;
   for (const PeriodEnd* end : {&period.from, period.to ? &*period.to : nullptr}) {
@@ -373,9 +380,9 @@ void Walk(platform::File& file, std::span<const history::BaselineInfo> baselines
   for (std::size_t i = 0; i < users.now.size(); ++i) {
     const history::BaselineEntry& user = users.now[i];
     for (std::size_t s = 0; s < streams.size(); ++s) {
-      matched[needed[s]] = Match(file, streams[s], user.name_hash, pass);
+      matched[needed[s]] = Match(file, streams[s], user.name_hash, state);
     }
-    if (!pass.read.ok() || pass.fault != history::Fault::kNone) return;
+    if (state.failed()) return;
     const std::int64_t record = users.record[i];
     const host::UserNumbers amounts = Amounts(period, NumbersOf(user), matched);
     // Before any other rule: the first record whose amount is not a number.
@@ -399,8 +406,8 @@ void Walk(platform::File& file, std::span<const history::BaselineInfo> baselines
   }
   // The rest of each baseline, for its checksum.
   for (Stream& stream : streams) {
-    while (Peek(file, stream, pass) != nullptr) stream.at = stream.in_chunk;
-    if (!pass.read.ok() || pass.fault != history::Fault::kNone) return;
+    while (Peek(file, stream, state) != nullptr) stream.at = stream.in_chunk;
+    if (state.failed()) return;
   }
   for (std::size_t t = 0; t < period.tables.size(); ++t) {
     std::vector<Kept>& by_record = kept[t];
@@ -460,7 +467,7 @@ PeriodPass RankPeriods(platform::File* history_file,
   std::int64_t not_a_number = -1;
   for (const PeriodWalk& walk : walks) {
     if (walk.out_of_memory) throw std::bad_alloc();
-    if (!walk.status.read.ok() || walk.status.fault != history::Fault::kNone) {
+    if (walk.status.failed()) {
       pass.read = walk.status.read;
       pass.fault = walk.status.fault;
       return pass;
