@@ -1,6 +1,8 @@
 #include "bulletin/bulletin_template.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <optional>
 
 #include "bulletin/date_format.h"
@@ -110,19 +112,30 @@ const char* SectionWord(SectionKind kind) {
   return "%%footer";
 }
 
+// Where `c` is next in `text` from `from` on, or the text's end. memchr:
+// a template is read at each run, most of it art without a brace or an
+// end of line.
+std::size_t NextOf(std::string_view text, char c, std::size_t from) {
+  if (from >= text.size()) return text.size();
+  const void* found = std::memchr(text.data() + from, c, text.size() - from);
+  return found == nullptr ? text.size()
+                          : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+}
+
 // The template's lines, ended by CR LF, LF or CR; a last line without an
 // end counts.
 std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
   std::size_t start = 0;
+  std::size_t cr = NextOf(text, '\r', 0);
+  std::size_t lf = NextOf(text, '\n', 0);
   while (start < text.size()) {
-    std::size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
+    std::size_t end = std::min(cr, lf);
     lines.push_back(text.substr(start, end - start));
-    start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    if (end == text.size()) break;
+    start = end + (end == cr && lf == end + 1 ? 2 : 1);
+    if (cr < start) cr = NextOf(text, '\r', start);
+    if (lf < start) lf = NextOf(text, '\n', start);
   }
   return lines;
 }
@@ -154,6 +167,10 @@ struct Reader {
   BulletinTemplate layout;
   TemplateError error;
   int line_number = 0;
+  // Per section kind: the modes of each period slot that a section claims
+  // already, and whether one serves every mode.
+  std::array<std::array<unsigned, kPeriodSlots>, 3> claimed{};
+  std::array<bool, 3> every{};
 
   bool Fail(std::size_t at, std::string what) {
     error = {line_number, static_cast<int>(at) + 1, std::move(what)};
@@ -312,25 +329,31 @@ void AddText(TemplateLine& out, std::string& text) {
 
 bool ReadLine(Reader& reader, std::string_view line, SectionKind kind, TemplateLine& out) {
   std::string text;
-  for (std::size_t at = 0; at < line.size(); ++at) {
+  std::size_t at = 0;
+  std::size_t open = NextOf(line, '{', 0);
+  std::size_t close_brace = NextOf(line, '}', 0);
+  while (at < line.size()) {
+    // Art up to the next brace goes in at once: most of a line is art.
+    if (open < at) open = NextOf(line, '{', at);
+    if (close_brace < at) close_brace = NextOf(line, '}', at);
+    std::size_t brace = std::min(open, close_brace);
+    text.append(line, at, brace - at);
+    at = brace;
+    if (at == line.size()) break;
     char c = line[at];
     bool doubled = at + 1 < line.size() && line[at + 1] == c;
-    if ((c == '{' || c == '}') && doubled) {
+    if (doubled) {
       text += c;
-      ++at;
-    } else if (c == '{') {
-      std::size_t close = line.find('}', at);
-      if (close == std::string_view::npos) {
-        return reader.Fail(at, "a '{' without its '}' (write {{ for a '{')");
-      }
-      AddText(out, text);
-      if (!ReadField(reader, line, at, close, kind, out)) return false;
-      at = close;
-    } else if (c == '}') {
-      return reader.Fail(at, "a '}' that closes no '{' (write }} for a '}')");
-    } else {
-      text += c;
+      at += 2;
+      continue;
     }
+    if (c == '}') return reader.Fail(at, "a '}' that closes no '{' (write }} for a '}')");
+    if (close_brace == line.size()) {
+      return reader.Fail(at, "a '{' without its '}' (write {{ for a '{')");
+    }
+    AddText(out, text);
+    if (!ReadField(reader, line, at, close_brace, kind, out)) return false;
+    at = close_brace + 1;
   }
   AddText(out, text);
   return true;
@@ -354,14 +377,11 @@ std::string ModeWord(host::RankMode mode, const std::optional<host::ListPeriod>&
   return word;
 }
 
-bool AddSection(Reader& reader, TemplateSection section) {
-  reader.line_number = section.line_number;
+// The error of a section that claims a mode an earlier one has: the first
+// such mode of the first such section.
+bool FailSecondSection(Reader& reader, const TemplateSection& section) {
   for (const TemplateSection& earlier : reader.layout.sections) {
     if (earlier.kind != section.kind) continue;
-    if (Unlettered(earlier) && Unlettered(section)) {
-      return reader.Fail(
-          0, std::string("a second ") + SectionWord(section.kind) + " section for every mode");
-    }
     for (std::size_t slot = 0; slot < kPeriodSlots; ++slot) {
       unsigned both = earlier.modes[slot] & section.modes[slot];
       for (host::RankMode mode : host::kEveryRankMode) {
@@ -371,6 +391,27 @@ bool AddSection(Reader& reader, TemplateSection section) {
         }
       }
     }
+  }
+  return false;
+}
+
+bool AddSection(Reader& reader, TemplateSection section) {
+  reader.line_number = section.line_number;
+  const auto kind = static_cast<std::size_t>(section.kind);
+  if (Unlettered(section)) {
+    if (reader.every[kind]) {
+      return reader.Fail(
+          0, std::string("a second ") + SectionWord(section.kind) + " section for every mode");
+    }
+    reader.every[kind] = true;
+  }
+  for (std::size_t slot = 0; slot < kPeriodSlots; ++slot) {
+    if ((reader.claimed[kind][slot] & section.modes[slot]) != 0) {
+      return FailSecondSection(reader, section);
+    }
+  }
+  for (std::size_t slot = 0; slot < kPeriodSlots; ++slot) {
+    reader.claimed[kind][slot] |= section.modes[slot];
   }
   reader.layout.sections.push_back(std::move(section));
   return true;

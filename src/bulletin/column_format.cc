@@ -1,7 +1,9 @@
 #include "bulletin/column_format.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace bulletin {
 
@@ -12,19 +14,37 @@ namespace {
 constexpr std::size_t kMostPlainLength = 12;
 constexpr const char kStepLetters[] = "KMGTPEZY";
 
+// 2^63 and 2^52 as doubles.
+constexpr double kFirstBeyondInt64 = 9223372036854775808.0;
+constexpr double kFirstWithoutFraction = 4503599627370496.0;
+
 // The decimal digits of a finite, non-negative whole value.
 std::string Digits(double whole) {
+  // Below 2^63 the value is exactly a 64-bit integer: its digits come
+  // without the cost of the C library's printf, which a small board's run
+  // would pay for each amount.
+  if (whole < kFirstBeyondInt64) return std::to_string(static_cast<std::uint64_t>(whole));
   // The largest double has 309 digits.
   char digits[320];
   std::snprintf(digits, sizeof digits, "%.0f", whole);
   return digits;
 }
 
+// A finite, non-negative value rounded half away from zero, as std::round
+// does: the program needs nothing else of the maths library, which then
+// need not be loaded at each start.
+double RoundHalfAway(double value) {
+  if (!(value < kFirstWithoutFraction)) return value;  // whole already
+  double whole = static_cast<double>(static_cast<std::int64_t>(value));
+  // Exact: the fraction's bits are the value's own.
+  return value - whole >= 0.5 ? whole + 1 : whole;
+}
+
 // The digits of |value| rounded half away from zero, or INF or NAN.
 std::string WholeDigits(double value) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return "INF";
-  return Digits(std::round(std::fabs(value)));
+  return Digits(RoundHalfAway(std::fabs(value)));
 }
 
 std::string GroupInThrees(const std::string& digits) {

@@ -110,6 +110,28 @@ TEST(GroupedNumber, IsNeverScaledNorPadded) {
   EXPECT_EQ(GroupedNumber(std::nan("")), "NAN");
 }
 
+TEST(GroupedNumber, RoundsAndSpellsEveryWholeValue) {
+  const struct {
+    double value;
+    const char* expected;
+  } cases[] = {
+      // The edges of a double's fraction: the largest value below a half,
+      // the last with a half, the first without a fraction.
+      {0.49999999999999994, "0"},
+      {-0.49999999999999994, "-0"},
+      {0.5, "1"},
+      {4503599627370495.5, "4,503,599,627,370,496"},
+      {4503599627370497.0, "4,503,599,627,370,497"},
+      // Whole values about 2^63 and 2^64, below them and from them on.
+      {9223372036854774784.0, "9,223,372,036,854,774,784"},
+      {9223372036854775808.0, "9,223,372,036,854,775,808"},
+      {-9223372036854775808.0, "-9,223,372,036,854,775,808"},
+      {18446744073709551616.0, "18,446,744,073,709,551,616"},
+      {1e20, "100,000,000,000,000,000,000"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(GroupedNumber(c.value), c.expected) << c.value;
+}
+
 TEST(FormatBytes, TableAndTotalWidthsAreOneWider) {
   const double inf = std::numeric_limits<double>::infinity();
   for (double value : {0.0, -0.0, 7.0, 65535.0, 123456789.0, 999999999999.0, -99999999999.0, -1e11,
