@@ -443,8 +443,11 @@ std::string_view BuiltInTemplateText() { return std::string_view(kBuiltIn, sizeo
 
 const BulletinTemplate& BuiltInTemplate() {
   // Read once, on first use; the text is known to be right (a test reads it).
-  static const BulletinTemplate layout = ParseTemplate(BuiltInTemplateText()).layout;
-  return layout;
+  // Never freed: the process ends soon after, and taking its hundreds of
+  // lines apart at the exit is a cost a small board's run would feel.
+  static const BulletinTemplate* layout =
+      new BulletinTemplate(ParseTemplate(BuiltInTemplateText()).layout);
+  return *layout;
 }
 
 }  // namespace bulletin

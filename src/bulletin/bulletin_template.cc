@@ -171,6 +171,7 @@ struct Reader {
   // already, and whether one serves every mode.
   std::array<std::array<unsigned, kPeriodSlots>, 3> claimed{};
   std::array<bool, 3> every{};
+  std::string text;  // a line's art, as it is read
 
   bool Fail(std::size_t at, std::string what) {
     error = {line_number, static_cast<int>(at) + 1, std::move(what)};
@@ -318,17 +319,25 @@ bool ReadField(Reader& reader, std::string_view line, std::size_t open, std::siz
   return true;
 }
 
-// The text read so far, as one piece.
+// The text read so far, as one piece of just its size; `text` keeps its
+// room for the next.
 void AddText(TemplateLine& out, std::string& text) {
   if (text.empty()) return;
   TemplatePiece piece;
-  piece.text = std::move(text);
+  piece.text = text;
   out.pieces.push_back(std::move(piece));
   text.clear();
 }
 
 bool ReadLine(Reader& reader, std::string_view line, SectionKind kind, TemplateLine& out) {
-  std::string text;
+  std::string& text = reader.text;
+  text.clear();
+  // A field and the art after it for each brace: the pieces' room at once.
+  std::size_t braces = 0;
+  for (std::size_t at = NextOf(line, '{', 0); at < line.size(); at = NextOf(line, '{', at + 1)) {
+    ++braces;
+  }
+  out.pieces.reserve(2 * braces + 1);
   std::size_t at = 0;
   std::size_t open = NextOf(line, '{', 0);
   std::size_t close_brace = NextOf(line, '}', 0);
