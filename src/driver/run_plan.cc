@@ -146,14 +146,17 @@ void PlanUserFile(RunPlan& plan) {
   KeepStreamsOffHostFiles(host_files);
 }
 
-// The threads for this file, from the processors, its size and the
-// environment. A size that cannot be had leaves the read pass to report it.
+// The threads for this file, from the processors and how busy they are,
+// its size and the environment. A size that cannot be had leaves the read
+// pass to report it.
 scan::ScanPlan ScanPlanFor(host::UserFile& users, std::span<const scan::TableRequest> tables) {
   std::int64_t file_size = 0;
   if (!platform::FileSize(users.file, &file_size).ok()) file_size = 0;
-  return scan::PlanScan(platform::EnvironmentValue(scan::kThreadsVariable),
-                        platform::EnvironmentValue(scan::kBlockRecordsVariable),
-                        platform::AvailableProcessors(), file_size, tables);
+  std::string threads = platform::EnvironmentValue(scan::kThreadsVariable);
+  platform::ProcessorLoad load;
+  if (scan::PlanAsksLoad(threads, file_size)) load = platform::CurrentProcessorLoad();
+  return scan::PlanScan(threads, platform::EnvironmentValue(scan::kBlockRecordsVariable),
+                        platform::AvailableProcessors(), file_size, tables, load);
 }
 
 // One read pass ranks every list; --check also counts what each excluded

@@ -47,6 +47,17 @@ inline Status SystemFailure(int os_error, Operation operation) {
 // where the system has one); at least 1.
 int AvailableProcessors();
 
+// What the system says of its processors' load at this moment.
+struct ProcessorLoad {
+  int online = 0;     // the processors it runs; 0: not told
+  int runnable = -1;  // threads running or ready to run, the caller's
+                      // included; -1: not told (Windows, or no /proc)
+};
+
+// Linux: the running threads of /proc/loadavg, as the kernel counts them
+// now (not the load average, which lags a minute behind).
+ProcessorLoad CurrentProcessorLoad();
+
 // The stack size of threads started from now on (std::thread's as well),
 // where the system lets a process choose it.
 Status SetThreadStackSize(std::size_t bytes);

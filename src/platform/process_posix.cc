@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/process.h"
 #include "platform/temporary_file.h"
@@ -175,6 +177,35 @@ int AvailableProcessors() {
 #endif
   long online = ::sysconf(_SC_NPROCESSORS_ONLN);
   return online > 0 ? static_cast<int>(online) : 1;
+}
+
+ProcessorLoad CurrentProcessorLoad() {
+  ProcessorLoad load;
+  long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+  load.online = online > 0 ? static_cast<int>(online) : 0;
+#ifdef __linux__
+  // "0.52 0.58 0.59 3/467 12345": the fourth field's first number.
+  int fd = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return load;
+  char text[128];
+  ssize_t got = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  if (got <= 0) return load;
+  text[got] = '\0';
+  const char* at = text;
+  for (int field = 0; field < 3 && at != nullptr; ++field) {
+    at = std::strchr(at, ' ');
+    if (at != nullptr) ++at;
+  }
+  if (at == nullptr) return load;
+  long runnable = 0;
+  const char* digit = at;
+  for (; *digit >= '0' && *digit <= '9' && runnable < (1L << 20); ++digit) {
+    runnable = runnable * 10 + (*digit - '0');
+  }
+  if (digit != at && *digit == '/') load.runnable = static_cast<int>(runnable);
+#endif
+  return load;
 }
 
 Status SetThreadStackSize(std::size_t bytes) {

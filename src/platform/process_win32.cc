@@ -66,6 +66,13 @@ int AvailableProcessors() {
   return count > 0 ? static_cast<int>(count) : 1;
 }
 
+// Windows keeps no count of the threads ready to run that is cheap to ask.
+ProcessorLoad CurrentProcessorLoad() {
+  ProcessorLoad load;
+  load.online = AvailableProcessors();
+  return load;
+}
+
 // A thread's stack is only reserved address space until used, and a 64-bit
 // process has plenty of that.
 Status SetThreadStackSize(std::size_t) { return Status{}; }

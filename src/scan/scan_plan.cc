@@ -18,10 +18,36 @@ std::int64_t PositiveNumber(std::string_view text, std::int64_t most) {
   return value ? std::min(*value, most) : 0;
 }
 
+// The processors we may run on that other threads leave free: the threads
+// ready to run but the caller's, shared out over every online processor,
+// taken from ours.
+int FreeProcessors(int processors, const platform::ProcessorLoad& load) {
+  std::int64_t others = load.runnable - 1;
+  std::int64_t busy = (others * processors + load.online / 2) / load.online;
+  return static_cast<int>(std::max<std::int64_t>(processors - busy, 0));
+}
+
+// The default thread count. A thread that shares its processor with a busy
+// one holds up the summing in record order, so while a quarter or more of
+// the processors are free, one thread for each of those; with fewer, the
+// machine is full, and a thread on every processor gets the fairest share
+// of it (measured, see docs/performance.md).
+std::int64_t DefaultThreads(int processors, const platform::ProcessorLoad& load) {
+  if (load.runnable < 1 || load.online < 1) {
+    return std::min(processors, kUntoldLoadMostThreads);
+  }
+  int free = FreeProcessors(processors, load);
+  return 4 * free >= processors ? free : processors;
+}
+
 }  // namespace
 
-std::size_t ScanThreadBytes(std::size_t block_records, std::span<const TableRequest> tables,
-                            std::size_t slots) {
+std::size_t SlotsPerThread(std::size_t block_records) {
+  return std::clamp(kRingRecordsPerThread / std::max<std::size_t>(block_records, 1),
+                    kFewestSlotsPerThread, kMostSlotsPerThread);
+}
+
+std::size_t ScanThreadBytes(std::size_t block_records, std::span<const TableRequest> tables) {
   // The block's bytes, the excluded records' indexes and one table's keys.
   std::size_t own =
       block_records * (host::kUserRecordSize + sizeof(std::uint32_t) + sizeof(double));
@@ -30,11 +56,17 @@ std::size_t ScanThreadBytes(std::size_t block_records, std::span<const TableRequ
   for (const TableRequest& table : tables) {
     own += ranking::TableRoom(table.rows) * sizeof(ranking::RankEntry);
   }
-  return own + slots * slot;
+  return own + SlotsPerThread(block_records) * slot;
+}
+
+bool PlanAsksLoad(std::string_view threads_text, std::int64_t file_size) {
+  std::int64_t records = file_size / static_cast<std::int64_t>(host::kUserRecordSize);
+  return PositiveNumber(threads_text, 1 << 10) == 0 && records / kRecordsPerThread > 1;
 }
 
 ScanPlan PlanScan(std::string_view threads_text, std::string_view block_text, int processors,
-                  std::int64_t file_size, std::span<const TableRequest> tables) {
+                  std::int64_t file_size, std::span<const TableRequest> tables,
+                  const platform::ProcessorLoad& load) {
   ScanPlan plan;
   std::int64_t block = PositiveNumber(block_text, kMostBlockRecords);
   plan.block_records = block > 0 ? static_cast<std::size_t>(block) : kDefaultBlockRecords;
@@ -44,7 +76,8 @@ ScanPlan PlanScan(std::string_view threads_text, std::string_view block_text, in
                         static_cast<std::int64_t>(plan.block_records);
   std::int64_t threads = PositiveNumber(threads_text, 1 << 10);
   if (threads == 0) {
-    threads = std::min<std::int64_t>(kDefaultMostThreads, records / kRecordsPerThread);
+    threads = std::min<std::int64_t>(DefaultThreads(std::max(processors, 1), load),
+                                     records / kRecordsPerThread);
   }
   std::int64_t fitting =
       static_cast<std::int64_t>(kScanMemory / ScanThreadBytes(plan.block_records, tables));

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "host/rank_mode.h"
+#include "platform/process.h"
 
 namespace scan {
 
@@ -39,38 +40,49 @@ inline constexpr std::int64_t kDefaultBlocksPerThread = 256;
 // Larger blocks only while the threads' buffers stay within this: a list
 // of many rows keeps the memory for its tables.
 inline constexpr std::size_t kLargeBlocksMemory = 8u << 20;
-// Past this the threads wait on the memory's bandwidth (measured, see
-// docs/performance.md).
-inline constexpr int kDefaultMostThreads = 8;
+// Where the system does not say how busy its processors are (Windows),
+// the default takes at most this many: past it, the threads of a busy
+// machine were slower (measured, see docs/performance.md).
+inline constexpr int kUntoldLoadMostThreads = 8;
 // A thread starts only for this many records of its own: a thread start
 // costs about what reading 200 records does.
 inline constexpr std::int64_t kRecordsPerThread = 4096;
 
 // The most records a block may hold.
 inline constexpr std::size_t kMostBlockRecords = 8192;
-// Slots of the ring of blocks per thread: a thread that is slow with one
-// block, or a summing step slow to wake, holds the others up only later.
-inline constexpr std::size_t kSlotsPerThread = 16;
+// The ring of blocks holds about this many records per thread, in 16 to
+// 64 slots: a thread that is slow with one block, or a summing step slow
+// to wake, holds the others up only later. Fewer (16 slots of 128 records)
+// measured up to twice as slow on a busy machine.
+inline constexpr std::size_t kRingRecordsPerThread = 8192;
+inline constexpr std::size_t kFewestSlotsPerThread = 16;
+inline constexpr std::size_t kMostSlotsPerThread = 64;
 // What the threads may take together for their blocks, slots and tables,
-// so that the peak stays well under 40 MiB with the table's read-back on
-// top.
-inline constexpr std::size_t kScanMemory = 24u << 20;
+// so that a million users' bulletin of every user stays under 20 MiB.
+inline constexpr std::size_t kScanMemory = 20u << 20;
 
 // The stack of each thread of the scan and of the rows' read-back.
 inline constexpr std::size_t kThreadStackBytes = 512u << 10;
 
-// The memory of one thread's blocks, slots and tables; `slots` slots of
-// the ring come with it.
-std::size_t ScanThreadBytes(std::size_t block_records, std::span<const TableRequest> tables,
-                            std::size_t slots = kSlotsPerThread);
+// The slots of the ring that each thread brings, for blocks of this size.
+std::size_t SlotsPerThread(std::size_t block_records);
+
+// The memory of one thread's blocks, slots and tables.
+std::size_t ScanThreadBytes(std::size_t block_records, std::span<const TableRequest> tables);
+
+// Whether the plan for this file asks how busy the processors are: only
+// an unpinned one for a board that several threads would read.
+bool PlanAsksLoad(std::string_view threads_text, std::int64_t file_size);
 
 // `threads_text` and `block_text` are the variables' values, empty when
 // they are not set; values that are not positive numbers are ignored. The
 // threads are never more than the processors, nor the blocks, nor what
-// kScanMemory holds. Unpinned, the plan follows the file's size and the
-// processors alone, chosen once before the file is read.
+// kScanMemory holds. Unpinned, the plan follows the file's size, the
+// processors and what `load` says other threads keep busy of them, chosen
+// once before the file is read.
 ScanPlan PlanScan(std::string_view threads_text, std::string_view block_text, int processors,
-                  std::int64_t file_size, std::span<const TableRequest> tables);
+                  std::int64_t file_size, std::span<const TableRequest> tables,
+                  const platform::ProcessorLoad& load = {});
 
 }  // namespace scan
 

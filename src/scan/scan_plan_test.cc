@@ -21,7 +21,7 @@ TEST(ScanPlan, ThreadsFollowTheProcessorsTheBoardAndTheVariable) {
   };
   const Case cases[] = {
       // A large board's blocks grow, each thread keeping 256 of them.
-      {"", "", 15, kMillionUsers, kDefaultMostThreads, 488},
+      {"", "", 15, kMillionUsers, kUntoldLoadMostThreads, 488},
       {"", "", 4, kMillionUsers, 4, 512},
       {"", "", 1, kMillionUsers, 1, 512},
       // A small board is read by one thread.
@@ -35,10 +35,10 @@ TEST(ScanPlan, ThreadsFollowTheProcessorsTheBoardAndTheVariable) {
       {"4", "3", 15, 10 * 1000, 4, 3},
       {"8", "5", 15, 10 * 1000, 2, 5},
       // Values that are not positive numbers are ignored.
-      {"0", "0", 15, kMillionUsers, kDefaultMostThreads, 488},
-      {"two", "-4", 15, kMillionUsers, kDefaultMostThreads, 488},
-      {" 2", "1e3", 15, kMillionUsers, kDefaultMostThreads, 488},
-      {"+2", "3 ", 15, kMillionUsers, kDefaultMostThreads, 488},
+      {"0", "0", 15, kMillionUsers, kUntoldLoadMostThreads, 488},
+      {"two", "-4", 15, kMillionUsers, kUntoldLoadMostThreads, 488},
+      {" 2", "1e3", 15, kMillionUsers, kUntoldLoadMostThreads, 488},
+      {"+2", "3 ", 15, kMillionUsers, kUntoldLoadMostThreads, 488},
       // Numbers past the most are the most.
       {"99999999999", "", 15, kMillionUsers, 15, 260},
       {"1", "99999999999", 15, kMillionUsers, 1, kMostBlockRecords},
@@ -49,6 +49,66 @@ TEST(ScanPlan, ThreadsFollowTheProcessorsTheBoardAndTheVariable) {
         << "'" << c.threads << "' '" << c.block << "' " << c.processors << " " << c.file_size;
     EXPECT_EQ(plan.block_records, c.expected_block) << "'" << c.block << "'";
   }
+}
+
+// How busy the processors are decides the default: a thread for each free
+// one while a quarter of them are free, else one on every processor.
+TEST(ScanPlan, DefaultThreadsFollowHowBusyTheProcessorsAre) {
+  struct Case {
+    const char* threads;
+    int processors;
+    int online;
+    int runnable;  // this process's thread included
+    std::int64_t file_size;
+    int expected_threads;
+    std::size_t expected_block;
+  };
+  const Case cases[] = {
+      // A quiet machine: every processor, smaller blocks for more threads.
+      {"", 15, 15, 1, kMillionUsers, 15, 260},
+      // Busy threads besides this one take their processors.
+      {"", 15, 15, 5, kMillionUsers, 11, 355},
+      {"", 15, 15, 9, kMillionUsers, 7, 512},
+      {"", 15, 15, 12, kMillionUsers, 4, 512},
+      // Fewer than a quarter free: the machine is full.
+      {"", 15, 15, 13, kMillionUsers, 15, 260},
+      {"", 15, 15, 16, kMillionUsers, 15, 260},
+      {"", 15, 15, 400, kMillionUsers, 15, 260},
+      // Four of fifteen processors (taskset): the busy ones are shared out
+      // over all fifteen.
+      {"", 4, 15, 1, kMillionUsers, 4, 512},
+      {"", 4, 15, 4, kMillionUsers, 3, 512},
+      {"", 4, 15, 9, kMillionUsers, 2, 512},
+      {"", 4, 15, 16, kMillionUsers, 4, 512},
+      // Untold (Windows): the processors, at most eight.
+      {"", 15, 15, -1, kMillionUsers, kUntoldLoadMostThreads, 488},
+      {"", 15, 0, 3, kMillionUsers, kUntoldLoadMostThreads, 488},
+      {"", 4, 15, -1, kMillionUsers, 4, 512},
+      // The board's size still bounds them, and the variable overrides all.
+      {"", 15, 15, 1, 3 * kRecordsPerThread * 1000, 3, kDefaultBlockRecords},
+      {"12", 15, 15, 40, kMillionUsers, 12, 325},
+      {"2", 15, 15, 1, kMillionUsers, 2, 512},
+  };
+  for (const Case& c : cases) {
+    platform::ProcessorLoad load{c.online, c.runnable};
+    ScanPlan plan = PlanScan(c.threads, "", c.processors, c.file_size, kTopTen, load);
+    EXPECT_EQ(plan.threads, c.expected_threads)
+        << "'" << c.threads << "' " << c.processors << " of " << c.online << ", " << c.runnable
+        << " runnable";
+    EXPECT_EQ(plan.block_records, c.expected_block) << c.processors << " " << c.runnable;
+  }
+}
+
+// The load is asked only where it can change the plan.
+TEST(ScanPlan, AsksTheLoadOnlyForSeveralUnpinnedThreads) {
+  const std::int64_t record = 1000;
+  EXPECT_TRUE(PlanAsksLoad("", kMillionUsers));
+  EXPECT_TRUE(PlanAsksLoad("0", kMillionUsers));  // ignored, as in PlanScan
+  EXPECT_TRUE(PlanAsksLoad("", 2 * kRecordsPerThread * record));
+  EXPECT_FALSE(PlanAsksLoad("", (2 * kRecordsPerThread - 1) * record));
+  EXPECT_FALSE(PlanAsksLoad("", 10 * record));
+  EXPECT_FALSE(PlanAsksLoad("4", kMillionUsers));
+  EXPECT_FALSE(PlanAsksLoad("1", kMillionUsers));
 }
 
 // A list of many rows keeps its memory for its tables: its blocks stay
@@ -67,7 +127,7 @@ TEST(ScanPlan, LargeDefaultBlocksOnlyForSmallTables) {
   };
   for (const Case& c : cases) {
     ScanPlan plan = PlanScan("", "", 15, kMillionUsers, c.tables);
-    EXPECT_EQ(plan.threads, kDefaultMostThreads) << c.tables.back().rows;
+    EXPECT_EQ(plan.threads, kUntoldLoadMostThreads) << c.tables.back().rows;
     EXPECT_EQ(plan.block_records, c.expected_block) << c.tables.back().rows;
   }
 }
