@@ -95,15 +95,23 @@ def protocol(build, board, thread_counts, count, rounds, prefix):
     pinned = [name for name, _, _, kind in configs if kind == 'pinned']
     plain = [name for name, _, _, kind in configs if kind == 'plain']
     ratios = []
+    # A round's default is near the best when within 1.15 times the round's
+    # best pinned pair, or within that pair's own spread across the rounds
+    # (no slower than its slowest round) where that spread is wider.
+    near = 0
     for r in range(rounds):
         best = min(pinned, key=lambda name: times[name][r])
         ratio = times['default'][r] / times[best][r]
         ratios.append(ratio)
-        print('round %d: default %.1f ms, best pinned %s %.1f ms: %.2f times' %
-              (r + 1, 1000 * times['default'][r], best, 1000 * times[best][r], ratio))
+        within_spread = times['default'][r] <= max(times[best])
+        near += ratio <= 1.15 or within_spread
+        print('round %d: default %.1f ms, best pinned %s %.1f ms (%.1f to %.1f over the rounds): '
+              '%.2f times' % (r + 1, 1000 * times['default'][r], best, 1000 * times[best][r],
+                              1000 * min(times[best]), 1000 * max(times[best]), ratio))
     best_plain = min(plain, key=lambda name: statistics.median(times[name]))
     print('default against the best pinned of its round: median %.2f, %d of %d rounds within '
-          '1.15' % (statistics.median(ratios), sum(1 for x in ratios if x <= 1.15), rounds))
+          '1.15, %d of %d within 1.15 or the best pair\'s spread' %
+          (statistics.median(ratios), sum(1 for x in ratios if x <= 1.15), rounds, near, rounds))
     print('default against the plain reader at its best (%s): %.2f times (medians)' %
           (best_plain, statistics.median(times['default']) / statistics.median(times[best_plain])))
 
