@@ -450,4 +450,8 @@ const BulletinTemplate& BuiltInTemplate() {
   return *layout;
 }
 
+BulletinTemplate BuiltInTemplateFor(std::span<const host::ListMode> modes) {
+  return ParseTemplateFor(BuiltInTemplateText(), modes).layout;
+}
+
 }  // namespace bulletin

@@ -439,9 +439,19 @@ bool CheckSizes(Reader& reader) {
   return true;
 }
 
-}  // namespace
+// Whether SectionFor could choose `section` for one of `modes`.
+bool MayServe(const TemplateSection& section, std::span<const host::ListMode> modes) {
+  if (Unlettered(section)) return true;
+  for (const host::ListMode& mode : modes) {
+    const unsigned bit = ModeBit(mode.rank);
+    if ((section.modes[0] & bit) != 0) return true;
+    if (mode.period && (section.modes[PeriodSlot(mode.period)] & bit) != 0) return true;
+  }
+  return false;
+}
 
-ParsedTemplate ParseTemplate(std::string_view bytes) {
+// `only`: the modes whose sections' lines are read; nullptr: every one.
+ParsedTemplate Parse(std::string_view bytes, const std::span<const host::ListMode>* only) {
   Reader reader;
   bool utf8 = bytes.starts_with(kUtf8ByteOrderMark);
   if (utf8) bytes.remove_prefix(kUtf8ByteOrderMark.size());
@@ -455,6 +465,7 @@ ParsedTemplate ParseTemplate(std::string_view bytes) {
   std::vector<std::string_view> lines = SplitLines(bytes);
   reader.layout.line_count = static_cast<int>(lines.size());
   std::optional<TemplateSection> current;
+  bool reading = true;  // the current section's lines
   for (std::size_t i = 0; i < lines.size(); ++i) {
     reader.line_number = static_cast<int>(i) + 1;
     std::string converted;
@@ -473,9 +484,11 @@ ParsedTemplate ParseTemplate(std::string_view bytes) {
     if (next) {
       if (current && !AddSection(reader, std::move(*current))) return {{}, reader.error};
       current = std::move(next);
+      reading = only == nullptr || MayServe(*current, *only);
       continue;
     }
     if (!current) continue;  // before the first section: a comment
+    if (!reading) continue;
     TemplateLine read;
     if (!ReadLine(reader, line, current->kind, read)) return {{}, reader.error};
     current->lines.push_back(std::move(read));
@@ -485,6 +498,14 @@ ParsedTemplate ParseTemplate(std::string_view bytes) {
   }
   if (!CheckSizes(reader)) return {{}, reader.error};
   return {std::move(reader.layout), {}};
+}
+
+}  // namespace
+
+ParsedTemplate ParseTemplate(std::string_view bytes) { return Parse(bytes, nullptr); }
+
+ParsedTemplate ParseTemplateFor(std::string_view bytes, std::span<const host::ListMode> modes) {
+  return Parse(bytes, &modes);
 }
 
 std::size_t PeriodSlot(const std::optional<host::ListPeriod>& period) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -108,6 +109,12 @@ inline constexpr std::size_t kMostHeaderFooterBytes = 256 * 1024;
 // first byte past them.
 ParsedTemplate ParseTemplate(std::string_view bytes);
 
+// The same for a text known to be right, but only the lines of sections
+// that could serve one of `modes` are read: the others keep their words and
+// no lines, and what is wrong in their lines goes unseen. For the built-in
+// template, most of whose sections a run never shows.
+ParsedTemplate ParseTemplateFor(std::string_view bytes, std::span<const host::ListMode> modes);
+
 // The format of a date field written without one: {date} 2026-12-25,
 // {time} 06:05, {since} and {until} Mon 21 Dec 2026 04:30.
 std::string_view DefaultDateFormat(Field field);
@@ -136,6 +143,10 @@ std::string PlainBuiltInTemplateText();
 
 // The built-in template, read once.
 const BulletinTemplate& BuiltInTemplate();
+
+// The built-in template with the lines of the sections that lists of
+// `modes` could take.
+BulletinTemplate BuiltInTemplateFor(std::span<const host::ListMode> modes);
 
 }  // namespace bulletin
 

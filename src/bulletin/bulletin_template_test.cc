@@ -75,6 +75,61 @@ TEST(BulletinTemplate, BuiltInOneReadsWithoutFaultAndServesEveryMode) {
   }
 }
 
+// A section's lines as one text: each piece's text, field, width.
+std::string SectionText(const TemplateSection* section) {
+  if (section == nullptr) return "none";
+  std::string text = std::to_string(section->line_number) + ":";
+  for (const TemplateLine& line : section->lines) {
+    for (const TemplatePiece& piece : line.pieces) {
+      text += piece.is_field ? "{" + std::to_string(static_cast<int>(piece.field)) + ":" +
+                                   std::to_string(piece.width) + ":" + piece.text + "}"
+                             : piece.text;
+    }
+    text += "|";
+  }
+  return text;
+}
+
+std::size_t LinesRead(const BulletinTemplate& layout) {
+  std::size_t lines = 0;
+  for (const TemplateSection& section : layout.sections) lines += section.lines.size();
+  return lines;
+}
+
+// Read for some lists' modes, the built-in template gives each of those
+// lists the very sections it gives them read whole, and reads less.
+TEST(BulletinTemplate, BuiltInOneReadForSomeModesServesThemAsWhole) {
+  const BulletinTemplate& whole = BuiltInTemplate();
+  std::vector<host::ListMode> every;
+  for (RankMode mode : kEveryMode) {
+    every.push_back(AllTime(mode));
+    for (host::PeriodKind kind : host::kEveryPeriodKind) {
+      for (bool last : {false, true}) every.push_back({mode, host::ListPeriod{kind, last}});
+    }
+  }
+  std::vector<std::vector<host::ListMode>> mode_sets;
+  for (const host::ListMode& mode : every) mode_sets.push_back({mode});
+  mode_sets.push_back({AllTime(RankMode::kUploads),
+                       {RankMode::kCalls, host::ListPeriod{host::PeriodKind::kWeek, true}}});
+  mode_sets.push_back(every);
+  for (const std::vector<host::ListMode>& modes : mode_sets) {
+    BulletinTemplate some = BuiltInTemplateFor(modes);
+    EXPECT_EQ(some.sections.size(), whole.sections.size());
+    EXPECT_EQ(some.line_count, whole.line_count);
+    for (const host::ListMode& mode : modes) {
+      for (SectionKind kind : {SectionKind::kHeader, SectionKind::kRow, SectionKind::kFooter}) {
+        EXPECT_EQ(SectionText(SectionFor(some, kind, mode)),
+                  SectionText(SectionFor(whole, kind, mode)))
+            << host::ModeLetter(mode.rank) << " " << modes.size() << " modes, kind "
+            << static_cast<int>(kind);
+      }
+    }
+    if (modes.size() == 1) {
+      EXPECT_LT(LinesRead(some), LinesRead(whole) / 2);
+    }
+  }
+}
+
 TEST(BulletinTemplate, FieldsAndWidths) {
   host::UserRecord record =
       board::UserRecordOf({"Ada Lovelace", "London", 880, -41, 12884901888.0, 2147483648.0});

@@ -36,7 +36,10 @@ std::string Utf8Warning(const std::string& file, std::string_view bytes) {
 RunTemplate LoadRunTemplate(const std::optional<std::string>& name, const host::DriveMap& drives,
                             std::span<const host::ListMode> modes) {
   RunTemplate chosen;
-  if (!name) return chosen;
+  if (!name) {
+    chosen.layout = bulletin::BuiltInTemplateFor(modes);
+    return chosen;
+  }
   const std::string& file = *name;
   chosen.from_file = true;
   // Named as every other file: a DOS name, in any case.
@@ -70,12 +73,12 @@ RunTemplate LoadRunTemplate(const std::optional<std::string>& name, const host::
       return chosen;
     }
   }
-  chosen.file_layout = std::move(parsed.layout);
+  chosen.layout = std::move(parsed.layout);
   return chosen;
 }
 
 const bulletin::BulletinTemplate& LayoutOf(const RunTemplate& chosen) {
-  return chosen.from_file ? chosen.file_layout : bulletin::BuiltInTemplate();
+  return chosen.layout;
 }
 
 std::int64_t RunTime() {

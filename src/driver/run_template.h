@@ -20,7 +20,8 @@ namespace driver {
 struct RunTemplate {
   bool from_file = false;
   std::string path;  // the file's name as this system names it
-  bulletin::BulletinTemplate file_layout;
+  // The file's, or the built-in one's sections for the lists' modes.
+  bulletin::BulletinTemplate layout;
   platform::Status status;   // reading the file failed: a stop, as an exclude file's
   platform::FileId file_id;  // of the file read
   std::string wrong;         // "FILE:LINE:COLUMN: what is wrong"; empty when right
