@@ -77,9 +77,7 @@ RunTemplate LoadRunTemplate(const std::optional<std::string>& name, const host::
   return chosen;
 }
 
-const bulletin::BulletinTemplate& LayoutOf(const RunTemplate& chosen) {
-  return chosen.layout;
-}
+const bulletin::BulletinTemplate& LayoutOf(const RunTemplate& chosen) { return chosen.layout; }
 
 std::int64_t RunTime() {
   std::optional<std::int64_t> fixed =
