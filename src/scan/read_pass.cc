@@ -104,8 +104,7 @@ struct Scan {
 bool MakeScanMemory(Scan& scan, int threads) {
   const std::size_t block = static_cast<std::size_t>(scan.block_records);
   try {
-    scan.slot_count =
-        threads == 0 ? 1 : static_cast<std::int64_t>(SlotsPerThread(block)) * threads;
+    scan.slot_count = threads == 0 ? 1 : static_cast<std::int64_t>(SlotsPerThread(block)) * threads;
     scan.slots = std::make_unique<BlockSlot[]>(static_cast<std::size_t>(scan.slot_count));
     for (std::int64_t i = 0; i < scan.slot_count; ++i) {
       BlockSlot& slot = scan.slots[static_cast<std::size_t>(i)];
