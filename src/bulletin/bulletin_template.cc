@@ -230,6 +230,7 @@ bool ReadSectionWords(Reader& reader, std::string_view rest, std::size_t at,
 // Returns false after an error; `*out` is empty for any other line.
 bool ReadSectionLine(Reader& reader, std::string_view line, std::optional<TemplateSection>* out) {
   out->reset();
+  if (!line.starts_with("%%")) return true;  // most lines: art
   for (SectionKind kind : {SectionKind::kHeader, SectionKind::kRow, SectionKind::kFooter}) {
     std::string_view word = SectionWord(kind);
     if (line.substr(0, word.size()) != word) continue;
