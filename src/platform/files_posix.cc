@@ -192,6 +192,9 @@ std::string UniqueCaseMatch(const std::string& directory, const std::string& nam
 }
 
 std::string ResolveCase(const std::string& path) {
+  // A path that exists as written has every component as written: one
+  // look, not one per component, for the usual case.
+  if (!path.empty() && Exists(path)) return path;
   std::string resolved;
   std::size_t start = 0;
   if (!path.empty() && path[0] == '/') {
