@@ -58,8 +58,9 @@ inline constexpr std::size_t kRingRecordsPerThread = 8192;
 inline constexpr std::size_t kFewestSlotsPerThread = 16;
 inline constexpr std::size_t kMostSlotsPerThread = 64;
 // What the threads may take together for their blocks, slots and tables,
-// so that a million users' bulletin of every user stays under 20 MiB.
-inline constexpr std::size_t kScanMemory = 20u << 20;
+// so that a million users' bulletin of every user stays under 19 MiB (7
+// threads; 8 took 19.4 MiB, no faster).
+inline constexpr std::size_t kScanMemory = 18u << 20;
 
 // The stack of each thread of the scan and of the rows' read-back.
 inline constexpr std::size_t kThreadStackBytes = 512u << 10;

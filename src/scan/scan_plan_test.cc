@@ -117,17 +117,21 @@ TEST(ScanPlan, AsksTheLoadOnlyForSeveralUnpinnedThreads) {
 TEST(ScanPlan, LargeDefaultBlocksOnlyForSmallTables) {
   struct Case {
     std::vector<TableRequest> tables;
+    int expected_threads;
     std::size_t expected_block;
   };
   const Case cases[] = {
-      {{{host::RankMode::kUploads, 10}}, 488},
-      {{{host::RankMode::kUploads, 10}, {host::RankMode::kCalls, 100}}, 488},
-      {{{host::RankMode::kUploads, 65535}}, kDefaultBlockRecords},
-      {{{host::RankMode::kUploads, 10}, {host::RankMode::kCalls, 65535}}, kDefaultBlockRecords},
+      {{{host::RankMode::kUploads, 10}}, kUntoldLoadMostThreads, 488},
+      {{{host::RankMode::kUploads, 10}, {host::RankMode::kCalls, 100}},
+       kUntoldLoadMostThreads,
+       488},
+      // Every user's table: fewer threads, within the scan's memory.
+      {{{host::RankMode::kUploads, 65535}}, 7, kDefaultBlockRecords},
+      {{{host::RankMode::kUploads, 10}, {host::RankMode::kCalls, 65535}}, 7, kDefaultBlockRecords},
   };
   for (const Case& c : cases) {
     ScanPlan plan = PlanScan("", "", 15, kMillionUsers, c.tables);
-    EXPECT_EQ(plan.threads, kUntoldLoadMostThreads) << c.tables.back().rows;
+    EXPECT_EQ(plan.threads, c.expected_threads) << c.tables.back().rows;
     EXPECT_EQ(plan.block_records, c.expected_block) << c.tables.back().rows;
   }
 }
@@ -149,7 +153,7 @@ TEST(ScanPlan, ThreadsStayWithinTheirMemory) {
           << tables.size() << " tables, " << tables.back().rows << " rows, block '" << block << "'";
       // The default blocks leave room for several threads even so.
       if (*block == '\0') {
-        EXPECT_GE(plan.threads, 8) << tables.back().rows;
+        EXPECT_GE(plan.threads, 7) << tables.back().rows;
       }
     }
   }
