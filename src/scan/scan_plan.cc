@@ -31,13 +31,13 @@ int FreeProcessors(int processors, const platform::ProcessorLoad& load) {
 // one holds up the summing in record order, so while a quarter or more of
 // the processors are free, one thread for each of those; with fewer, the
 // machine is full, and a thread on every processor gets the fairest share
-// of it (measured, see docs/performance.md).
+// of it (measured, see docs/performance.md). Either way, a spare one in
+// kProcessorsPerSpare.
 std::int64_t DefaultThreads(int processors, const platform::ProcessorLoad& load) {
-  if (load.runnable < 1 || load.online < 1) {
-    return std::min(processors, kUntoldLoadMostThreads);
-  }
+  const int most = processors - processors / kProcessorsPerSpare;
+  if (load.runnable < 1 || load.online < 1) return std::min(most, kUntoldLoadMostThreads);
   int free = FreeProcessors(processors, load);
-  return 4 * free >= processors ? free : processors;
+  return std::min(most, 4 * free >= processors ? free : processors);
 }
 
 }  // namespace

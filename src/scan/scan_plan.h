@@ -44,9 +44,15 @@ inline constexpr std::size_t kLargeBlocksMemory = 8u << 20;
 // the default takes at most this many: past it, the threads of a busy
 // machine were slower (measured, see docs/performance.md).
 inline constexpr int kUntoldLoadMostThreads = 8;
-// A thread starts only for this many records of its own: a thread start
-// costs about what reading 200 records does.
-inline constexpr std::int64_t kRecordsPerThread = 4096;
+// A thread starts only for this many records of its own: a thread's start
+// and its first touches of its memory cost, and more threads than this on
+// a board of 100,000 users measured slower (see docs/performance.md).
+inline constexpr std::int64_t kRecordsPerThread = 12288;
+// One processor in this many is left to the rest of the machine: with a
+// thread on every one, whatever else wakes holds one of them up, and runs
+// on a quiet machine varied up to three times (12 threads of 15 measured
+// steadiest).
+inline constexpr int kProcessorsPerSpare = 5;
 
 // The most records a block may hold.
 inline constexpr std::size_t kMostBlockRecords = 8192;

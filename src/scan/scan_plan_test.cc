@@ -64,16 +64,20 @@ TEST(ScanPlan, DefaultThreadsFollowHowBusyTheProcessorsAre) {
     std::size_t expected_block;
   };
   const Case cases[] = {
-      // A quiet machine: every processor, smaller blocks for more threads.
-      {"", 15, 15, 1, kMillionUsers, 15, 260},
+      // A quiet machine: every processor but one in five, smaller blocks
+      // for more threads.
+      {"", 15, 15, 1, kMillionUsers, 12, 325},
+      {"", 15, 15, 2, kMillionUsers, 12, 325},
       // Busy threads besides this one take their processors.
       {"", 15, 15, 5, kMillionUsers, 11, 355},
       {"", 15, 15, 9, kMillionUsers, 7, 512},
       {"", 15, 15, 12, kMillionUsers, 4, 512},
       // Fewer than a quarter free: the machine is full.
-      {"", 15, 15, 13, kMillionUsers, 15, 260},
-      {"", 15, 15, 16, kMillionUsers, 15, 260},
-      {"", 15, 15, 400, kMillionUsers, 15, 260},
+      {"", 15, 15, 13, kMillionUsers, 12, 325},
+      {"", 15, 15, 16, kMillionUsers, 12, 325},
+      {"", 15, 15, 400, kMillionUsers, 12, 325},
+      {"", 8, 8, 1, kMillionUsers, 7, 512},
+      {"", 2, 2, 1, kMillionUsers, 2, 512},
       // Four of fifteen processors (taskset): the busy ones are shared out
       // over all fifteen.
       {"", 4, 15, 1, kMillionUsers, 4, 512},
