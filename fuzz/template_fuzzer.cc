@@ -1,6 +1,6 @@
 // Reading any bytes as a template, and drawing a bulletin with every one
-// that reads: each section stays within its bound, and every line ends in
-// CR LF.
+// that reads: each section stays within its bound, every line ends in
+// CR LF, and a template read for one list's mode draws its bulletin alike.
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -87,6 +87,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                              host::RecordNumbers(record.bytes));
     Check(text.size() <= bulletin::kMostRowBytes);
     Check(Lines(text) == row->lines.size());
+    // Read for this one mode (one mode an input, not to slow the search),
+    // the template draws the same bulletin.
+    if (m != size % modes.size()) continue;
+    const host::ListMode only[] = {mode};
+    bulletin::ParsedTemplate some = bulletin::ParseTemplateFor(bytes, only);
+    Check(some.error.ok());
+    Check(bulletin::HeaderLines(some.layout, facts) == header);
+    Check(bulletin::FooterLines(some.layout, facts) == footer);
+    const bulletin::TemplateSection* some_row =
+        SectionFor(some.layout, bulletin::SectionKind::kRow, mode);
+    Check(some_row != nullptr);
+    std::string some_text;
+    bulletin::AppendRowLines(some_text, *some_row, facts, 65535, record.bytes,
+                             host::RecordNumbers(record.bytes));
+    Check(some_text == text);
   }
   return 0;
 }
