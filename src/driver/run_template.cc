@@ -77,8 +77,6 @@ RunTemplate LoadRunTemplate(const std::optional<std::string>& name, const host::
   return chosen;
 }
 
-const bulletin::BulletinTemplate& LayoutOf(const RunTemplate& chosen) { return chosen.layout; }
-
 std::int64_t RunTime() {
   std::optional<std::int64_t> fixed =
       platform::ParseDecimal(platform::EnvironmentValue("SOURCE_DATE_EPOCH"));

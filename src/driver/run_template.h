@@ -36,8 +36,6 @@ struct RunTemplate {
 RunTemplate LoadRunTemplate(const std::optional<std::string>& file, const host::DriveMap& drives,
                             std::span<const host::ListMode> modes);
 
-const bulletin::BulletinTemplate& LayoutOf(const RunTemplate& chosen);
-
 // The run's time in seconds since 1970-01-01 00:00 UTC: SOURCE_DATE_EPOCH
 // when it is set to a number of seconds, as reproducible builds set it,
 // otherwise the clock's.

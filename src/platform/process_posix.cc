@@ -11,8 +11,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
+#include <optional>
+#include <string_view>
 
+#include "platform/decimal.h"
 #include "platform/process.h"
 #include "platform/temporary_file.h"
 
@@ -184,26 +186,25 @@ ProcessorLoad CurrentProcessorLoad() {
   long online = ::sysconf(_SC_NPROCESSORS_ONLN);
   load.online = online > 0 ? static_cast<int>(online) : 0;
 #ifdef __linux__
-  // "0.52 0.58 0.59 3/467 12345": the fourth field's first number.
   int fd = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
   if (fd < 0) return load;
   char text[128];
-  ssize_t got = ::read(fd, text, sizeof text - 1);
+  ssize_t got = ::read(fd, text, sizeof text);
   ::close(fd);
   if (got <= 0) return load;
-  text[got] = '\0';
-  const char* at = text;
-  for (int field = 0; field < 3 && at != nullptr; ++field) {
-    at = std::strchr(at, ' ');
-    if (at != nullptr) ++at;
+  // "0.52 0.58 0.59 3/467 12345": the fourth field's first number.
+  std::string_view fields(text, static_cast<std::size_t>(got));
+  std::size_t at = 0;
+  for (int field = 0; field < 3 && at != std::string_view::npos; ++field) {
+    at = fields.find(' ', at);
+    if (at != std::string_view::npos) ++at;
   }
-  if (at == nullptr) return load;
-  long runnable = 0;
-  const char* digit = at;
-  for (; *digit >= '0' && *digit <= '9' && runnable < (1L << 20); ++digit) {
-    runnable = runnable * 10 + (*digit - '0');
-  }
-  if (digit != at && *digit == '/') load.runnable = static_cast<int>(runnable);
+  if (at == std::string_view::npos) return load;
+  std::size_t slash = fields.find('/', at);
+  if (slash == std::string_view::npos) return load;
+  std::optional<std::uint64_t> runnable =
+      ParseDigits(fields.substr(at, slash - at), 10, std::uint64_t{1} << 20);
+  if (runnable) load.runnable = static_cast<int>(*runnable);
 #endif
   return load;
 }

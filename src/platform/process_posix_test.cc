@@ -92,6 +92,17 @@ int HeapsThreadsAdd(bool shared) {
 
 // Under an address-space limit a heap per thread cannot be had: every
 // thread allocates from the one the process began with.
+#ifdef __linux__
+// The kernel counts the calling thread among the running ones, so a count
+// that reads at all is at least 1, and no more than the system's threads.
+TEST(CurrentProcessorLoad, CountsTheCallerAmongTheRunningThreads) {
+  ProcessorLoad load = CurrentProcessorLoad();
+  EXPECT_GE(load.online, 1);
+  EXPECT_GE(load.runnable, 1);
+  EXPECT_LT(load.runnable, 1 << 20);
+}
+#endif
+
 TEST(ShareOneHeapAmongThreads, ThreadsStartedAfterItMakeNoHeapOfTheirOwn) {
   int without = HeapsThreadsAdd(false);
   if (without == 255) GTEST_SKIP() << "this process has had threads before: run it alone";
