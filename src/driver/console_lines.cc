@@ -19,15 +19,19 @@ void WriteLine(std::string_view text) {
   StopOnFailure(WriteOffHostFiles(platform::StandardStream::kError, line), Subsystem::kDriver);
 }
 
-}  // namespace
-
-void ConsoleLine(std::string_view text, bool shown) {
-  if (shown) WriteLine(text);
+void StopOnBreak() {
   if (platform::BreakRequested()) {
     WriteLine("^C");
     throw RunStop{kUserBreakExit, Subsystem::kDriver, StopOperation(platform::Operation::kWrite),
                   true};
   }
+}
+
+}  // namespace
+
+void ConsoleLine(std::string_view text, bool shown) {
+  if (shown) WriteLine(text);
+  StopOnBreak();
 }
 
 void WriteLines(platform::StandardStream stream, std::span<const char* const> lines) {
@@ -37,6 +41,11 @@ void WriteLines(platform::StandardStream stream, std::span<const char* const> li
     text += platform::kLineEnd;
   }
   StopOnFailure(WriteOffHostFiles(stream, text), Subsystem::kDriver);
+}
+
+void ConsoleLines(std::span<const char* const> lines, bool shown) {
+  if (shown) WriteLines(platform::StandardStream::kError, lines);
+  StopOnBreak();
 }
 
 int ReportWrongUsage(const std::string& message) {

@@ -19,6 +19,9 @@ void ConsoleLine(std::string_view text, bool shown = true);
 // failed write stops the run.
 void WriteLines(platform::StandardStream stream, std::span<const char* const> lines);
 
+// Shows the lines as ConsoleLine does each of them, in one write.
+void ConsoleLines(std::span<const char* const> lines, bool shown = true);
+
 // "moltnray: MESSAGE" and a hint to --help on standard error, as GNU tools
 // do; returns the exit code of a usage error. The message, which names
 // what the command line gave, is shown whole, control bytes as \xNN.

@@ -145,7 +145,7 @@ int RunSequence(RunRecord& record, host::UserFileLocation location) {
   const CommandLine& line = record.line;
   // Quiet: the lines that tell of a failure only.
   const bool shown = !line.quiet;
-  for (const char* banner_line : kBanner) ConsoleLine(banner_line, shown);
+  ConsoleLines(kBanner, shown);
   RunPlan plan = MakeRunPlan(line, std::move(location), PlanReader::kRun, record.log);
   if (!plan.chosen.warning.empty()) {
     ConsoleLine("moltnray: warning: " + Shown(plan.chosen.warning), shown);
@@ -265,6 +265,7 @@ void EndRun(RunRecord& record, int exit_code) {
     // Nothing more can be done if this fails too.
     WriteOffHostFiles(platform::StandardStream::kError, text);
   }
+  if (!record.log.given) return;
   const std::string* node = line.operands.empty() ? nullptr : &line.operands.front();
   AppendToRunLog(record.log, RunLogLine(RunLocalTime(), node, record.said, exit_code));
 }

@@ -142,6 +142,9 @@ void PlanUserFile(RunPlan& plan) {
     return;
   }
   plan.users_open = true;
+  // The lookup kept the streams off the file it found; another one put in
+  // its place since is kept off too.
+  if (plan.users.id == plan.location.user_file_id) return;
   const platform::FileId host_files[] = {plan.location.config_id, plan.users.id};
   KeepStreamsOffHostFiles(host_files);
 }

@@ -21,9 +21,7 @@ std::string UserDirectoryFromConfig(ConfigBlock block) {
 // The configuration's part of the lookup: its status is whatever failed.
 void ReadConfig(const DriveMap& drives, UserFileLocation& found) {
   platform::File config;
-  found.status = platform::OpenForReading(found.config_path, config);
-  if (!found.status.ok()) return;
-  found.status = platform::FileIdentity(config, &found.config_id);
+  found.status = platform::OpenForReading(found.config_path, config, &found.config_id);
   if (!found.status.ok()) return;
   std::vector<unsigned char> block(kConfigBlockSize);
   found.status = platform::ReadExactlyAt(config, block.data(), block.size(), 0);

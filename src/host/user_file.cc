@@ -17,9 +17,7 @@ platform::Status ReadExactly(UserFile& users, void* into, std::size_t size, std:
 }  // namespace
 
 platform::Status OpenUserFile(const std::string& path, UserFile& users) {
-  platform::Status status = platform::OpenForReading(path, users.file);
-  if (!status.ok()) return status;
-  return platform::FileIdentity(users.file, &users.id);
+  return platform::OpenForReading(path, users.file, &users.id);
 }
 
 platform::Status ReadUserRecordAt(UserFile& users, std::int32_t record_number, UserRecord& into) {
@@ -38,9 +36,9 @@ platform::Status ReadUserRecordsAt(UserFile& users, std::int32_t first_record, s
 platform::Status CloseUserFile(UserFile& users) { return platform::CloseFile(users.file); }
 
 platform::FileId UserFileIdentity(const std::string& path) {
-  UserFile users;
-  if (path.empty() || !OpenUserFile(path, users).ok()) return platform::FileId{};
-  return users.id;
+  platform::FileId id;
+  if (path.empty() || !platform::PathIdentity(path, &id).ok()) return platform::FileId{};
+  return id;
 }
 
 }  // namespace host

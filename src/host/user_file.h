@@ -50,8 +50,8 @@ platform::Status ReadUserRecordsAt(UserFile& users, std::int32_t first_record, s
 
 platform::Status CloseUserFile(UserFile& users);
 
-// The identity of the file at `path`, opened read-only for a moment and
-// closed again; unknown when it cannot be opened.
+// The identity of the file at `path`, where the system tells it without
+// reading the file; unknown otherwise.
 platform::FileId UserFileIdentity(const std::string& path);
 
 }  // namespace host

@@ -47,8 +47,9 @@ bool IsOneOf(const FileId& id, std::span<const FileId> files);
 
 // Opens an existing file for reading only, without waiting (a FIFO that
 // has no writer, a device). A directory is refused (5). A missing file is 2
-// when its directory exists and 3 when it does not.
-Status OpenForReading(const std::string& path, File& file);
+// when its directory exists and 3 when it does not. `id`, when given, gets
+// the identity of the file opened.
+Status OpenForReading(const std::string& path, File& file, FileId* id = nullptr);
 
 // Reads from byte `offset` until `size` bytes are in or the file ends;
 // `*got` tells how many. A FIFO or a device ends where it has nothing more
@@ -72,6 +73,9 @@ Status ReadFileUpTo(const std::string& path, std::size_t most, std::string* byte
 
 // The identity of an open file.
 Status FileIdentity(const File& file, FileId* id);
+
+// The identity of the file a path leads to, without reading it.
+Status PathIdentity(const std::string& path, FileId* id);
 
 // The file's size in bytes.
 Status FileSize(File& file, std::int64_t* size);

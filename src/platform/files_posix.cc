@@ -26,7 +26,7 @@ bool IsDirectory(const std::string& path) {
 }
 
 // Opens `path` read-only with `flags` beside; a directory is refused.
-Status OpenReadOnly(const std::string& path, int flags, File& file) {
+Status OpenReadOnly(const std::string& path, int flags, File& file, FileId* id = nullptr) {
   int fd;
   do {
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
@@ -42,6 +42,7 @@ Status OpenReadOnly(const std::string& path, int flags, File& file) {
   struct stat status;
   if (::fstat(fd, &status) != 0) return SystemFailure(errno, Operation::kOpen);
   if (S_ISDIR(status.st_mode)) return SystemFailure(EISDIR, Operation::kOpen);
+  if (id != nullptr) *id = FileIdOf(status);
   file = std::move(opened);
   return Status{};
 }
@@ -61,10 +62,10 @@ File::~File() {
   if (handle >= 0) ::close(handle);
 }
 
-Status OpenForReading(const std::string& path, File& file) {
+Status OpenForReading(const std::string& path, File& file, FileId* id) {
   // Non-blocking: a FIFO with no writer or a device that waits for its
   // line opens at once, and its reads never wait either (see ReadAt).
-  return OpenReadOnly(path, O_NONBLOCK, file);
+  return OpenReadOnly(path, O_NONBLOCK, file, id);
 }
 
 Status OpenToReadToEnd(const std::string& path, File& file) { return OpenReadOnly(path, 0, file); }
@@ -99,6 +100,13 @@ Status ReadAt(File& file, void* buffer, std::size_t size, std::int64_t offset, s
 Status FileIdentity(const File& file, FileId* id) {
   struct stat status;
   if (::fstat(file.handle, &status) != 0) return SystemFailure(errno, Operation::kStatus);
+  *id = FileIdOf(status);
+  return Status{};
+}
+
+Status PathIdentity(const std::string& path, FileId* id) {
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0) return SystemFailure(errno, Operation::kStatus);
   *id = FileIdOf(status);
   return Status{};
 }

@@ -26,7 +26,7 @@ File::~File() {
   if (handle != kNoHandle) ::CloseHandle(handle);
 }
 
-Status OpenForReading(const std::string& path, File& file) {
+Status OpenForReading(const std::string& path, File& file, FileId* id) {
   // Other nodes may go on reading and writing the host's files meanwhile.
   HANDLE opened = ::CreateFileA(
       path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -34,6 +34,9 @@ Status OpenForReading(const std::string& path, File& file) {
   if (opened == INVALID_HANDLE_VALUE) return LastFailure(Operation::kOpen);
   File result;
   result.handle = opened;
+  if (id != nullptr) {
+    if (Status known = FileIdentity(result, id); !known.ok()) return known;
+  }
   file = std::move(result);
   return Status{};
 }
@@ -76,6 +79,13 @@ Status FileIdentity(const File& file, FileId* id) {
       (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow,
       true};
   return Status{};
+}
+
+// A file's identity is told through a handle here.
+Status PathIdentity(const std::string& path, FileId* id) {
+  File file;
+  if (Status opened = OpenForReading(path, file, id); !opened.ok()) return opened;
+  return CloseFile(file);
 }
 
 Status FileSize(File& file, std::int64_t* size) {

@@ -309,6 +309,9 @@ Status CommitInPlace(ReplacementFile& out, std::span<const std::string_view> pie
 }  // namespace
 
 ReplacementFile::~ReplacementFile() {
+  // Only a signal handler forgets a noted file meanwhile: none noted now,
+  // none to remove, and no signal to hold for it.
+  if (TemporaryFileName()[0] == '\0') return;
   HeldSignals held;
   RemoveTemporaryFile();
 }
