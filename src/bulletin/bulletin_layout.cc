@@ -182,6 +182,21 @@ void AppendSection(std::string& out, const TemplateSection* section, const Bulle
 
 host::ListMode ListModeOf(const BulletinFacts& facts) { return {facts.mode, facts.period}; }
 
+bool ShowsRunTime(const BulletinTemplate& layout, const host::ListMode& mode) {
+  for (SectionKind kind : {SectionKind::kHeader, SectionKind::kRow, SectionKind::kFooter}) {
+    const TemplateSection* section = SectionFor(layout, kind, mode);
+    if (section == nullptr) continue;
+    for (const TemplateLine& line : section->lines) {
+      for (const TemplatePiece& piece : line.pieces) {
+        if (piece.is_field && (piece.field == Field::kDate || piece.field == Field::kTime)) {
+          return true;
+        }
+      }
+    }
+  }
+  return false;
+}
+
 std::string HeaderLines(const BulletinTemplate& layout, const BulletinFacts& facts) {
   std::string text;
   AppendSection(text, SectionFor(layout, SectionKind::kHeader, ListModeOf(facts)), facts, nullptr);

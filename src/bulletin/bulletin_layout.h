@@ -35,6 +35,9 @@ struct BulletinFacts {
 // The list's mode whole, as its sections are chosen by.
 host::ListMode ListModeOf(const BulletinFacts& facts);
 
+// True when a bulletin of `mode` shows the run's date or time somewhere.
+bool ShowsRunTime(const BulletinTemplate& layout, const host::ListMode& mode);
+
 // The header's and the footer's lines, each ended by CR LF; empty when the
 // template has no such section for the mode.
 std::string HeaderLines(const BulletinTemplate& layout, const BulletinFacts& facts);

@@ -251,6 +251,29 @@ TEST(BulletinLayout, RowNumbersComeFromTheGivenNumbersNotTheRecord) {
   }
 }
 
+// Only a bulletin that shows the date or the time needs the run's local
+// time: in any section of its own mode, and not in another mode's.
+TEST(BulletinLayout, ShowsRunTimeWhereAnyOfItsSectionsHasTheDateOrTime) {
+  const struct {
+    const char* text;
+    bool uploads;
+    bool downloads;
+  } cases[] = {
+      {"%%header\n{total_calls}\n%%row\n{name}\n%%footer\n{users}\n", false, false},
+      {"%%header\nOn {date}\n%%row\n{name}\n", true, true},
+      {"%%row\n{name} {time:%H}\n", true, true},
+      {"%%row\n{name}\n%%footer\n{date:%d.%m.%Y}\n", true, true},
+      {"%%row\n{name}\n%%footer D\nat {time}\n%%footer\nno time\n", false, true},
+      {"%%row U\n{name} {date}\n%%row\n{name}\n", true, false},
+  };
+  for (const auto& c : cases) {
+    ParsedTemplate parsed = ParseTemplate(c.text);
+    ASSERT_TRUE(parsed.error.ok()) << c.text << parsed.error.what;
+    EXPECT_EQ(ShowsRunTime(parsed.layout, {RankMode::kUploads}), c.uploads) << c.text;
+    EXPECT_EQ(ShowsRunTime(parsed.layout, {RankMode::kDownloads}), c.downloads) << c.text;
+  }
+}
+
 const host::ListPeriod kEveryPeriod[] = {
     {host::PeriodKind::kDay, false},   {host::PeriodKind::kWeek, false},
     {host::PeriodKind::kMonth, false}, {host::PeriodKind::kYear, false},

@@ -106,6 +106,16 @@ bulletin::BulletinFacts FactsOf(const RunPlan& plan, const PlannedList& list, co
   return facts;
 }
 
+// True when some bulletin of the run shows its date or time: the others
+// need no time zone, which is read from a file.
+bool ShowsRunTime(const RunPlan& plan) {
+  for (const PlannedList& list : plan.lists) {
+    const host::ListMode mode = bulletin::ListModeOf(FactsOf(plan, list, std::tm{}));
+    if (bulletin::ShowsRunTime(plan.chosen.layout, mode)) return true;
+  }
+  return false;
+}
+
 // Before the first bulletin: the baselines this run took, kept whatever
 // happens to the bulletins. A history that cannot be replaced stops the
 // run with the old one in place and no bulletin changed. Returns the exit
@@ -159,7 +169,7 @@ int RunSequence(RunRecord& record, host::UserFileLocation location) {
 
   // One after another, each replaced whole: a stop part-way leaves the
   // earlier ones new and the rest as they were.
-  const std::tm now = RunLocalTime();
+  const std::tm now = ShowsRunTime(plan) ? RunLocalTime() : std::tm{};
   std::string wrote = "wrote ";
   for (std::size_t i = 0; i < plan.lists.size(); ++i) {
     PlannedList& list = plan.lists[i];
