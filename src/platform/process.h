@@ -15,12 +15,18 @@ std::string EnvironmentValue(const std::string& name);
 
 // A break (Ctrl-C) only sets a flag, which the run looks at after each
 // console line. Broken pipes and oversized files become write errors
-// instead of deaths. Every other signal that ends the process (SIGTERM,
-// SIGHUP, SIGQUIT, SIGALRM, SIGUSR1 ...) first removes the temporary
-// bulletin (RemoveTemporaryFile, temporary_file.h), then ends it by that
-// same signal, so the caller sees how it died; one the program was started
-// ignoring stays ignored.
+// instead of deaths.
 void InstallSignalHandlers();
+
+// From the first call on, every other signal that ends the process
+// (SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1 ...) first removes the
+// temporary bulletin (RemoveTemporaryFile, temporary_file.h), then ends it
+// by that same signal, so the caller sees how it died; one the program was
+// started ignoring stays ignored. Called, with those signals held, when a
+// named temporary bulletin may outlive the hold; until then the signals
+// end the process as they would anyway, with nothing of it left to remove.
+// None on Windows.
+void HandleEndingSignals();
 
 bool BreakRequested();
 

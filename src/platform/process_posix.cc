@@ -106,23 +106,27 @@ void InstallSignalHandlers() {
   sigaction(SIGPIPE, &ignore, nullptr);
   sigaction(SIGXFSZ, &ignore, nullptr);
 
+  // Held as a whole: one that stays ignored is let go as it was.
+  SignalList all = EndingSignals();
+  sigemptyset(&ending_signals);
+  for (int i = 0; i < all.count; ++i) sigaddset(&ending_signals, all.numbers[i]);
+}
+
+void HandleEndingSignals() {
+  static bool handled = false;
+  if (handled) return;
+  handled = true;
   // One at a time: the first one ends the process. (Blocking one that
   // stays ignored while the handler runs changes nothing.)
   SignalList all = EndingSignals();
   struct sigaction ending {};
   ending.sa_handler = OnEndingSignal;
-  sigemptyset(&ending.sa_mask);
-  for (int i = 0; i < all.count; ++i) sigaddset(&ending.sa_mask, all.numbers[i]);
-  sigemptyset(&ending_signals);
+  ending.sa_mask = ending_signals;
   for (int i = 0; i < all.count; ++i) {
     struct sigaction before {};
     if (sigaction(all.numbers[i], &ending, &before) != 0) continue;
     // Ignored by whoever started the program (nohup): it stays ignored.
-    if (before.sa_handler == SIG_IGN) {
-      sigaction(all.numbers[i], &before, nullptr);
-      continue;
-    }
-    sigaddset(&ending_signals, all.numbers[i]);
+    if (before.sa_handler == SIG_IGN) sigaction(all.numbers[i], &before, nullptr);
   }
 }
 

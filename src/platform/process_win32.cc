@@ -37,6 +37,7 @@ bool BreakRequested() { return break_requested; }
 
 // Windows has no signals that end a process this way: closing the console
 // or ending the task gives the program no say.
+void HandleEndingSignals() {}
 void HoldEndingSignals() {}
 void ReleaseEndingSignals() {}
 void BlockEndingSignalsInThisThread() {}

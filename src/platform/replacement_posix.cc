@@ -131,6 +131,7 @@ Status CreateNamedTemp(ReplacementFile& out) {
     }
     out.file.handle = fd;
     NoteTemporaryFile(out.directory.handle, name.c_str());
+    HandleEndingSignals();
     out.mode_change = SetOwnerAndMode(out);
     return Status{};
   }
@@ -227,7 +228,11 @@ Status NameUnnamed(ReplacementFile& out, bool* linked) {
     }
     return SystemFailure(errno, Operation::kRename);
   }
-  return RenameTemp(out);
+  // Named and renamed within the hold, unless the rename fails: then the
+  // name stays until ~ReplacementFile removes it.
+  Status renamed = RenameTemp(out);
+  if (!renamed.ok()) HandleEndingSignals();
+  return renamed;
 }
 
 // The first `size` bytes of `from` to the end of `to`.
