@@ -94,6 +94,14 @@ std::int32_t WatchBlock(KeyWatch& watch, const KeySummary& block) {
 
 void TableMerge(TopTable& into, TopTable& from) {
   Trim(from);
+  // No floor yet and room for all: every entry stays, in one copy (a list
+  // of every user is most of a million of them).
+  if (into.floor == -std::numeric_limits<double>::infinity() &&
+      from.kept.size() <= into.kept.capacity() - into.kept.size()) {
+    into.kept.insert(into.kept.end(), from.kept.begin(), from.kept.end());
+    TableClear(from);
+    return;
+  }
   for (const RankEntry& entry : from.kept) {
     // Records of another thread come in any order: only a key below the
     // floor is surely out.
