@@ -2,6 +2,9 @@
 // program prints it with --print-template. Code page 437: \xB7 is a box
 // corner, \xA9 a reversed "not" sign; \x01 alone on the last line is the
 // host's end-of-display control.
+#include <array>
+#include <cstddef>
+
 #include "bulletin/bulletin_template.h"
 
 namespace bulletin {
@@ -10,7 +13,9 @@ namespace {
 
 constexpr std::string_view kTitle = "MoltnRay's own bulletin.";
 
-constexpr char kBuiltIn[] =
+// The sections of lists of all time (and the comments), then those of
+// lists of a period: a run of all-time lists reads the first part alone.
+constexpr char kAllTimePart[] =
     "MoltnRay's own bulletin. Lines before the first section are comments.\n"
     "\n"
     "A section starts with a line %%header, %%row or %%footer, optionally followed\n"
@@ -83,7 +88,9 @@ constexpr char kBuiltIn[] =
     "@X07_@X03_@X01|@X03_\n"
     "@X03  `-@X06\\__/@X03------------------------------------------------------@X07 MoltnRay "
     "@X05\xA9@X03 --'\n"
-    "\x01\n"
+    "\x01\n";
+
+constexpr char kPeriodPart[] =
     "%%header U:day\n"
     "@X07\n"
     "@X0F  @X07.  __@X03_@X07_@X03{give_way:____________} __ _@X02\xB7@X65T@X56h@X65e TOP {count:2}"
@@ -418,6 +425,17 @@ constexpr char kBuiltIn[] =
     "@X05\xA9@X03 --'\n"
     "\x01\n";
 
+template <std::size_t kFirst, std::size_t kSecond>
+constexpr std::array<char, kFirst + kSecond - 1> Joined(const char (&first)[kFirst],
+                                                        const char (&second)[kSecond]) {
+  std::array<char, kFirst + kSecond - 1> joined{};
+  for (std::size_t i = 0; i + 1 < kFirst; ++i) joined[i] = first[i];
+  for (std::size_t i = 0; i < kSecond; ++i) joined[kFirst - 1 + i] = second[i];
+  return joined;
+}
+
+constexpr auto kBuiltIn = Joined(kAllTimePart, kPeriodPart);
+
 bool IsHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
@@ -439,7 +457,9 @@ std::string PlainBuiltInTemplateText() {
   return plain;
 }
 
-std::string_view BuiltInTemplateText() { return std::string_view(kBuiltIn, sizeof kBuiltIn - 1); }
+std::string_view BuiltInTemplateText() {
+  return std::string_view(kBuiltIn.data(), kBuiltIn.size() - 1);
+}
 
 const BulletinTemplate& BuiltInTemplate() {
   // Read once, on first use; the text is known to be right (a test reads it).
@@ -451,7 +471,11 @@ const BulletinTemplate& BuiltInTemplate() {
 }
 
 BulletinTemplate BuiltInTemplateFor(std::span<const host::ListMode> modes) {
-  return ParseTemplateFor(BuiltInTemplateText(), modes).layout;
+  bool periods = false;
+  for (const host::ListMode& mode : modes) periods = periods || mode.period.has_value();
+  std::string_view text = BuiltInTemplateText();
+  if (!periods) text = text.substr(0, sizeof kAllTimePart - 1);
+  return ParseTemplateFor(text, modes).layout;
 }
 
 }  // namespace bulletin

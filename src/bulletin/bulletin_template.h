@@ -145,7 +145,8 @@ std::string PlainBuiltInTemplateText();
 const BulletinTemplate& BuiltInTemplate();
 
 // The built-in template with the lines of the sections that lists of
-// `modes` could take.
+// `modes` could take; for lists of all time alone, without the sections
+// of period lists, which it keeps after all the others.
 BulletinTemplate BuiltInTemplateFor(std::span<const host::ListMode> modes);
 
 }  // namespace bulletin

@@ -114,8 +114,16 @@ TEST(BulletinTemplate, BuiltInOneReadForSomeModesServesThemAsWhole) {
   mode_sets.push_back(every);
   for (const std::vector<host::ListMode>& modes : mode_sets) {
     BulletinTemplate some = BuiltInTemplateFor(modes);
-    EXPECT_EQ(some.sections.size(), whole.sections.size());
-    EXPECT_EQ(some.line_count, whole.line_count);
+    // Lists of all time alone are served by the part before the period
+    // lists' sections.
+    const bool periods = std::any_of(modes.begin(), modes.end(),
+                                     [](const host::ListMode& mode) { return mode.period; });
+    if (periods) {
+      EXPECT_EQ(some.sections.size(), whole.sections.size());
+      EXPECT_EQ(some.line_count, whole.line_count);
+    } else {
+      EXPECT_LT(some.sections.size(), whole.sections.size() / 4);
+    }
     for (const host::ListMode& mode : modes) {
       for (SectionKind kind : {SectionKind::kHeader, SectionKind::kRow, SectionKind::kFooter}) {
         EXPECT_EQ(SectionText(SectionFor(some, kind, mode)),
