@@ -88,16 +88,24 @@ int StopAsPlanned(const PlanStop& stop) {
   throw stop.stop;
 }
 
+// The mode its sections are chosen by: a list's period counts once the
+// plan has its span.
+host::ListMode ModeOf(const PlannedList& list) {
+  if (!list.span) return {list.options.Mode};
+  return {list.options.Mode, list.options.Period};
+}
+
 // What one bulletin shows: the period's numbers for a period list.
 bulletin::BulletinFacts FactsOf(const RunPlan& plan, const PlannedList& list, const std::tm& now) {
   bulletin::BulletinFacts facts;
-  facts.mode = list.options.Mode;
+  const host::ListMode mode = ModeOf(list);
+  facts.mode = mode.rank;
+  facts.period = mode.period;
   facts.table_size = list.options.TableSize;
   facts.totals = plan.scanned->totals;
   facts.users = plan.scanned->records;
   facts.time = now;
   if (list.span) {
-    facts.period = list.options.Period;
     facts.span = *list.span;
     facts.since = LocalTimeOf(list.span->since);
     facts.until = LocalTimeOf(list.span->until);
@@ -110,8 +118,7 @@ bulletin::BulletinFacts FactsOf(const RunPlan& plan, const PlannedList& list, co
 // need no time zone, which is read from a file.
 bool ShowsRunTime(const RunPlan& plan) {
   for (const PlannedList& list : plan.lists) {
-    const host::ListMode mode = bulletin::ListModeOf(FactsOf(plan, list, std::tm{}));
-    if (bulletin::ShowsRunTime(plan.chosen.layout, mode)) return true;
+    if (bulletin::ShowsRunTime(plan.chosen.layout, ModeOf(list))) return true;
   }
   return false;
 }

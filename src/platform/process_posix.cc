@@ -106,7 +106,8 @@ void InstallSignalHandlers() {
   sigaction(SIGPIPE, &ignore, nullptr);
   sigaction(SIGXFSZ, &ignore, nullptr);
 
-  // Held as a whole: one that stays ignored is let go as it was.
+  // Every one of them is held, those started ignored too: holding one that
+  // stays ignored changes nothing.
   SignalList all = EndingSignals();
   sigemptyset(&ending_signals);
   for (int i = 0; i < all.count; ++i) sigaddset(&ending_signals, all.numbers[i]);

@@ -90,8 +90,6 @@ int HeapsThreadsAdd(bool shared) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Under an address-space limit a heap per thread cannot be had: every
-// thread allocates from the one the process began with.
 #ifdef __linux__
 // The kernel counts the calling thread among the running ones, so a count
 // that reads at all is at least 1, and no more than the system's threads.
@@ -103,6 +101,8 @@ TEST(CurrentProcessorLoad, CountsTheCallerAmongTheRunningThreads) {
 }
 #endif
 
+// Under an address-space limit a heap per thread cannot be had: every
+// thread allocates from the one the process began with.
 TEST(ShareOneHeapAmongThreads, ThreadsStartedAfterItMakeNoHeapOfTheirOwn) {
   int without = HeapsThreadsAdd(false);
   if (without == 255) GTEST_SKIP() << "this process has had threads before: run it alone";
