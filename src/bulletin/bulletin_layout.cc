@@ -1,6 +1,7 @@
 #include "bulletin/bulletin_layout.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <vector>
 
@@ -22,7 +23,9 @@ struct RowFacts {
 
 // A count right-aligned in `width`, wider when it needs more.
 void AppendCount(std::string& out, std::int64_t value, int width) {
-  std::string digits = std::to_string(value);
+  char room[24];
+  std::to_chars_result end = std::to_chars(room, room + sizeof room, value);
+  std::string_view digits(room, static_cast<std::size_t>(end.ptr - room));
   if (width != kNoWidth && digits.size() < static_cast<std::size_t>(width)) {
     out.append(static_cast<std::size_t>(width) - digits.size(), ' ');
   }
@@ -31,15 +34,15 @@ void AppendCount(std::string& out, std::int64_t value, int width) {
 
 void AppendAmount(std::string& out, double value, int width) {
   // The column is one wider than FormatBytes's width: the space before.
-  out += width == kNoWidth ? GroupedNumber(value)
-                           : FormatBytes(value, static_cast<std::int16_t>(width - 1));
+  if (width == kNoWidth) return AppendGroupedNumber(out, value);
+  AppendBytes(out, value, static_cast<std::int16_t>(width - 1));
 }
 
 void AppendText(std::string& out, std::string_view text, int width) {
   if (width == kNoWidth) {
     out += text;
   } else {
-    out += FitText(text, width);
+    AppendFitText(out, text, width);
   }
 }
 

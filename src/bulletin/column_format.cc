@@ -1,5 +1,6 @@
 #include "bulletin/column_format.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +14,8 @@ namespace {
 // in full: the widest a 15-column table cell holds with a space before it.
 constexpr std::size_t kMostPlainLength = 12;
 constexpr const char kStepLetters[] = "KMGTPEZY";
+// The digits of any value below 2^63.
+constexpr std::size_t kDigitsRoom = 20;
 
 // 2^63 and 2^52 as doubles.
 constexpr double kFirstBeyondInt64 = 9223372036854775808.0;
@@ -40,23 +43,44 @@ double RoundHalfAway(double value) {
   return value - whole >= 0.5 ? whole + 1 : whole;
 }
 
-// The digits of |value| rounded half away from zero, or INF or NAN.
-std::string WholeDigits(double value) {
+// The digits of |value| rounded half away from zero, or INF or NAN: in
+// `room` when the rounded value is below 2^63, as nearly every one is, so
+// that a row's numbers make no strings of their own; else in `spill`.
+std::string_view WholeDigits(double value, char (&room)[kDigitsRoom], std::string& spill) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return "INF";
-  return Digits(RoundHalfAway(std::fabs(value)));
+  double whole = RoundHalfAway(std::fabs(value));
+  if (whole < kFirstBeyondInt64) {
+    std::to_chars_result end =
+        std::to_chars(room, room + kDigitsRoom, static_cast<std::uint64_t>(whole));
+    return std::string_view(room, static_cast<std::size_t>(end.ptr - room));
+  }
+  spill = Digits(whole);
+  return spill;
+}
+
+void AppendGrouped(std::string& out, std::string_view digits) {
+  std::size_t lead = digits.size() % 3;
+  if (lead == 0) lead = 3;
+  out.append(digits.substr(0, lead));
+  for (std::size_t i = lead; i < digits.size(); i += 3) {
+    out += ',';
+    out.append(digits.substr(i, 3));
+  }
 }
 
 std::string GroupInThrees(const std::string& digits) {
   std::string grouped;
-  std::size_t lead = digits.size() % 3;
-  if (lead == 0) lead = 3;
-  grouped.append(digits, 0, lead);
-  for (std::size_t i = lead; i < digits.size(); i += 3) {
-    grouped += ',';
-    grouped.append(digits, i, 3);
-  }
+  AppendGrouped(grouped, digits);
   return grouped;
+}
+
+// The spaces before a number `length` characters long in `width` + 1
+// columns: at least one while it fits, none once it does not.
+void AppendPadding(std::string& out, std::size_t length, int width) {
+  if (width >= static_cast<int>(length)) {
+    out.append(static_cast<std::size_t>(width) - length + 1, ' ');
+  }
 }
 
 // `digits` without its last `dropped` digits, rounded half up by the first
@@ -91,36 +115,58 @@ std::string ScaledNumber(double value, int width) {
   return text;
 }
 
-std::string PadLeft(const std::string& number, int width) {
-  int length = static_cast<int>(number.size());
-  int spaces = width >= length ? width - length + 1 : 0;
-  return std::string(static_cast<std::size_t>(spaces), ' ') + number;
-}
-
 }  // namespace
 
-std::string FitText(std::string_view text, int width) {
+void AppendFitText(std::string& out, std::string_view text, int width) {
   std::size_t size = width < 0 ? 0 : static_cast<std::size_t>(width);
-  std::string fitted(text.substr(0, size));
-  fitted.resize(size, ' ');
+  std::string_view kept = text.substr(0, size);
+  out.append(kept);
+  out.append(size - kept.size(), ' ');
+}
+
+std::string FitText(std::string_view text, int width) {
+  std::string fitted;
+  AppendFitText(fitted, text, width);
   return fitted;
 }
 
-std::string GroupedNumber(double value) {
+void AppendGroupedNumber(std::string& out, double value) {
+  char room[kDigitsRoom];
+  std::string spill;
   // Only the digits are grouped; the sign goes in front of the groups.
   // `< 0`, not the sign bit: -0.0 shows as 0.
-  std::string number = GroupInThrees(WholeDigits(value));
-  if (value < 0) number.insert(number.begin(), '-');
+  if (value < 0) out += '-';
+  AppendGrouped(out, WholeDigits(value, room, spill));
+}
+
+std::string GroupedNumber(double value) {
+  std::string number;
+  AppendGroupedNumber(number, value);
   return number;
 }
 
-std::string FormatBytes(double value, std::int16_t width) {
-  std::string digits = WholeDigits(value);
-  std::size_t plain_length = digits.size() + (value < 0 ? 1 : 0);
+void AppendBytes(std::string& out, double value, std::int16_t width) {
+  char room[kDigitsRoom];
+  std::string spill;
+  std::string_view digits = WholeDigits(value, room, spill);
+  const bool negative = value < 0;
+  std::size_t plain_length = digits.size() + (negative ? 1 : 0);
   if (plain_length <= kMostPlainLength || !std::isfinite(value)) {
-    return PadLeft(GroupedNumber(value), width);
+    // A comma between each three digits.
+    AppendPadding(out, plain_length + (digits.size() - 1) / 3, width);
+    if (negative) out += '-';
+    AppendGrouped(out, digits);
+    return;
   }
-  return PadLeft(ScaledNumber(value, width), width);
+  std::string scaled = ScaledNumber(value, width);
+  AppendPadding(out, scaled.size(), width);
+  out += scaled;
+}
+
+std::string FormatBytes(double value, std::int16_t width) {
+  std::string text;
+  AppendBytes(text, value, width);
+  return text;
 }
 
 }  // namespace bulletin
