@@ -117,26 +117,48 @@ TEST(ScanPlan, AsksTheLoadOnlyForSeveralUnpinnedThreads) {
 
 // A list of many rows keeps its memory for its tables: its blocks stay
 // small on any board, as do those of several lists that together would
-// take too much.
+// take too much. Its rows are read back on the threads the machine has
+// for it all the same: the scan's memory is gone by then.
 TEST(ScanPlan, LargeDefaultBlocksOnlyForSmallTables) {
   struct Case {
     std::vector<TableRequest> tables;
+    const char* threads;
+    std::int64_t file_size;
     int expected_threads;
     std::size_t expected_block;
+    int expected_row_threads;
   };
+  const std::vector<TableRequest> every_user = {{host::RankMode::kUploads, 65535}};
   const Case cases[] = {
-      {{{host::RankMode::kUploads, 10}}, kUntoldLoadMostThreads, 488},
+      {{{host::RankMode::kUploads, 10}}, "", kMillionUsers, kUntoldLoadMostThreads, 488, 8},
       {{{host::RankMode::kUploads, 10}, {host::RankMode::kCalls, 100}},
+       "",
+       kMillionUsers,
        kUntoldLoadMostThreads,
-       488},
+       488,
+       8},
       // Every user's table: fewer threads, within the scan's memory.
-      {{{host::RankMode::kUploads, 65535}}, 7, kDefaultBlockRecords},
-      {{{host::RankMode::kUploads, 10}, {host::RankMode::kCalls, 65535}}, 7, kDefaultBlockRecords},
+      {every_user, "", kMillionUsers, 7, kDefaultBlockRecords, 8},
+      {{{host::RankMode::kUploads, 10}, {host::RankMode::kCalls, 65535}},
+       "",
+       kMillionUsers,
+       7,
+       kDefaultBlockRecords,
+       8},
+      // Pinned, the variable's count, within the processors.
+      {every_user, "15", kMillionUsers, 7, kDefaultBlockRecords, 15},
+      {every_user, "64", kMillionUsers, 7, kDefaultBlockRecords, 15},
+      {every_user, "1", kMillionUsers, 1, 512, 1},
+      // A board too small for a second scanning thread may still have
+      // rows enough for several.
+      {every_user, "", 10000 * 1000, 1, kDefaultBlockRecords, 8},
   };
   for (const Case& c : cases) {
-    ScanPlan plan = PlanScan("", "", 15, kMillionUsers, c.tables);
-    EXPECT_EQ(plan.threads, c.expected_threads) << c.tables.back().rows;
+    ScanPlan plan = PlanScan(c.threads, "", 15, c.file_size, c.tables);
+    EXPECT_EQ(plan.threads, c.expected_threads) << c.tables.back().rows << " '" << c.threads << "'";
     EXPECT_EQ(plan.block_records, c.expected_block) << c.tables.back().rows;
+    EXPECT_EQ(plan.row_threads, c.expected_row_threads)
+        << c.tables.back().rows << " '" << c.threads << "'";
   }
 }
 
