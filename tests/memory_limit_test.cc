@@ -106,6 +106,23 @@ TEST_F(MemoryLimitTest, RankingMemoryDoesNotGrowWithTheUsers) {
   EXPECT_NE(ReadFile(Bulletin()).find("@X03  |@X07 65535@X05. "), std::string::npos);
 }
 
+// The rows of a list of every user are read back on more threads than
+// the scan could afford: their stacks stay mapped once they end, and must
+// leave room for the rows under a limit that the list fits on fewer.
+TEST_F(MemoryLimitTest, ReadingBackOnManyThreadsLeavesRoomForTheRows) {
+#ifdef MOLTNRAY_SANITIZED
+  GTEST_SKIP() << "the sanitizers need more address space than the limit";
+#endif
+  WriteBoard({});
+  ASSERT_EQ(::truncate((dir / "users.dat").c_str(), 2000000000LL), 0);
+  Invocation invocation = Run({"1", "-1", "U", Bulletin()});
+  invocation.environment["MOLTNRAY_THREADS"] = "15";
+  invocation.address_space_limit = 20L << 20;
+  Outcome outcome = RunProcess(invocation);
+  EXPECT_EQ(outcome.exit_code, 0) << outcome.output;
+  EXPECT_NE(ReadFile(Bulletin()).find("@X03  |@X07 65535@X05. "), std::string::npos);
+}
+
 TEST_F(MemoryLimitTest, MemoryExhaustedOutsideTheRankingStopsWith203) {
 #ifdef MOLTNRAY_SANITIZED
   GTEST_SKIP() << "the sanitizers need more address space than the limit";

@@ -72,8 +72,12 @@ inline constexpr std::size_t kMostSlotsPerThread = 64;
 // threads; 8 took 19.4 MiB, no faster).
 inline constexpr std::size_t kScanMemory = 18u << 20;
 
-// The stack of each thread of the scan and of the rows' read-back.
-inline constexpr std::size_t kThreadStackBytes = 512u << 10;
+// The stack of each thread of the scan and of the rows' read-back. Their
+// work takes less than 24 KB (the tests all pass with that); the stacks of
+// ended threads stay mapped for the next ones, so under a limit on the
+// address space a dozen stacks of 512 KB left no room for a long list's
+// rows.
+inline constexpr std::size_t kThreadStackBytes = 128u << 10;
 
 // The slots of the ring that each thread brings, for blocks of this size.
 std::size_t SlotsPerThread(std::size_t block_records);
