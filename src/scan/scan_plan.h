@@ -21,8 +21,8 @@ struct TableRequest {
 struct ScanPlan {
   int threads = 1;  // 1: the caller's thread reads every block itself
   std::size_t block_records = 0;
-  // The threads that read back and draw a long list's rows: as many as the
-  // scan's, or more where the scan's memory alone held those back (the
+  // The threads that read back and draw a long list's rows: the scan's, or
+  // more where the board's size or the scan's memory held those back (the
   // read-back comes once that memory is gone).
   int row_threads = 1;
 };
