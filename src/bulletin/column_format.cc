@@ -21,16 +21,23 @@ constexpr std::size_t kDigitsRoom = 20;
 constexpr double kFirstBeyondInt64 = 9223372036854775808.0;
 constexpr double kFirstWithoutFraction = 4503599627370496.0;
 
-// The decimal digits of a finite, non-negative whole value.
-std::string Digits(double whole) {
+// The decimal digits of a finite, non-negative whole value: in `room`
+// below 2^63, as nearly every one is, so that a row's numbers make no
+// strings of their own; else in `spill`.
+std::string_view Digits(double whole, char (&room)[kDigitsRoom], std::string& spill) {
   // Below 2^63 the value is exactly a 64-bit integer: its digits come
   // without the cost of the C library's printf, which a small board's run
   // would pay for each amount.
-  if (whole < kFirstBeyondInt64) return std::to_string(static_cast<std::uint64_t>(whole));
+  if (whole < kFirstBeyondInt64) {
+    std::to_chars_result end =
+        std::to_chars(room, room + kDigitsRoom, static_cast<std::uint64_t>(whole));
+    return std::string_view(room, static_cast<std::size_t>(end.ptr - room));
+  }
   // The largest double has 309 digits.
   char digits[320];
   std::snprintf(digits, sizeof digits, "%.0f", whole);
-  return digits;
+  spill = digits;
+  return spill;
 }
 
 // A finite, non-negative value rounded half away from zero, as std::round
@@ -43,20 +50,12 @@ double RoundHalfAway(double value) {
   return value - whole >= 0.5 ? whole + 1 : whole;
 }
 
-// The digits of |value| rounded half away from zero, or INF or NAN: in
-// `room` when the rounded value is below 2^63, as nearly every one is, so
-// that a row's numbers make no strings of their own; else in `spill`.
+// The digits of |value| rounded half away from zero, or INF or NAN; where
+// they are kept as for Digits.
 std::string_view WholeDigits(double value, char (&room)[kDigitsRoom], std::string& spill) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return "INF";
-  double whole = RoundHalfAway(std::fabs(value));
-  if (whole < kFirstBeyondInt64) {
-    std::to_chars_result end =
-        std::to_chars(room, room + kDigitsRoom, static_cast<std::uint64_t>(whole));
-    return std::string_view(room, static_cast<std::size_t>(end.ptr - room));
-  }
-  spill = Digits(whole);
-  return spill;
+  return Digits(RoundHalfAway(std::fabs(value)), room, spill);
 }
 
 void AppendGrouped(std::string& out, std::string_view digits) {
@@ -67,12 +66,6 @@ void AppendGrouped(std::string& out, std::string_view digits) {
     out += ',';
     out.append(digits.substr(i, 3));
   }
-}
-
-std::string GroupInThrees(const std::string& digits) {
-  std::string grouped;
-  AppendGrouped(grouped, digits);
-  return grouped;
 }
 
 // The spaces before a number `length` characters long in `width` + 1
@@ -102,12 +95,15 @@ std::string DropDigits(const std::string& digits, std::size_t dropped) {
 // The scaled form of a long finite number that leaves room for at least
 // one space in `width` + 1 columns.
 std::string ScaledNumber(double value, int width) {
-  std::string sign = value < 0 ? "-" : "";
-  std::string digits = Digits(std::trunc(std::fabs(value)));
+  char room[kDigitsRoom];
+  std::string spill;
+  const std::string digits(Digits(std::trunc(std::fabs(value)), room, spill));
   for (std::size_t step = 0; kStepLetters[step] != '\0'; ++step) {
     std::string kept = DropDigits(digits, 3 * (step + 1));
     if (kept == "0") break;
-    std::string text = sign + GroupInThrees(kept) + kStepLetters[step];
+    std::string text = value < 0 ? "-" : "";
+    AppendGrouped(text, kept);
+    text += kStepLetters[step];
     if (static_cast<int>(text.size()) <= width) return text;
   }
   char text[32];

@@ -176,9 +176,8 @@ void PlanReadPass(RunPlan& plan, PlanReader reader, bool capture) {
   // The threads' work needs little stack, and their stacks stay mapped for
   // reuse after they end: small ones leave room when memory is tight.
   // Without them the threads only take more room.
-  if (plan.scan_plan.threads > 1 || plan.scan_plan.row_threads > 1) {
-    platform::SetThreadStackSize(scan::kThreadStackBytes);
-  }
+  // The read-back's threads are never fewer than the scan's.
+  if (plan.scan_plan.row_threads > 1) platform::SetThreadStackSize(scan::kThreadStackBytes);
   plan.scanned = scan::ReadPass(plan.users, plan.excluded, tables, plan.scan_plan,
                                 scan::PassExtras{reader == PlanReader::kCheck, capture});
   if (plan.scanned->stop.cause != scan::StopCause::kNone) {

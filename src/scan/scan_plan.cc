@@ -74,18 +74,18 @@ ScanPlan PlanScan(std::string_view threads_text, std::string_view block_text, in
   std::int64_t records = file_size / static_cast<std::int64_t>(host::kUserRecordSize);
   std::int64_t blocks = (records + static_cast<std::int64_t>(plan.block_records) - 1) /
                         static_cast<std::int64_t>(plan.block_records);
+  const std::int64_t cores = std::max(processors, 1);
   std::int64_t threads = PositiveNumber(threads_text, 1 << 10);
   const bool pinned = threads > 0;
+  // What the machine has for the run; the scan may take fewer.
   const std::int64_t machine_threads =
-      pinned ? threads : DefaultThreads(std::max(processors, 1), load);
+      std::min(pinned ? threads : DefaultThreads(static_cast<int>(cores), load), cores);
   if (!pinned) threads = std::min<std::int64_t>(machine_threads, records / kRecordsPerThread);
   std::int64_t fitting =
       static_cast<std::int64_t>(kScanMemory / ScanThreadBytes(plan.block_records, tables));
-  threads =
-      std::min({threads, static_cast<std::int64_t>(std::max(processors, 1)), blocks, fitting});
+  threads = std::min({threads, cores, blocks, fitting});
   plan.threads = static_cast<int>(std::max<std::int64_t>(threads, 1));
-  plan.row_threads = static_cast<int>(std::max<std::int64_t>(
-      plan.threads, std::min<std::int64_t>(machine_threads, std::max(processors, 1))));
+  plan.row_threads = static_cast<int>(std::max<std::int64_t>(plan.threads, machine_threads));
   if (block == 0) {
     std::int64_t larger =
         std::clamp<std::int64_t>(records / (plan.threads * kDefaultBlocksPerThread),
