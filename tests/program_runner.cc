@@ -26,7 +26,35 @@ void ReadInto(int fd, std::string& into, bool& open) {
   }
 }
 
-[[noreturn]] void StartChild(const Invocation& invocation, int out_fd, int err_fd) {
+// The program's words and environment, made before the fork: a child of
+// a process with other threads may not allocate (another thread may have
+// held the allocator's lock at the fork, as the sanitizers' allocator does
+// not take it around one), so it only makes system calls.
+struct ChildWords {
+  std::vector<std::string> words;
+  std::vector<std::string> settings;
+  std::vector<char*> argv;
+  std::vector<char*> envp;
+};
+
+ChildWords WordsOf(const Invocation& invocation) {
+  ChildWords child;
+  std::string program = invocation.program.empty() ? MOLTNRAY_PROGRAM : invocation.program;
+  child.words.push_back(program);
+  child.words.insert(child.words.end(), invocation.arguments.begin(), invocation.arguments.end());
+  child.settings.push_back("PATH=/usr/bin:/bin");
+  for (const auto& [name, value] : invocation.environment) {
+    child.settings.push_back(name + "=" + value);
+  }
+  for (std::string& word : child.words) child.argv.push_back(word.data());
+  child.argv.push_back(nullptr);
+  for (std::string& setting : child.settings) child.envp.push_back(setting.data());
+  child.envp.push_back(nullptr);
+  return child;
+}
+
+[[noreturn]] void StartChild(const Invocation& invocation, const ChildWords& child, int out_fd,
+                             int err_fd) {
   ::dup2(out_fd, STDOUT_FILENO);
   ::dup2(err_fd, STDERR_FILENO);
   int input_fd = ::open(invocation.input.c_str(), O_RDONLY);
@@ -51,18 +79,7 @@ void ReadInto(int fd, std::string& into, bool& open) {
       ::_exit(123);
     }
   }
-  std::string program = invocation.program.empty() ? MOLTNRAY_PROGRAM : invocation.program;
-  std::vector<std::string> words{program};
-  words.insert(words.end(), invocation.arguments.begin(), invocation.arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> settings{"PATH=/usr/bin:/bin"};
-  for (const auto& [name, value] : invocation.environment) settings.push_back(name + "=" + value);
-  std::vector<char*> envp;
-  for (std::string& setting : settings) envp.push_back(setting.data());
-  envp.push_back(nullptr);
-  ::execve(program.c_str(), argv.data(), envp.data());
+  ::execve(child.argv[0], child.argv.data(), child.envp.data());
   ::_exit(124);
 }
 
@@ -73,9 +90,10 @@ Outcome RunProcess(const Invocation& invocation) {
   if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");
   }
+  const ChildWords words = WordsOf(invocation);
   pid_t child = ::fork();
   if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) StartChild(invocation, out_pipe[1], err_pipe[1]);
+  if (child == 0) StartChild(invocation, words, out_pipe[1], err_pipe[1]);
   ::close(out_pipe[1]);
   ::close(err_pipe[1]);
 
