@@ -1,5 +1,6 @@
 // The viewer as a user runs it: files, standard input, a terminal, each
 // option form, errors; and the Windows build under Wine.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -181,6 +182,63 @@ TEST(BulletinView, AnEmptyFileShowsNothing) {
   Outcome outcome = RunProcess(View({"--plain", "/dev/null"}));
   EXPECT_EQ(outcome.exit_code, 0);
   EXPECT_EQ(outcome.output, "");
+}
+
+// ANSI art whose cursor moves go past the edges of the screen.
+TEST(BulletinView, CursorMovesStopAtTheEdgesAndACountOf0MovesByOne) {
+  TempDir dir;
+  const struct {
+    const char* bytes;
+    std::string shown;
+  } cases[] = {
+      {"\x1b[1;100HX\r\n", std::string(79, ' ') + "X\n"},
+      {"A\x1b[0CB\r\n", "A B\n"},
+      {"A\x1b[9999AB\x1b[0;0HC\r\n", "CB\n"},
+  };
+  for (const auto& c : cases) {
+    std::string art = dir / "ART.ANS";
+    WriteFile(art, c.bytes);
+    Invocation piped = View({"--plain"});
+    piped.input = art;
+    Outcome outcome = RunProcess(piped);
+    EXPECT_EQ(outcome.exit_code, 0) << c.bytes;
+    EXPECT_EQ(outcome.output, c.shown) << c.bytes;
+    EXPECT_EQ(outcome.console, "") << c.bytes;
+  }
+}
+
+// 16 KB of moves down by 9,999 lines, each with an x: the screen ends at
+// line 100,000, the lines up to it are shown, and one line tells of the rest.
+TEST(BulletinView, TextPastTheScreensLastLineIsToldAndFails) {
+  TempDir dir;
+  std::string art = dir / "DOWN.ANS";
+  std::string bytes;
+  for (int i = 0; i < 2000; ++i) bytes += "\x1b[9999Bx";
+  WriteFile(art, bytes);
+  // The last line: 10 x's were on lines of their own, 70 fill it from column
+  // 11, the 81st is past it.
+  const std::string last_line = std::string(10, ' ') + std::string(70, 'x') + "\n";
+  const struct {
+    bool piped;
+    const char* named;
+  } cases[] = {{false, nullptr}, {true, "standard input"}};
+  for (const auto& c : cases) {
+    Invocation invocation = View({"--plain"});
+    if (c.piped) {
+      invocation.input = art;
+    } else {
+      invocation.arguments.push_back(art);
+    }
+    Outcome outcome = RunProcess(invocation);
+    const std::string named = c.piped ? c.named : art;
+    EXPECT_EQ(outcome.exit_code, 1) << named;
+    EXPECT_EQ(outcome.console,
+              "bulletin-view: " + named +
+                  ": text past line 100000, where the screen ends, is not shown\n");
+    EXPECT_EQ(std::count(outcome.output.begin(), outcome.output.end(), '\n'), 100000) << named;
+    ASSERT_GE(outcome.output.size(), last_line.size());
+    EXPECT_EQ(outcome.output.substr(outcome.output.size() - last_line.size()), last_line) << named;
+  }
 }
 
 TEST(BulletinView, HelpVersionAndWrongCommandLines) {

@@ -13,6 +13,15 @@ namespace {
 constexpr std::size_t kSauceSize = 128;
 constexpr std::size_t kSniffBytes = 4096;
 constexpr int kDefaultColumns = 80;
+// The most lines the screen holds. Moves and line ends, a few bytes each,
+// would otherwise make a screen of millions of lines out of a small file.
+// It is above the 65,546 lines of the largest bulletin of the built-in
+// template (5 header lines, 65,535 rows, 6 footer lines), so its export
+// reads back whole; at 24 bytes a character, a full screen takes 192 MB.
+constexpr int kMostLines = 100000;
+// A screen wider than 80 columns (a SAUCE record may say up to 65,535) has
+// as many fewer lines, so that it holds no more characters.
+constexpr int kMostCharacters = kMostLines * kDefaultColumns;
 constexpr char kEscape = 0x1B;
 constexpr char kEndOfFile = 0x1A;
 
@@ -33,6 +42,8 @@ int ColumnsOf(std::string_view bytes) {
   int width = byte(96) | byte(97) << 8;
   return character_data && width > 0 ? width : kDefaultColumns;
 }
+
+int LinesOf(int columns) { return std::min(kMostLines, kMostCharacters / columns); }
 
 // The pen: what SGR has set.
 struct Pen {
@@ -88,11 +99,17 @@ void SelectGraphicRendition(Pen& pen, const std::vector<int>& parameters) {
 
 struct Canvas {
   std::vector<ScreenLine> lines;
+  // The cursor's row is at most `rows`, the line after the last: a line end
+  // on the last line leaves it there, as the text's last line end makes no
+  // line; anything drawn, moved or cleared after it goes past the last line.
   int row = 0;
   int column = 0;
   int columns = kDefaultColumns;
+  int rows = kMostLines;
   Pen pen;
   bool line_just_ended = false;
+  // The text went past the last line; nothing more is drawn.
+  bool past_last_line = false;
 
   ScreenLine& Line(int at) {
     if (static_cast<std::size_t>(at) >= lines.size())
@@ -100,13 +117,30 @@ struct Canvas {
     return lines[static_cast<std::size_t>(at)];
   }
 
-  void Reach() { Line(row); }
+  void Reach() {
+    if (row < rows) Line(row);
+  }
+
+  void EndLine() {
+    if (row >= rows) {
+      past_last_line = true;
+      return;
+    }
+    ++row;
+    column = 0;
+    Reach();
+    line_just_ended = true;
+  }
 
   void Put(unsigned char byte) {
     // The cursor waits at the right edge until the next character.
     if (column >= columns) {
       ++row;
       column = 0;
+    }
+    if (row >= rows) {
+      past_last_line = true;
+      return;
     }
     ScreenLine& line = Line(row);
     const Cell blank{Cp437ToUtf8(' '), Attribute{}, ' '};
@@ -118,6 +152,7 @@ struct Canvas {
   }
 
   void Erase(int how) {
+    if (row >= rows) return;
     if (how == 2) {
       lines.clear();
       row = column = 0;  // as ANSI.SYS does: home after clearing
@@ -169,6 +204,7 @@ std::size_t ControlSequence(Canvas& canvas, std::string_view text, std::size_t a
   if (private_marker) return at + 1;
   // A count of 0 or none moves by one.
   const int count = parameters.empty() || parameters[0] == 0 ? 1 : parameters[0];
+  const bool from_past_last_line = canvas.row >= canvas.rows;
   switch (final) {
     case 'm':
       SelectGraphicRendition(canvas.pen, parameters);
@@ -177,7 +213,7 @@ std::size_t ControlSequence(Canvas& canvas, std::string_view text, std::size_t a
       canvas.row = std::max(0, canvas.row - count);
       break;
     case 'B':
-      canvas.row += count;
+      canvas.row = std::min(canvas.rows - 1, canvas.row + count);
       break;
     case 'C':
       canvas.column = std::min(canvas.columns - 1, canvas.column + count);
@@ -189,7 +225,7 @@ std::size_t ControlSequence(Canvas& canvas, std::string_view text, std::size_t a
     case 'f': {
       int row = parameters.size() > 0 && parameters[0] > 0 ? parameters[0] : 1;
       int column = parameters.size() > 1 && parameters[1] > 0 ? parameters[1] : 1;
-      canvas.row = row - 1;
+      canvas.row = std::min(row, canvas.rows) - 1;
       canvas.column = std::min(column, canvas.columns) - 1;
       break;
     }
@@ -201,6 +237,7 @@ std::size_t ControlSequence(Canvas& canvas, std::string_view text, std::size_t a
   }
   canvas.line_just_ended = false;
   canvas.Reach();
+  if (from_past_last_line) canvas.past_last_line = true;
   return at + 1;
 }
 
@@ -211,15 +248,16 @@ bool IsAnsiArt(std::string_view bytes) {
          bytes.substr(0, kSniffBytes).find(std::string_view("\x1b[", 2)) != std::string_view::npos;
 }
 
-std::vector<ScreenLine> ParseAnsiArt(std::string_view bytes) {
+Screen ParseAnsiArt(std::string_view bytes) {
   Canvas canvas;
   canvas.columns = ColumnsOf(bytes);
+  canvas.rows = LinesOf(canvas.columns);
   std::string_view text = bytes;
   if (HasSauce(text)) text.remove_suffix(kSauceSize);
   text = text.substr(0, text.find(kEndOfFile));
-  if (text.empty()) return {};
+  if (text.empty()) return Screen{};
   canvas.Reach();
-  for (std::size_t at = 0; at < text.size();) {
+  for (std::size_t at = 0; at < text.size() && !canvas.past_last_line;) {
     const char c = text[at];
     if (c == kEscape) {
       if (at + 1 < text.size() && text[at + 1] == '[') {
@@ -235,10 +273,7 @@ std::vector<ScreenLine> ParseAnsiArt(std::string_view bytes) {
       continue;
     }
     if (c == '\n') {
-      ++canvas.row;
-      canvas.column = 0;
-      canvas.Reach();
-      canvas.line_just_ended = true;
+      canvas.EndLine();
       continue;
     }
     const auto byte = static_cast<unsigned char>(c);
@@ -246,16 +281,17 @@ std::vector<ScreenLine> ParseAnsiArt(std::string_view bytes) {
     canvas.Put(byte);
     canvas.line_just_ended = false;
   }
+  if (canvas.past_last_line) return Screen{std::move(canvas.lines), canvas.rows};
   // A file that ends with its line end has no line after it.
   if (canvas.line_just_ended && !canvas.lines.empty() && canvas.lines.back().empty() &&
       static_cast<std::size_t>(canvas.row) + 1 == canvas.lines.size()) {
     canvas.lines.pop_back();
   }
-  return std::move(canvas.lines);
+  return Screen{std::move(canvas.lines)};
 }
 
-std::vector<ScreenLine> ParseScreen(std::string_view bytes) {
-  return IsAnsiArt(bytes) ? ParseAnsiArt(bytes) : ParseBulletin(bytes);
+Screen ParseScreen(std::string_view bytes) {
+  return IsAnsiArt(bytes) ? ParseAnsiArt(bytes) : Screen{ParseBulletin(bytes)};
 }
 
 }  // namespace viewer

@@ -95,7 +95,7 @@ TEST(AnsiScreen, ColoursAndAttributesOfSgr) {
       {"\x1b[104mx", 0x97},
   };
   for (const auto& c : cases) {
-    std::vector<ScreenLine> lines = ParseAnsiArt(c.bytes);
+    std::vector<ScreenLine> lines = ParseAnsiArt(c.bytes).lines;
     ASSERT_EQ(lines.size(), 1u) << testing::PrintToString(c.bytes);
     ASSERT_EQ(lines[0].size(), 1u) << testing::PrintToString(c.bytes);
     EXPECT_EQ(lines[0][0].attribute.value, c.attribute) << testing::PrintToString(c.bytes);
@@ -134,14 +134,131 @@ TEST(AnsiScreen, CursorMovesLineEndsAndClearing) {
       {"", {}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Texts(ParseAnsiArt(c.bytes)), c.lines) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(Texts(ParseAnsiArt(c.bytes).lines), c.lines) << testing::PrintToString(c.bytes);
   }
 }
 
+// A count of 0 or none moves by one, as 1 does; a move stops at the edge of
+// the screen, 80 columns wide; CUP counts from 1, and 0 is 1.
+TEST(AnsiScreen, CursorMovesByTheirCountAndStopAtTheEdges) {
+  const std::string edge(79, ' ');
+  const std::string full(80, 'x');
+  const struct {
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      // CUF
+      {"A\x1b[0CB", {"A B"}},
+      {"A\x1b[CB", {"A B"}},
+      {"A\x1b[1CB", {"A B"}},
+      {"A\x1b[3CB", {"A   B"}},
+      {"\x1b[79CX", {edge + "X"}},
+      {"\x1b[80CX", {edge + "X"}},
+      {"\x1b[9999CXY", {edge + "X", "Y"}},
+      // CUB, from the right edge where the cursor waits too
+      {"abc\x1b[0DX", {"abX"}},
+      {"abc\x1b[DX", {"abX"}},
+      {"abc\x1b[1DX", {"abX"}},
+      {"abc\x1b[2DX", {"aXc"}},
+      {"abc\x1b[3DX", {"Xbc"}},
+      {"abc\x1b[9999DX", {"Xbc"}},
+      {full + "\x1b[DY", {std::string(79, 'x') + "Y"}},
+      {full + "\x1b[0DY", {std::string(79, 'x') + "Y"}},
+      // CUD
+      {"A\x1b[0BB", {"A", " B"}},
+      {"A\x1b[BB", {"A", " B"}},
+      {"A\x1b[1BB", {"A", " B"}},
+      {"A\x1b[2BB", {"A", "", " B"}},
+      // CUU, never above the first line
+      {"\r\n\r\nA\x1b[0AB", {"", " B", "A"}},
+      {"\r\n\r\nA\x1b[AB", {"", " B", "A"}},
+      {"\r\n\r\nA\x1b[1AB", {"", " B", "A"}},
+      {"\r\n\r\nA\x1b[2AB", {" B", "", "A"}},
+      {"\r\n\r\nA\x1b[9999AB", {" B", "", "A"}},
+      {"\x1b[AX", {"X"}},
+      // CUP: row;column, either left out or 0 is 1, a column past the right
+      // edge is the last one (where the next character wraps)
+      {"abc\x1b[0;0HX", {"Xbc"}},
+      {"abc\x1b[HX", {"Xbc"}},
+      {"\x1b[1;1HX", {"X"}},
+      {"\x1b[2HX", {"", "X"}},
+      {"\x1b[2;0HX", {"", "X"}},
+      {"\x1b[0;3HX", {"  X"}},
+      {"\x1b[3;2fX", {"", "", " X"}},
+      {"\x1b[1;79HX", {std::string(78, ' ') + "X"}},
+      {"\x1b[1;80HX", {edge + "X"}},
+      {"\x1b[1;100HX\r\n", {edge + "X"}},
+      {"\x1b[1;9999HX", {edge + "X"}},
+      {"\x1b[1;100HXY", {edge + "X", "Y"}},
+  };
+  for (const auto& c : cases) {
+    Screen screen = ParseAnsiArt(c.bytes);
+    EXPECT_EQ(Texts(screen.lines), c.lines) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(screen.cut_after, 0) << testing::PrintToString(c.bytes);
+  }
+}
+
+std::string Repeated(std::string_view text, int times) {
+  std::string repeated;
+  for (int i = 0; i < times; ++i) repeated += text;
+  return repeated;
+}
+
+// The screen holds 100,000 lines of 80 columns, or as many fewer lines as
+// a wider SAUCE width takes: moves stop at its last line, text past it is
+// not drawn and the screen tells where it ends.
+TEST(AnsiScreen, TheScreenEndsAtItsLastLine) {
+  const std::string to_bottom = Repeated("\x1b[9999B", 11);
+  const std::string full_screen = Repeated("x\r\n", 100000);
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::size_t lines;
+    std::string last_line;
+    int cut_after;
+  } cases[] = {
+      {"CUD stops at the last line", to_bottom + "X\x1b[BY\x1b[9999BZ", 100000, "XYZ", 0},
+      {"CUP back and CUD to it again", to_bottom + "A\x1b[5;1HB" + to_bottom + "C", 100000, "AC",
+       0},
+      {"a line end on the last line makes no line", full_screen, 100000, "x", 0},
+      {"nor with colours, CR and controls after it", full_screen + "\x1b[1;31m\r\x01\x1b[K", 100000,
+       "x", 0},
+      {"a character after it", full_screen + "y", 100000, "x", 100000},
+      {"an empty line after it", full_screen + "\r\n", 100000, "x", 100000},
+      {"a move after it", full_screen + "\x1b[A", 100000, "x", 100000},
+      {"clearing after it", full_screen + "\x1b[2J", 100000, "x", 100000},
+      {"the last line's 81st character", to_bottom + std::string(81, 'y'), 100000,
+       std::string(80, 'y'), 100000},
+      // Each CUD of 9,999 lines and its x: 10 on lines of their own, 70 on
+      // the last line from column 11, and the 81st past it.
+      {"16 KB of CUD and x", Repeated("\x1b[9999Bx", 2000), 100000,
+       std::string(10, ' ') + std::string(70, 'x'), 100000},
+      {"160 columns: 50,000 lines", WithSauce(Repeated("\x1b[9999B", 6) + "X", 160), 50000, "X", 0},
+      {"65,535 columns: 122 lines", WithSauce("\x1b[9999BX\r\ny", 65535), 122, "X", 122},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Screen screen = ParseAnsiArt(c.bytes);
+    ASSERT_EQ(screen.lines.size(), c.lines);
+    EXPECT_EQ(Texts({screen.lines.back()})[0], c.last_line);
+    EXPECT_EQ(screen.cut_after, c.cut_after);
+  }
+  // The lines before the last are kept as they were drawn.
+  Screen cut = ParseAnsiArt(Repeated("\x1b[9999Bx", 2000));
+  ASSERT_EQ(cut.lines.size(), 100000u);
+  EXPECT_EQ(Texts({cut.lines[9999]})[0], "x");
+  EXPECT_EQ(Texts({cut.lines[99990]})[0], std::string(9, ' ') + "x");
+  // An @X bulletin makes a line of each of its own: no end.
+  Screen bulletin = ParseScreen(full_screen + "y\r\n");
+  EXPECT_EQ(bulletin.lines.size(), 100001u);
+  EXPECT_EQ(bulletin.cut_after, 0);
+}
+
 TEST(AnsiScreen, ASauceRecordEndsTheTextAndGivesTheWidth) {
-  std::vector<ScreenLine> lines = ParseAnsiArt(WithSauce(std::string(45, 'x'), 40));
+  std::vector<ScreenLine> lines = ParseAnsiArt(WithSauce(std::string(45, 'x'), 40)).lines;
   EXPECT_EQ(Texts(lines), (std::vector<std::string>{std::string(40, 'x'), std::string(5, 'x')}));
-  EXPECT_EQ(Texts(ParseScreen(WithSauce("@X0Ftext", 80))), std::vector<std::string>{"@X0Ftext"});
+  EXPECT_EQ(Texts(ParseScreen(WithSauce("@X0Ftext", 80)).lines),
+            std::vector<std::string>{"@X0Ftext"});
 }
 
 // Its own export is read back as the bulletin it came from, cell for cell.
@@ -158,7 +275,7 @@ TEST(AnsiScreen, AnExportShowsAsItsBulletin) {
     std::vector<ScreenLine> shown = ParseBulletin(bulletin);
     std::string exported = RenderAnsiArt(shown, "20261224");
     ASSERT_TRUE(IsAnsiArt(exported));
-    ExpectSameScreen(ParseScreen(exported), shown);
+    ExpectSameScreen(ParseScreen(exported).lines, shown);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "viewer/ansi_art.h"
 #include "viewer/ansi_screen.h"
@@ -64,6 +65,28 @@ bool Write(const std::string& text) {
   return true;
 }
 
+// The lines in the form the options ask for; false when they cannot be
+// written (as told).
+bool Show(const std::vector<viewer::ScreenLine>& lines, const viewer::ViewOptions& options) {
+  const bool from_stdin = options.file == "-";
+  if (options.form == viewer::OutputForm::kAnsiArt) {
+    // Code page 437 bytes: a console's code page is left as it is.
+    return Write(viewer::RenderAnsiArt(lines, SauceDate(options.file)));
+  }
+
+  viewer::TerminalOutput terminal;
+  std::string text;
+  if (options.form == viewer::OutputForm::kHtml) {
+    text = viewer::RenderHtml(lines, from_stdin ? "bulletin" : options.file);
+  } else {
+    bool colour =
+        options.colour == viewer::ColourChoice::kAlways ||
+        (options.colour == viewer::ColourChoice::kAuto && terminal.shows_colour && !NoColorAsked());
+    text = colour ? viewer::RenderAnsi(lines) : viewer::RenderPlain(lines);
+  }
+  return Write(text);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,22 +112,14 @@ int main(int argc, char** argv) {
   if (!from_stdin) std::fclose(in);
   // An .ANS file, one of ours or another program's, is shown as its @X
   // bulletin would be.
-  std::vector<viewer::ScreenLine> lines = viewer::ParseScreen(bytes);
-
-  if (options.form == viewer::OutputForm::kAnsiArt) {
-    // Code page 437 bytes: a console's code page is left as it is.
-    return Write(viewer::RenderAnsiArt(lines, SauceDate(options.file))) ? 0 : 1;
+  viewer::Screen screen = viewer::ParseScreen(bytes);
+  if (!Show(screen.lines, options)) return 1;
+  if (screen.cut_after > 0) {
+    // Told after the lines that are shown, so that a terminal shows it last.
+    std::fprintf(stderr,
+                 "bulletin-view: %s: text past line %d, where the screen ends, is not shown\n",
+                 from_stdin ? "standard input" : options.file.c_str(), screen.cut_after);
+    return 1;
   }
-
-  viewer::TerminalOutput terminal;
-  std::string text;
-  if (options.form == viewer::OutputForm::kHtml) {
-    text = viewer::RenderHtml(lines, from_stdin ? "bulletin" : options.file);
-  } else {
-    bool colour =
-        options.colour == viewer::ColourChoice::kAlways ||
-        (options.colour == viewer::ColourChoice::kAuto && terminal.shows_colour && !NoColorAsked());
-    text = colour ? viewer::RenderAnsi(lines) : viewer::RenderPlain(lines);
-  }
-  return Write(text) ? 0 : 1;
+  return 0;
 }
