@@ -234,6 +234,8 @@ TEST(AnsiScreen, TheScreenEndsAtItsLastLine) {
       {"16 KB of CUD and x", Repeated("\x1b[9999Bx", 2000), 100000,
        std::string(10, ' ') + std::string(70, 'x'), 100000},
       {"160 columns: 50,000 lines", WithSauce(Repeated("\x1b[9999B", 6) + "X", 160), 50000, "X", 0},
+      {"CUP stops at its last line too", WithSauce("\x1b[9999;1HX\x1b[9999;2HY", 65535), 122, "XY",
+       0},
       {"65,535 columns: 122 lines", WithSauce("\x1b[9999BX\r\ny", 65535), 122, "X", 122},
   };
   for (const auto& c : cases) {
