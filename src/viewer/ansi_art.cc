@@ -1,5 +1,6 @@
 #include "viewer/ansi_art.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace viewer {
@@ -45,7 +46,10 @@ std::string SauceRecord(std::size_t file_size, std::size_t line_count, std::stri
   record += '\x01';  // data type: character
   record += '\x01';  // file type: ANSi
   AppendLittleEndian(record, kColumns, 2);
-  AppendLittleEndian(record, static_cast<std::uint32_t>(line_count), 2);
+  // Two bytes hold the lines: a longer export says the most they can, not
+  // its count's low bits (65,546 lines would read as 10).
+  AppendLittleEndian(record, static_cast<std::uint32_t>(std::min<std::size_t>(line_count, 0xFFFF)),
+                     2);
   AppendLittleEndian(record, 0, 4);  // TInfo3 and TInfo4: unused
   record += '\0';                    // no comment block
   record += '\0';                    // flags: blink, not iCE colours

@@ -58,6 +58,19 @@ TEST(AnsiArt, SauceRecordGivesSizeWidthAndLines) {
   EXPECT_EQ(sauce.substr(106), std::string("IBM VGA") + std::string(15, '\0'));
 }
 
+TEST(AnsiArt, SauceLinesStopAtTheMostTwoBytesHold) {
+  struct Case {
+    int lines;
+    int recorded;
+  };
+  for (Case c : {Case{65535, 65535}, Case{65536, 65535}, Case{65546, 65535}}) {
+    std::string bulletin;
+    for (int i = 0; i < c.lines; ++i) bulletin += "x\r\n";
+    Export part = Split(RenderAnsiArt(ParseBulletin(bulletin), "20261223"));
+    EXPECT_EQ(Word(part.sauce, 98), c.recorded) << c.lines << " lines";
+  }
+}
+
 TEST(AnsiArt, AnEmptyBulletinIsARecordOnly) {
   Export part = Split(RenderAnsiArt(ParseBulletin(""), "20261223"));
   EXPECT_EQ(part.text, "");
