@@ -333,6 +333,37 @@ TEST_F(ClockAheadTest, OtherKindsGoOn) {
   EXPECT_EQ(after[3], month);
 }
 
+// The mend drops every kind's baselines taken after the run's time, those
+// of kinds the run lists nothing of too; the others stay as they were.
+TEST_F(ClockAheadTest, TheMendDropsFromEveryKind) {
+  WriteBoard({User("Ann", 100)});
+  RunAt(kT, {"10", "U:day", "D.TXT", "10", "U:week", "W.TXT", "10", "U:year", "Y.TXT"});
+  const std::vector<Baseline> first = BaselinesOf(ReadFile(History()));
+  ASSERT_EQ(first.size(), 3u);  // day, week, year of T
+  RunAt(kAhead, {"10", "U:day", "D.TXT", "10", "U:week", "W.TXT"});
+  const std::int64_t mend = kT + 7 * kDay;
+  const std::string console = RunAt(mend, {"10", "U:week", "W.TXT"}, {"--drop-future-baselines"});
+  EXPECT_EQ(console,
+            "moltnray: warning: " + History() +
+                ": dropped its day baseline taken Tue 01 Feb 2028 00:00:00, later than the run's "
+                "time, Mon 04 Jan 2027 00:00:00 (--drop-future-baselines); the day lists go on "
+                "from the baselines before\n"
+                "moltnray: warning: " +
+                History() +
+                ": dropped its week baseline taken Tue 01 Feb 2028 00:00:00, later than the run's "
+                "time, Mon 04 Jan 2027 00:00:00 (--drop-future-baselines); the week lists go on "
+                "from the baselines before\n");
+  const std::vector<Baseline> left = BaselinesOf(ReadFile(History()));
+  ASSERT_EQ(left.size(), 4u);
+  EXPECT_EQ(left[0], first[0]);  // the day of T, current again
+  EXPECT_EQ(left[1].kind, 2);
+  EXPECT_EQ(left[1].taken_at, mend);
+  Baseline week = first[1];
+  week.previous = true;
+  EXPECT_EQ(left[2], week);
+  EXPECT_EQ(left[3], first[2]);  // the year's, never ahead
+}
+
 // The mend acts on the history of the period lists: without one it is a
 // wrong command line, and nothing is made.
 TEST_F(ClockAheadTest, TheMendNeedsAHistoryOfPeriodLists) {

@@ -81,8 +81,8 @@ void WarnOfBaselinesAhead(RunPlan& plan, const PeriodKindStep& step, period::Wee
   if (later.empty()) return;
   const std::string word(host::PeriodKindWord(step.kind));
   const bool one = later.size() == 1;
-  std::string text = Shown(history.name) +
-                     ": the history is ahead of the clock: " + BaselinesText(step.kind, later);
+  std::string text =
+      history.name + ": the history is ahead of the clock: " + BaselinesText(step.kind, later);
   if (step.ahead) {
     text += std::string(one ? " is of a later " : " are of later ") + word + (one ? "" : "s") +
             " than the run's time, " + BaselineTimeText(history.now) + "; the " + word +
@@ -148,7 +148,7 @@ void DropFutureBaselines(RunPlan& plan) {
     }
     if (dropped.empty()) continue;
     const std::string word(host::PeriodKindWord(kind));
-    Warn(plan, Shown(history.name) + ": dropped " + BaselinesText(kind, dropped) +
+    Warn(plan, history.name + ": dropped " + BaselinesText(kind, dropped) +
                    (dropped.size() == 1 ? ", later" : ", each later") + " than the run's time, " +
                    BaselineTimeText(history.now) + " (--drop-future-baselines); the " + word +
                    " lists go on from the baselines before");
