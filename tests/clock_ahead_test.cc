@@ -402,6 +402,10 @@ TEST_F(ClockAheadTest, ASourceDateEpochThatIsNoTime) {
   Invocation plain = Run(users);
   ASSERT_EQ(RunProcess(plain).exit_code, 0);
   const std::string bulletin = ReadFile(dir / "B.TXT");
+  const std::string banner = BannerText();
+  const std::string why =
+      "' is no time the run can use: set it to a whole number of seconds since 1970-01-01 00:00 "
+      "UTC, up to the year 9999, or leave it unset\n";
   for (const char* value : {"abc", "-1", "999999999999999999", "1798416000x", "1.5", " 1798416000",
                             "+1798416000", "1e9", "253402300800", "9999999999999999999"}) {
     SCOPED_TRACE(value);
@@ -412,10 +416,7 @@ TEST_F(ClockAheadTest, ASourceDateEpochThatIsNoTime) {
       run.environment["TZ"] = "UTC";
       Outcome outcome = RunProcess(run);
       EXPECT_EQ(outcome.exit_code, 64) << arguments[0];
-      EXPECT_EQ(outcome.console,
-                BannerText() + "moltnray: SOURCE_DATE_EPOCH '" + value +
-                    "' is no time the run can use: set it to a whole number of seconds since "
-                    "1970-01-01 00:00 UTC, up to the year 9999, or leave it unset\n");
+      EXPECT_EQ(outcome.console, banner + "moltnray: SOURCE_DATE_EPOCH '" + value + why);
       EXPECT_EQ(outcome.output, "");
       EXPECT_FALSE(FileExists(dir / "B.TXT"));
       EXPECT_FALSE(FileExists(History()));
