@@ -58,8 +58,8 @@ KeptBaselines KeptAfter(host::PeriodKind kind, const KeptBaselines& kept, std::i
 
 // What a list of `period` covers, given the baselines of its kind after
 // the run at `now` (KeptAfter's). With a baseline ahead of the clock
-// (AheadOfClock) it covers nothing, from the earliest such baseline on.
-// The period under way runs from the current
+// (AheadOfClock) it covers nothing: Coverage::kAheadOfClock, `since` the
+// earliest such baseline. The period under way runs from the current
 // baseline to now. The last complete one runs from the previous baseline
 // to the current one when the previous one was taken in the period just
 // before the one that holds the current one; it is not complete yet while
