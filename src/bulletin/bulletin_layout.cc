@@ -51,16 +51,18 @@ void AppendDate(std::string& out, const TemplatePiece& piece, const std::tm& tim
 }
 
 // A period list's since and until, where it has them; an all-time list has
-// neither, a period not complete yet no until.
+// neither, a period not complete yet no until, one whose history is ahead
+// of the clock neither.
 void AppendSpanDate(std::string& out, const TemplatePiece& piece, const BulletinFacts& facts) {
-  if (!facts.period) return;
+  if (!facts.period || facts.span.coverage == period::Coverage::kAheadOfClock) return;
   if (piece.field == Field::kSince) return AppendDate(out, piece, facts.since);
   if (facts.span.coverage == period::Coverage::kComplete) AppendDate(out, piece, facts.until);
 }
 
 // What the list covers, as the built-in footer says it: "since Mon 21 Dec
 // 2026 04:30", "21 Dec 04:30 to 28 Dec 04:30", "last week is not complete
-// yet"; nothing for all time.
+// yet", "the history is ahead of the clock" (as the run's warning says);
+// nothing for all time.
 std::string CoversText(const BulletinFacts& facts) {
   if (!facts.period) return {};
   std::string phrase(host::PeriodPhrase(*facts.period));
@@ -72,6 +74,8 @@ std::string CoversText(const BulletinFacts& facts) {
              FormatDate("%d %b %H:%M", facts.until);
     case period::Coverage::kNotCompleteYet:
       return phrase + " is not complete yet";
+    case period::Coverage::kAheadOfClock:
+      return "the history is ahead of the clock";
     case period::Coverage::kNoRunAtStart:
       break;
   }

@@ -362,6 +362,12 @@ TEST(BulletinLayout, PeriodFooterSaysWhatTheListCoversInTheAllTimeWidths) {
       {{host::PeriodKind::kDay, true},
        period::Coverage::kNoRunAtStart,
        "yesterday had no run at its start "},
+      {{host::PeriodKind::kWeek, false},
+       period::Coverage::kAheadOfClock,
+       "the history is ahead of the clock "},
+      {{host::PeriodKind::kYear, true},
+       period::Coverage::kAheadOfClock,
+       "the history is ahead of the clock "},
   };
   for (RankMode mode : kEveryMode) {
     for (const auto& c : cases) {

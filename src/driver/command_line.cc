@@ -58,6 +58,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
       ++at;
       continue;
     }
+    if (word == "--drop-future-baselines") {
+      line.drop_future_baselines = true;
+      ++at;
+      continue;
+    }
     if (word == "--drive" || StartsWith(word, "--drive=")) {
       std::string value;
       if (word.size() > 7) {

@@ -29,6 +29,9 @@ struct CommandLine {
   std::optional<std::string> log_file;       // --log FILE: a line for each run
   std::optional<std::string> history_file;   // --history FILE: the period lists' baselines
   period::WeekStart week_start = period::WeekStart::kMonday;  // --week-start monday|sunday
+  // --drop-future-baselines: the history's baselines taken after the run's
+  // time are dropped, once the clock that made them is right again.
+  bool drop_future_baselines = false;
   bool quiet = false;           // --quiet, -q: no console lines unless it fails
   bool plain_template = false;  // --print-template plain: no colour codes
 };

@@ -70,6 +70,21 @@ TEST(ParseCommandLine, DrivesAndQuiet) {
   EXPECT_EQ(ParseCommandLine({"--drive"}).wrong_option, "option '--drive' requires an argument");
 }
 
+// The sysop's mend of a history ahead of the clock takes no value; the
+// same word as an operand is an operand.
+TEST(ParseCommandLine, DropFutureBaselines) {
+  CommandLine line =
+      ParseCommandLine({"--drop-future-baselines", "--history", "h", "1", "10", "U:week", "x"});
+  EXPECT_EQ(line.action, Action::kRun);
+  EXPECT_TRUE(line.drop_future_baselines);
+  EXPECT_EQ(line.operands, (std::vector<std::string>{"1", "10", "U:week", "x"}));
+  EXPECT_FALSE(
+      ParseCommandLine({"--history", "h", "1", "10", "U:week", "x"}).drop_future_baselines);
+  EXPECT_FALSE(ParseCommandLine({"1", "--drop-future-baselines"}).drop_future_baselines);
+  EXPECT_EQ(ParseCommandLine({"--drop-future-baselines=yes", "1"}).wrong_option,
+            "unrecognized option '--drop-future-baselines=yes'");
+}
+
 TEST(ParseCommandLine, PrintTemplateTakesTheWordAfterIt) {
   const struct {
     std::vector<std::string> words;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bulletin/bulletin_target.h"
+#include "bulletin/date_format.h"
 #include "driver/plan_stop.h"
 #include "driver/run_template.h"
 #include "driver/scan_stop.h"
@@ -17,6 +18,10 @@
 namespace driver {
 
 namespace {
+
+constexpr const char* kDropNeedsHistoryText =
+    "--drop-future-baselines drops baselines of the --history of lists of a period: give it "
+    "with --history and a MODE such as U:week";
 
 period::KeptBaselines KeptIn(const history::HistoryHeader& header, host::PeriodKind kind) {
   period::KeptBaselines kept;
@@ -41,6 +46,56 @@ void StopAtBadHistory(RunPlan& plan) {
                BadHistoryText(plan.history.name, plan.history.fault));
 }
 
+void Warn(RunPlan& plan, std::string text) {
+  plan.history.warnings.push_back(text);
+  plan.warnings.push_back(std::move(text));
+}
+
+// "its week baseline taken T" or "its week baselines taken T and U".
+std::string BaselinesText(host::PeriodKind kind, const std::vector<std::int64_t>& times) {
+  std::string text = "its " + std::string(host::PeriodKindWord(kind)) +
+                     (times.size() == 1 ? " baseline taken " : " baselines taken ");
+  for (std::size_t i = 0; i < times.size(); ++i) {
+    text += (i == 0 ? "" : " and ") + BaselineTimeText(times[i]);
+  }
+  return text;
+}
+
+constexpr const char* kMendText =
+    ". Once the clock is right, run once with --drop-future-baselines to drop every baseline "
+    "taken after the run's time";
+
+// A kind's baselines of a period after the run's, or later than the run in
+// its period: the clock ran ahead when they were taken, or the run's own
+// is behind. Either way a baseline is never removed for it.
+void WarnOfBaselinesAhead(RunPlan& plan, const PeriodKindStep& step, period::WeekStart week_start) {
+  const HistoryStep& history = plan.history;
+  std::vector<std::int64_t> later;
+  for (const std::optional<std::int64_t>& taken : {step.before.current, step.before.previous}) {
+    if (!taken || *taken <= history.now) continue;
+    if (step.ahead != period::AfterPeriodOf(step.kind, *taken, history.now, week_start)) {
+      continue;
+    }
+    later.push_back(*taken);
+  }
+  if (later.empty()) return;
+  const std::string word(host::PeriodKindWord(step.kind));
+  const bool one = later.size() == 1;
+  std::string text =
+      history.name + ": the history is ahead of the clock: " + BaselinesText(step.kind, later);
+  if (step.ahead) {
+    text += std::string(one ? " is of a later " : " are of later ") + word + (one ? "" : "s") +
+            " than the run's time, " + BaselineTimeText(history.now) + "; the " + word +
+            " lists have empty tables and " + (one ? "it is" : "they are") + " kept";
+  } else {
+    text += std::string(one ? " is" : " are") + " later than the run's time, " +
+            BaselineTimeText(history.now) + ", in the same " + word + "; " +
+            (one ? "it is" : "they are") + " kept and the " + word + " lists go on from " +
+            (one ? "it" : "them");
+  }
+  Warn(plan, text + kMendText);
+}
+
 // The kinds the lists cover, in the order of their first list, and what
 // this run does with each.
 void PlanKinds(RunPlan& plan, period::WeekStart week_start) {
@@ -52,16 +107,61 @@ void PlanKinds(RunPlan& plan, period::WeekStart week_start) {
       PeriodKindStep step;
       step.kind = kind;
       step.before = KeptIn(history.header, kind);
+      step.ahead = period::AheadOfClock(kind, step.before, history.now, week_start);
       step.takes = period::TakesBaseline(kind, step.before, history.now, week_start);
       step.after = period::KeptAfter(kind, step.before, history.now, week_start);
       history.changes = history.changes || step.takes;
       history.kinds.push_back(step);
+      WarnOfBaselinesAhead(plan, step, week_start);
     }
-    list.span = period::SpanOf(*list.options.Period, KindStep(history, kind)->after, week_start);
+    list.span = period::SpanOf(*list.options.Period, KindStep(history, kind)->after, history.now,
+                               week_start);
   }
 }
 
+// --drop-future-baselines: every baseline taken after the run's time,
+// of every kind, is left out of the history the run goes on from.
+void DropFutureBaselines(RunPlan& plan) {
+  HistoryStep& history = plan.history;
+  history::HistoryHeader left = history.header;
+  left.baselines.clear();
+  for (host::PeriodKind kind : host::kEveryPeriodKind) {
+    const history::BaselineInfo* current = history::FindBaseline(history.header, kind, false);
+    const history::BaselineInfo* previous = history::FindBaseline(history.header, kind, true);
+    const period::KeptBaselines after =
+        period::DroppedAfter(KeptIn(history.header, kind), history.now);
+    // The one left as the current baseline is the old current one, or the
+    // previous one once the current one is dropped.
+    const history::BaselineInfo* new_current = nullptr;
+    if (after.current) {
+      new_current = current != nullptr && current->taken_at == *after.current ? current : previous;
+      history::BaselineInfo info = *new_current;
+      info.previous = false;
+      left.baselines.push_back(info);
+    }
+    if (after.previous) left.baselines.push_back(*previous);
+    std::vector<std::int64_t> dropped;
+    for (const history::BaselineInfo* info : {current, previous}) {
+      if (info == nullptr || info == new_current || (info == previous && after.previous)) continue;
+      history.dropped.push_back(*info);
+      dropped.push_back(info->taken_at);
+    }
+    if (dropped.empty()) continue;
+    const std::string word(host::PeriodKindWord(kind));
+    Warn(plan, history.name + ": dropped " + BaselinesText(kind, dropped) +
+                   (dropped.size() == 1 ? ", later" : ", each later") + " than the run's time, " +
+                   BaselineTimeText(history.now) + " (--drop-future-baselines); the " + word +
+                   " lists go on from the baselines before");
+  }
+  history.header = std::move(left);
+  history.changes = history.changes || !history.dropped.empty();
+}
+
 }  // namespace
+
+std::string BaselineTimeText(std::int64_t seconds) {
+  return bulletin::FormatDate("%a %d %b %Y %H:%M:%S", LocalTimeOf(seconds));
+}
 
 std::string BadHistoryText(const std::string& name, history::Fault fault) {
   return Shown(name) + ": " + std::string(history::FaultWords(fault)) +
@@ -72,9 +172,11 @@ void PlanHistory(RunPlan& plan, const CommandLine& line, PlanReader reader, RunL
   HistoryStep& history = plan.history;
   history.given = line.history_file.has_value();
   history.wanted = history.given && line.run && HasPeriodList(line.run->Lists);
+  if (line.drop_future_baselines && !history.wanted) {
+    StopWithLine(plan, PlanStop::Kind::kWrongArgument, kDropNeedsHistoryText);
+  }
   if (!history.wanted) return;
   history.name = *line.history_file;
-  history.now = RunTime();
   // Named as every other file: a DOS name, in any case.
   history.mapped = host::MapHostName(line.drives, history.name);
   history.read = history.mapped.status;
@@ -128,6 +230,9 @@ void PlanHistory(RunPlan& plan, const CommandLine& line, PlanReader reader, RunL
   }
   StopAt(plan, history.read, Subsystem::kHistory);
   if (!history.read.ok()) return;
+  // Taken once it is this run's turn: a run that took its turn first, and
+  // a baseline, is never later than this one.
+  history.now = RunTime();
   CheckLog(plan, log);
   if (history.found) {
     history.read = history::ReadHistoryHeader(history.file, &history.header, &history.fault);
@@ -138,6 +243,7 @@ void PlanHistory(RunPlan& plan, const CommandLine& line, PlanReader reader, RunL
     StopAtBadHistory(plan);
     return;
   }
+  if (line.drop_future_baselines) DropFutureBaselines(plan);
   PlanKinds(plan, line.week_start);
 }
 

@@ -1,6 +1,9 @@
 #ifndef MOLTNRAY_DRIVER_PLAN_HISTORY_H_
 #define MOLTNRAY_DRIVER_PLAN_HISTORY_H_
 
+#include <cstdint>
+#include <string>
+
 #include "driver/command_line.h"
 #include "driver/run_log.h"
 #include "driver/run_plan.h"
@@ -11,8 +14,10 @@ namespace driver {
 // After the exclusions, before config.NODE: the history of the period
 // lists. A run waits for its turn on it (the lock beside it, held until the
 // run ends) before it reads it; --check neither waits nor makes a file.
-// Its header is read and checked, and each period kind the lists cover is
-// told whether this run takes a new baseline of it.
+// Its header is read and checked, the baselines taken after the run's time
+// dropped where the command line asks, and each period kind the lists
+// cover is told whether this run takes a new baseline of it, and warned
+// of where a baseline is later than the run.
 void PlanHistory(RunPlan& plan, const CommandLine& line, PlanReader reader, RunLog& log);
 
 // After the read pass: each period list's rows, numbers and totals, from
@@ -21,6 +26,10 @@ void PlanPeriods(RunPlan& plan);
 
 // After the bulletins' targets: where a history that changes goes.
 void PlanHistoryTarget(RunPlan& plan, PlanReader reader);
+
+// A baseline's time as the run's lines show it, in local time:
+// "Mon 28 Dec 2026 04:30:00".
+std::string BaselineTimeText(std::int64_t seconds);
 
 // The text of a stop at a history that is no history this run can use.
 std::string BadHistoryText(const std::string& name, history::Fault fault);

@@ -114,15 +114,6 @@ bulletin::BulletinFacts FactsOf(const RunPlan& plan, const PlannedList& list, co
   return facts;
 }
 
-// True when some bulletin of the run shows its date or time: the others
-// need no time zone, which is read from a file.
-bool ShowsRunTime(const RunPlan& plan) {
-  for (const PlannedList& list : plan.lists) {
-    if (bulletin::ShowsRunTime(plan.chosen.layout, ModeOf(list))) return true;
-  }
-  return false;
-}
-
 // Before the first bulletin: the baselines this run took, kept whatever
 // happens to the bulletins. A history that cannot be replaced stops the
 // run with the old one in place and no bulletin changed. Returns the exit
@@ -166,6 +157,9 @@ int RunSequence(RunRecord& record, host::UserFileLocation location) {
   RunPlan plan = MakeRunPlan(line, std::move(location), PlanReader::kRun, record.log);
   if (!plan.chosen.warning.empty()) {
     ConsoleLine("moltnray: warning: " + Shown(plan.chosen.warning), shown);
+  }
+  for (const std::string& warning : plan.warnings) {
+    ConsoleLine("moltnray: warning: " + Shown(warning));
   }
   if (plan.stop) {
     record.said = PlanStopWords(line, plan);

@@ -3,6 +3,7 @@
 #include <span>
 #include <utility>
 
+#include "bulletin/bulletin_layout.h"
 #include "bulletin/bulletin_target.h"
 #include "driver/console_lines.h"
 #include "driver/plan_history.h"
@@ -99,6 +100,18 @@ void PlanTemplate(RunPlan& plan, const CommandLine& line, PlanReader reader, Run
   if (line.template_file) {
     AddNamedFile(plan.named, "template", *line.template_file, plan.chosen.file_id);
     CheckLog(plan, log);
+  }
+}
+
+// A run that uses its time (the history's periods, the log's line, a
+// bulletin's date or time) needs a SOURCE_DATE_EPOCH that is one, when it
+// is set; a run that does not leaves it unread.
+void PlanRunTime(RunPlan& plan, const CommandLine& line, const RunLog& log) {
+  const FixedRunTime fixed = FixedTime();
+  if (!fixed.set || fixed.usable) return;
+  const bool periods = line.history_file && line.run && HasPeriodList(line.run->Lists);
+  if (periods || log.given || ShowsRunTime(plan)) {
+    StopWithLine(plan, PlanStop::Kind::kWrongArgument, UnusableRunTimeText(fixed));
   }
 }
 
@@ -235,6 +248,16 @@ void PlanTargets(RunPlan& plan, const CommandLine& line, PlanReader reader, RunL
 
 }  // namespace
 
+bool ShowsRunTime(const RunPlan& plan) {
+  for (const PlannedList& list : plan.lists) {
+    if (list.ranked &&
+        bulletin::ShowsRunTime(plan.chosen.layout, {list.options.Mode, list.options.Period})) {
+      return true;
+    }
+  }
+  return false;
+}
+
 RunPlan MakeRunPlan(const CommandLine& line, host::UserFileLocation location, PlanReader reader,
                     RunLog& log) {
   RunPlan plan;
@@ -244,6 +267,8 @@ RunPlan MakeRunPlan(const CommandLine& line, host::UserFileLocation location, Pl
   if (!PlanLists(plan, line)) return plan;
   if (plan.stop && run) return plan;
   PlanTemplate(plan, line, reader, log);
+  if (plan.stop && run) return plan;
+  PlanRunTime(plan, line, log);
   if (plan.stop && run) return plan;
   PlanExclusions(plan, line, reader, log);
   if (plan.stop && run) return plan;

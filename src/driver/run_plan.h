@@ -63,6 +63,9 @@ struct PeriodKindStep {
   period::KeptBaselines before;
   period::KeptBaselines after;
   bool takes = false;  // a new baseline, of the users as this run finds them
+  // A baseline of the kind is of a period after the run's: the kind's lists
+  // have empty tables and its baselines stay as they are.
+  bool ahead = false;
 };
 
 // The history of the period lists, as the run found it and as it leaves it.
@@ -76,9 +79,15 @@ struct HistoryStep {
   bool found = false;       // false: a new history
   platform::File file;      // open for reading while the run lasts
   platform::FileId id;
+  // As read; with --drop-future-baselines, without the dropped ones.
   history::HistoryHeader header;
   history::Fault fault = history::Fault::kNone;
-  std::int64_t now = 0;  // the run's time
+  std::int64_t now = 0;  // the run's time, once it is the run's turn
+  // --drop-future-baselines: those taken after `now`, left out of `header`.
+  std::vector<history::BaselineInfo> dropped;
+  // Baselines ahead of the clock, and those dropped: each also in the
+  // plan's warnings.
+  std::vector<std::string> warnings;
   std::vector<PeriodKindStep> kinds;
   bool changes = false;  // some baseline is taken: the history is written anew
   std::optional<platform::BulletinTarget> target;  // where the new one goes
@@ -119,6 +128,9 @@ struct PlanStop {
 struct RunPlan {
   PlanStop stop;  // the first
   RunTemplate chosen;
+  // Told on standard error as "moltnray: warning: TEXT", with --quiet too,
+  // and in the log line.
+  std::vector<std::string> warnings;
   bool template_left_unread = false;  // --check: a FIFO in the file system
   std::vector<NamedFile> named;       // the files the run reads, which no bulletin may be
   host::ExcludedUsers excluded;
@@ -133,10 +145,14 @@ struct RunPlan {
   std::vector<PlannedList> lists;
 };
 
+// True when some bulletin of the run shows its date or time: the others
+// need no time zone, which is read from a file.
+bool ShowsRunTime(const RunPlan& plan);
+
 // Makes the plan of the run that `line` asks for, step by step: the check
 // of `log` (opened, or for --check looked at, by the caller), the lists,
-// the template, the exclusions, the configuration (`location`, looked up
-// before the first line was written) and users.dat, the history of the
+// the template, SOURCE_DATE_EPOCH where the run uses its time, the exclusions, the configuration
+// (`location`, looked up before the first line was written) and users.dat, the history of the
 // period lists, the read pass, the period lists' baselines, each list's
 // target and the check that no file is named twice, and the history's own.
 RunPlan MakeRunPlan(const CommandLine& line, host::UserFileLocation location, PlanReader reader,

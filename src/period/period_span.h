@@ -25,11 +25,17 @@ enum class Coverage : std::uint8_t {
   kComplete,        // the last complete period: from `since` to `until`
   kNotCompleteYet,  // a last period the history has no start of yet
   kNoRunAtStart,    // a last period at whose start no run took a baseline
+  // A baseline of the kind was taken in a period after the run's: the
+  // clock ran ahead then, or the run's own is behind. Such a baseline is
+  // neither used nor removed, and the list has an empty table.
+  kAheadOfClock,
 };
 
 struct PeriodSpan {
   Coverage coverage = Coverage::kUnderWay;
-  std::int64_t since = 0;  // kUnderWay, kComplete; kNotCompleteYet: the current baseline
+  // kUnderWay, kComplete; kNotCompleteYet: the current baseline;
+  // kAheadOfClock: the earliest baseline from after the run's period.
+  std::int64_t since = 0;
   std::int64_t until = 0;  // kComplete
   bool operator==(const PeriodSpan&) const = default;
 };

@@ -1,5 +1,6 @@
 #include "period/period_start.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <optional>
@@ -144,10 +145,33 @@ std::int64_t PreviousPeriodStart(host::PeriodKind kind, std::int64_t start, Week
   return PeriodStart(kind, start - 1, week_start);
 }
 
+bool AfterPeriodOf(host::PeriodKind kind, std::int64_t taken, std::int64_t now,
+                   WeekStart week_start) {
+  // A later period begins later; a time the system cannot show begins one
+  // of its own.
+  return taken > now && PeriodStart(kind, taken, week_start) > PeriodStart(kind, now, week_start);
+}
+
+bool AheadOfClock(host::PeriodKind kind, const KeptBaselines& kept, std::int64_t now,
+                  WeekStart week_start) {
+  return (kept.current && AfterPeriodOf(kind, *kept.current, now, week_start)) ||
+         (kept.previous && AfterPeriodOf(kind, *kept.previous, now, week_start));
+}
+
+KeptBaselines DroppedAfter(const KeptBaselines& kept, std::int64_t time) {
+  KeptBaselines left;
+  for (const std::optional<std::int64_t>& taken : {kept.current, kept.previous}) {
+    if (!taken || *taken > time) continue;
+    (left.current ? left.previous : left.current) = taken;
+  }
+  return left;
+}
+
 bool TakesBaseline(host::PeriodKind kind, const KeptBaselines& kept, std::int64_t now,
                    WeekStart week_start) {
-  // A clock gone back before the current baseline is before its period's
-  // start too: the baseline is kept.
+  if (AheadOfClock(kind, kept, now, week_start)) return false;
+  // A clock gone back before the current baseline in its period is before
+  // that period's start too: the baseline is kept.
   return !kept.current || *kept.current < PeriodStart(kind, now, week_start);
 }
 
@@ -157,7 +181,17 @@ KeptBaselines KeptAfter(host::PeriodKind kind, const KeptBaselines& kept, std::i
   return KeptBaselines{now, kept.current};
 }
 
-PeriodSpan SpanOf(host::ListPeriod period, const KeptBaselines& after, WeekStart week_start) {
+PeriodSpan SpanOf(host::ListPeriod period, const KeptBaselines& after, std::int64_t now,
+                  WeekStart week_start) {
+  if (AheadOfClock(period.kind, after, now, week_start)) {
+    std::int64_t earliest = INT64_MAX;
+    for (const std::optional<std::int64_t>& taken : {after.current, after.previous}) {
+      if (taken && AfterPeriodOf(period.kind, *taken, now, week_start)) {
+        earliest = std::min(earliest, *taken);
+      }
+    }
+    return PeriodSpan{Coverage::kAheadOfClock, earliest, 0};
+  }
   if (!after.current) return PeriodSpan{Coverage::kNotCompleteYet, 0, 0};
   const std::int64_t current = *after.current;
   if (!period.last) return PeriodSpan{Coverage::kUnderWay, current, 0};

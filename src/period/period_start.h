@@ -24,9 +24,29 @@ std::int64_t PeriodStart(host::PeriodKind kind, std::int64_t time, WeekStart wee
 // begins at `start`.
 std::int64_t PreviousPeriodStart(host::PeriodKind kind, std::int64_t start, WeekStart week_start);
 
+// Whether a baseline taken at `taken` is of a period of `kind` after the
+// one that holds `now`: the clock ran ahead when it was taken, or the run's
+// own clock is behind. Which of the two, no run can tell.
+bool AfterPeriodOf(host::PeriodKind kind, std::int64_t taken, std::int64_t now,
+                   WeekStart week_start);
+
+// Whether `kept` has a baseline of a period of `kind` after the one that
+// holds `now` (AfterPeriodOf). A run then neither uses nor removes the
+// kind's baselines: it takes none of the kind, and its lists of the kind
+// have empty tables (Coverage::kAheadOfClock).
+bool AheadOfClock(host::PeriodKind kind, const KeptBaselines& kept, std::int64_t now,
+                  WeekStart week_start);
+
+// The baselines of a kind once every one taken after `time` is dropped,
+// as the sysop asks for once the clock is right: a previous one left
+// without its current one is the current one then, and the lists go on
+// from it.
+KeptBaselines DroppedAfter(const KeptBaselines& kept, std::int64_t time);
+
 // Whether a run at `now` takes a new baseline of `kind`: when the history
 // has none yet, or its current one was taken before the period that holds
-// `now` began. A clock gone back before the current baseline keeps it.
+// `now` began, and none is ahead of the clock (AheadOfClock). A clock gone
+// back before the current baseline in its period keeps it.
 bool TakesBaseline(host::PeriodKind kind, const KeptBaselines& kept, std::int64_t now,
                    WeekStart week_start);
 
@@ -37,14 +57,17 @@ KeptBaselines KeptAfter(host::PeriodKind kind, const KeptBaselines& kept, std::i
                         WeekStart week_start);
 
 // What a list of `period` covers, given the baselines of its kind after
-// the run (KeptAfter's). The period under way runs from the current
+// the run at `now` (KeptAfter's). With a baseline ahead of the clock
+// (AheadOfClock) it covers nothing: Coverage::kAheadOfClock, `since` the
+// earliest such baseline. The period under way runs from the current
 // baseline to now. The last complete one runs from the previous baseline
 // to the current one when the previous one was taken in the period just
 // before the one that holds the current one; it is not complete yet while
 // there is no previous one, and had no run at its start when the previous
 // one was taken in any other period. With no current baseline at all the
 // period is not complete yet, from 0.
-PeriodSpan SpanOf(host::ListPeriod period, const KeptBaselines& after, WeekStart week_start);
+PeriodSpan SpanOf(host::ListPeriod period, const KeptBaselines& after, std::int64_t now,
+                  WeekStart week_start);
 
 }  // namespace period
 

@@ -294,11 +294,11 @@ TEST(Baselines, DailyRunsThroughAMonth) {
       } else {
         EXPECT_EQ(after, kept) << what;
       }
-      EXPECT_EQ(SpanOf(ListPeriod{c.kind, false}, after, c.week_start),
+      EXPECT_EQ(SpanOf(ListPeriod{c.kind, false}, after, now, c.week_start),
                 (PeriodSpan{Coverage::kUnderWay, *after.current, 0}))
           << what;
       // Runs every day: the last period is complete once a second one began.
-      const PeriodSpan last = SpanOf(ListPeriod{c.kind, true}, after, c.week_start);
+      const PeriodSpan last = SpanOf(ListPeriod{c.kind, true}, after, now, c.week_start);
       if (!after.previous) {
         EXPECT_EQ(last, (PeriodSpan{Coverage::kNotCompleteYet, *after.current, 0})) << what;
       } else {
@@ -315,15 +315,15 @@ TEST(Baselines, WeekListsOfOneMonth) {
   for (int day = 1; day <= 15; ++day) kept = KeptAfter(kWeek, kept, RunTime(day), kMon);
   // Mon 14 Dec 04:30 took this week's; Mon 7 Dec 04:30 last week's.
   EXPECT_EQ(kept, (KeptBaselines{RunTime(14), RunTime(7)}));
-  EXPECT_EQ(SpanOf(ListPeriod{kWeek, false}, kept, kMon),
+  EXPECT_EQ(SpanOf(ListPeriod{kWeek, false}, kept, RunTime(15), kMon),
             (PeriodSpan{Coverage::kUnderWay, 1797222600, 0}));  // Mon 14 Dec 04:30
-  EXPECT_EQ(SpanOf(ListPeriod{kWeek, true}, kept, kMon),
+  EXPECT_EQ(SpanOf(ListPeriod{kWeek, true}, kept, RunTime(15), kMon),
             (PeriodSpan{Coverage::kComplete, 1796617800, 1797222600}));  // 7 Dec to 14 Dec
   // Last week began with the first run ever, on Tue 1 Dec: a list of it
   // runs from that run's baseline.
   kept = {};
   for (int day = 1; day <= 8; ++day) kept = KeptAfter(kWeek, kept, RunTime(day), kMon);
-  EXPECT_EQ(SpanOf(ListPeriod{kWeek, true}, kept, kMon),
+  EXPECT_EQ(SpanOf(ListPeriod{kWeek, true}, kept, RunTime(8), kMon),
             (PeriodSpan{Coverage::kComplete, 1796099400, 1796617800}));  // 1 Dec to 7 Dec
 }
 
@@ -335,15 +335,15 @@ TEST(Baselines, TheFirstRunEver) {
     EXPECT_TRUE(TakesBaseline(kind, {}, now, kMon)) << what;
     const KeptBaselines after = KeptAfter(kind, {}, now, kMon);
     EXPECT_EQ(after, (KeptBaselines{now, std::nullopt})) << what;
-    EXPECT_EQ(SpanOf(ListPeriod{kind, false}, after, kMon),
+    EXPECT_EQ(SpanOf(ListPeriod{kind, false}, after, now, kMon),
               (PeriodSpan{Coverage::kUnderWay, now, 0}))
         << what;
-    EXPECT_EQ(SpanOf(ListPeriod{kind, true}, after, kMon),
+    EXPECT_EQ(SpanOf(ListPeriod{kind, true}, after, now, kMon),
               (PeriodSpan{Coverage::kNotCompleteYet, now, 0}))
         << what;
   }
   // A history with no baseline of the kind at all has no last period.
-  EXPECT_EQ(SpanOf(ListPeriod{kWeek, true}, {}, kMon),
+  EXPECT_EQ(SpanOf(ListPeriod{kWeek, true}, {}, now, kMon),
             (PeriodSpan{Coverage::kNotCompleteYet, 0, 0}));
 }
 
@@ -395,7 +395,7 @@ TEST(Baselines, AGapWithoutRuns) {
     const KeptBaselines after = KeptAfter(c.kind, c.kept, c.now, kMon);
     // The oldest one is dropped: nothing older than two is kept.
     EXPECT_EQ(after, (KeptBaselines{c.now, c.kept.current})) << c.what;
-    EXPECT_EQ(SpanOf(ListPeriod{c.kind, true}, after, kMon), c.last) << c.what;
+    EXPECT_EQ(SpanOf(ListPeriod{c.kind, true}, after, c.now, kMon), c.last) << c.what;
   }
 }
 
@@ -403,18 +403,130 @@ TEST(Baselines, AClockGoneBackKeepsTheBaseline) {
   const LocalZone zone("UTC0");
   // This week's taken on Mon 14 Dec 04:30, last week's on Mon 7 Dec 04:30.
   const KeptBaselines kept{1797222600, 1796617800};
-  for (const std::int64_t now : {
-           std::int64_t{1797219000},  // Mon 14 Dec 03:30, before it in its week
-           std::int64_t{1796986800},  // Fri 11 Dec 11:00, last week
-           std::int64_t{1788220800},  // Tue 1 Sep 2026 00:00
-       }) {
-    EXPECT_FALSE(TakesBaseline(kWeek, kept, now, kMon)) << now;
-    EXPECT_EQ(KeptAfter(kWeek, kept, now, kMon), kept) << now;
-    EXPECT_EQ(SpanOf(ListPeriod{kWeek, true}, kept, kMon),
-              (PeriodSpan{Coverage::kComplete, 1796617800, 1797222600}));
+  const struct {
+    std::int64_t now;
+    PeriodSpan last;
+    PeriodSpan under_way;
+  } cases[] = {
+      // Mon 14 Dec 03:30, before it in its week: the lists go on from it.
+      {1797219000,
+       {Coverage::kComplete, 1796617800, 1797222600},
+       {Coverage::kUnderWay, 1797222600, 0}},
+      // Fri 11 Dec 11:00, last week: this week's is from a week after the
+      // run's, and no list uses it.
+      {1796986800,
+       {Coverage::kAheadOfClock, 1797222600, 0},
+       {Coverage::kAheadOfClock, 1797222600, 0}},
+      // Tue 1 Sep 2026 00:00: both are, from the earlier one on.
+      {1788220800,
+       {Coverage::kAheadOfClock, 1796617800, 0},
+       {Coverage::kAheadOfClock, 1796617800, 0}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(TakesBaseline(kWeek, kept, c.now, kMon)) << c.now;
+    EXPECT_EQ(KeptAfter(kWeek, kept, c.now, kMon), kept) << c.now;
+    EXPECT_EQ(AheadOfClock(kWeek, kept, c.now, kMon), c.last.coverage == Coverage::kAheadOfClock)
+        << c.now;
+    EXPECT_EQ(SpanOf(ListPeriod{kWeek, true}, kept, c.now, kMon), c.last) << c.now;
+    EXPECT_EQ(SpanOf(ListPeriod{kWeek, false}, kept, c.now, kMon), c.under_way) << c.now;
   }
   // Once the clock is right again, the next week takes its own.
   EXPECT_TRUE(TakesBaseline(kWeek, kept, 1797827400, kMon));  // Mon 21 Dec 04:30
+}
+
+TEST(Baselines, ABaselineFromAfterTheRunsPeriod) {
+  const LocalZone zone("UTC0");
+  // Taken on Thu 10 Dec 2026 12:00, a run at each time after the other.
+  constexpr std::int64_t kTaken = 1796904000;
+  const struct {
+    PeriodKind kind;
+    std::int64_t now;
+    bool after_period;
+  } cases[] = {
+      {kDay, kTaken - 12 * 3600 - 1, true},  // Wed 9 Dec 23:59:59
+      {kDay, kTaken - 12 * 3600, false},     // Thu 10 Dec 00:00, before it that day
+      {kDay, kTaken, false},                 // the same second
+      {kWeek, 1796601599, true},             // Sun 6 Dec 23:59:59
+      {kWeek, 1796601600, false},            // Mon 7 Dec 00:00
+      {kMonth, 1796083199, true},            // Mon 30 Nov 23:59:59
+      {kMonth, 1796083200, false},           // Tue 1 Dec 00:00
+      {kYear, 1767225599, true},             // Wed 31 Dec 2025 23:59:59
+      {kYear, 1767225600, false},            // Thu 1 Jan 2026 00:00
+      {kWeek, kTaken + 400 * 86400, false},  // a later run
+  };
+  for (const auto& c : cases) {
+    const std::string what =
+        std::string(host::PeriodKindWord(c.kind)) + " at " + std::to_string(c.now);
+    EXPECT_EQ(AfterPeriodOf(c.kind, kTaken, c.now, kMon), c.after_period) << what;
+    // As the current baseline or the previous one, the kind is ahead.
+    for (const KeptBaselines& kept :
+         {KeptBaselines{kTaken, std::nullopt}, KeptBaselines{kTaken, kTaken - 400 * 86400},
+          KeptBaselines{c.now - 400 * 86400, kTaken}}) {
+      EXPECT_EQ(AheadOfClock(c.kind, kept, c.now, kMon), c.after_period) << what;
+      if (!c.after_period) continue;
+      // Neither used nor removed: no baseline is taken, none dropped.
+      EXPECT_FALSE(TakesBaseline(c.kind, kept, c.now, kMon)) << what;
+      EXPECT_EQ(KeptAfter(c.kind, kept, c.now, kMon), kept) << what;
+      for (bool last : {false, true}) {
+        EXPECT_EQ(SpanOf(ListPeriod{c.kind, last}, kept, c.now, kMon),
+                  (PeriodSpan{Coverage::kAheadOfClock, kTaken, 0}))
+            << what;
+      }
+    }
+  }
+  // Sunday's week: Sun 6 Dec 23:59:59 is in the week of Thu 10 Dec.
+  EXPECT_FALSE(AfterPeriodOf(kWeek, kTaken, 1796601599, kSun));
+  EXPECT_TRUE(AfterPeriodOf(kWeek, kTaken, 1796515199, kSun));  // Sat 5 Dec 23:59:59
+}
+
+TEST(Baselines, DroppedAfterATime) {
+  const struct {
+    KeptBaselines kept;
+    std::int64_t time;
+    KeptBaselines left;
+  } cases[] = {
+      {{300, 200}, 300, {300, 200}},           // none after it
+      {{300, 200}, 299, {200, std::nullopt}},  // the current one: the previous one is current
+      {{300, 200}, 199, {}},                   // both
+      {{200, 300}, 250, {200, std::nullopt}},  // a previous one alone
+      {{300, std::nullopt}, 0, {}},
+      {{}, 0, {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DroppedAfter(c.kept, c.time), c.left) << c.time;
+  }
+}
+
+// A week's runs at T, T + 400 days, T + 7 days and T + 14 days: the run
+// of T + 400 days is the clock's fault, the later ones see it ahead of
+// them. Dropping it once the clock is right lets the lists go on from T.
+TEST(Baselines, AClockThatRanAheadAndItsMend) {
+  const LocalZone zone("UTC0");
+  constexpr std::int64_t kT = 1798416000;  // Mon 28 Dec 2026 00:00
+  constexpr std::int64_t kDays = 86400;
+  KeptBaselines kept = KeptAfter(kWeek, {}, kT, kMon);
+  kept = KeptAfter(kWeek, kept, kT + 400 * kDays, kMon);
+  ASSERT_EQ(kept, (KeptBaselines{kT + 400 * kDays, kT}));
+  for (const std::int64_t now : {kT + 7 * kDays, kT + 14 * kDays}) {
+    EXPECT_FALSE(TakesBaseline(kWeek, kept, now, kMon)) << now;
+    EXPECT_EQ(KeptAfter(kWeek, kept, now, kMon), kept) << now;
+    EXPECT_EQ(SpanOf(ListPeriod{kWeek, false}, kept, now, kMon),
+              (PeriodSpan{Coverage::kAheadOfClock, kT + 400 * kDays, 0}));
+  }
+  // The mend on T + 7 days: the week of T is last week's.
+  const std::int64_t mend = kT + 7 * kDays + 3600;
+  const KeptBaselines left = DroppedAfter(kept, mend);
+  EXPECT_EQ(left, (KeptBaselines{kT, std::nullopt}));
+  ASSERT_TRUE(TakesBaseline(kWeek, left, mend, kMon));
+  const KeptBaselines after = KeptAfter(kWeek, left, mend, kMon);
+  EXPECT_EQ(SpanOf(ListPeriod{kWeek, true}, after, mend, kMon),
+            (PeriodSpan{Coverage::kComplete, kT, mend}));
+  EXPECT_EQ(SpanOf(ListPeriod{kWeek, false}, after, mend, kMon),
+            (PeriodSpan{Coverage::kUnderWay, mend, 0}));
+  // And the next week as ever.
+  const KeptBaselines next = KeptAfter(kWeek, after, kT + 14 * kDays, kMon);
+  EXPECT_EQ(SpanOf(ListPeriod{kWeek, true}, next, kT + 14 * kDays, kMon),
+            (PeriodSpan{Coverage::kComplete, mend, kT + 14 * kDays}));
 }
 
 }  // namespace

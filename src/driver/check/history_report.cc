@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "bulletin/date_format.h"
 #include "driver/plan_history.h"
 #include "driver/run_template.h"
 #include "driver/shown_text.h"
@@ -12,9 +11,7 @@ namespace driver {
 
 namespace {
 
-std::string When(std::int64_t seconds) {
-  return bulletin::FormatDate("%a %d %b %Y %H:%M:%S", LocalTimeOf(seconds));
-}
+std::string When(std::int64_t seconds) { return BaselineTimeText(seconds); }
 
 std::string BaselineText(const history::BaselineInfo& info) {
   return std::string(host::PeriodKindWord(info.kind)) +
@@ -33,6 +30,10 @@ std::string CoversText(const PlannedList& list) {
     case period::Coverage::kNotCompleteYet:
       return phrase + " is not complete yet (the history begins " + When(span.since) +
              "): an empty table";
+    case period::Coverage::kAheadOfClock:
+      return phrase + ": the history is ahead of the clock (a baseline taken " + When(span.since) +
+             " is of a later " + std::string(host::PeriodKindWord(list.options.Period->kind)) +
+             " than the run's time): an empty table";
     case period::Coverage::kNoRunAtStart:
       break;
   }
@@ -73,18 +74,22 @@ void ReportHistory(Report& report, const CommandLine& line, const RunPlan& plan)
   } else {
     Fact(report, "history",
          shown + ": " +
-             Count(static_cast<long long>(history.header.baselines.size()), "baseline",
-                   "baselines"));
+             Count(static_cast<long long>(history.header.baselines.size() + history.dropped.size()),
+                   "baseline", "baselines"));
     for (const history::BaselineInfo& info : history.header.baselines) {
       Fact(report, "history baseline", BaselineText(info));
     }
+    for (const history::BaselineInfo& info : history.dropped) {
+      Fact(report, "history drops", BaselineText(info) + ": taken after the run's time");
+    }
   }
+  for (const std::string& warning : history.warnings) Warn(report, Shown(warning));
   for (const PeriodKindStep& kind : history.kinds) {
+    const std::string word(host::PeriodKindWord(kind.kind));
     Fact(report, "history takes",
-         std::string(host::PeriodKindWord(kind.kind)) +
-             (kind.takes ? ": a new baseline, of the users as the run finds them"
-                         : ": no new baseline (the current one is of this " +
-                               std::string(host::PeriodKindWord(kind.kind)) + ")"));
+         word + (kind.takes   ? ": a new baseline, of the users as the run finds them"
+                 : kind.ahead ? ": no new baseline (the history is ahead of the clock)"
+                              : ": no new baseline (the current one is of this " + word + ")"));
   }
   for (std::size_t i = 0; i < plan.lists.size(); ++i) {
     const PlannedList& list = plan.lists[i];
