@@ -250,6 +250,9 @@ RunPlan MakeRunPlan(const CommandLine& line, host::UserFileLocation location, Pl
   PlanHistory(plan, line, reader, log);
   if (plan.stop && run) return plan;
   PlanUserFile(plan);
+  if (plan.stop && run) return plan;
+  PlanHistoryTurn(plan, line, reader, log);
+  if (plan.stop && run) return plan;
   if (plan.users_open) PlanReadPass(plan, reader, plan.history.wanted);
   if (plan.stop && run) return plan;
   PlanPeriods(plan);
