@@ -237,7 +237,9 @@ void PlanPeriods(RunPlan& plan) {
   std::vector<bool> done(plan.lists.size(), false);
   const scan::PeriodEnd now{true, 0};
   for (std::size_t i = 0; i < plan.lists.size(); ++i) {
-    if (done[i] || !plan.lists[i].options.Period) continue;
+    // No span: the history's turn stopped before its kinds were planned
+    // (--check goes on past it).
+    if (done[i] || !plan.lists[i].options.Period || !plan.lists[i].span) continue;
     const host::ListPeriod list_period = *plan.lists[i].options.Period;
     const period::Coverage coverage = plan.lists[i].span->coverage;
     if (coverage != period::Coverage::kUnderWay && coverage != period::Coverage::kComplete) {
