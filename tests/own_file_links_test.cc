@@ -89,6 +89,12 @@ TEST_F(OwnFileLinkTest, ARootRunWritesNoLogThroughAnotherUsersLink) {
               "moltnray: log " + c.log +
                   ": cannot be opened: access denied; the run goes on without it\n");
     EXPECT_EQ(ReadFile(Bulletin()), Golden("small_uploads.txt"));
+    // --check says so.
+    Outcome checked = RunProcess(Run({"--check", "--log", c.log, "1", "10", "U", Bulletin()}));
+    EXPECT_EQ(checked.exit_code, 0) << checked.output;
+    EXPECT_NE(checked.output.find("log: " + c.log + ": refused: a symbolic link owned by another"),
+              std::string::npos)
+        << checked.output;
     ExpectRootsFilesUntouched(in_secret);
     EXPECT_EQ(ListDirectory(pub), in_pub);
     std::filesystem::remove(c.link);
@@ -125,6 +131,12 @@ TEST_F(OwnFileLinkTest, ARootRunUsesNoHistoryThroughAnotherUsersLink) {
     EXPECT_EQ(outcome.exit_code, 5) << outcome.console;
     EXPECT_EQ(outcome.output, "Runtime error 005 at 0008:0001.\n");
     EXPECT_EQ(ReadFile(dir / "W.TXT"), "earlier\r\n");
+    Outcome checked =
+        RunProcess(At({"--check", "--history", c.history, "1", "5", "U:week", dir / "W.TXT"}));
+    EXPECT_EQ(checked.exit_code, 5) << checked.output;
+    EXPECT_NE(checked.output.find("a symbolic link owned by another user is in the name"),
+              std::string::npos)
+        << checked.output;
     ExpectRootsFilesUntouched(in_secret);
     EXPECT_EQ(ListDirectory(pub), in_pub);
     std::filesystem::remove(c.link);

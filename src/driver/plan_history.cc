@@ -227,7 +227,12 @@ scan::PeriodEnd EndAt(const history::BaselineInfo* info,
 
 void PlanPeriods(RunPlan& plan) {
   HistoryStep& history = plan.history;
-  if (!history.wanted || !plan.scanned || plan.scanned->stop.number != 0) return;
+  // A history that could not be read or used keeps its stop (--check
+  // shows it).
+  if (!history.wanted || !history.read.ok() || history.fault != history::Fault::kNone ||
+      !plan.scanned || plan.scanned->stop.number != 0) {
+    return;
+  }
   history.by_name = scan::SortUsersByName(plan.scanned->captured);
   // Each period once, with its lists; a last period that is not complete
   // has an empty table and needs no baseline.

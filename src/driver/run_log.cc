@@ -56,6 +56,7 @@ RunLog OpenRunLog(const std::optional<std::string>& name, const host::DriveMap& 
   const platform::BulletinTarget target = bulletin::DecideBulletinTarget(log.mapped.path, {});
   log.id = target.file_id;
   log.opened = target.status;
+  log.link_refused = target.reason == platform::TargetReason::kUntrustedLink;
   if (!append || !log.opened.ok()) return log;
   // A descriptor's name (/dev/stderr) is the process's own, as it stands.
   log.opened = target.descriptor >= 0
