@@ -111,20 +111,16 @@ platform::Status LockRule(const platform::BulletinTarget& lock) {
   return platform::Status{};
 }
 
-// A bulletin of the run that would overwrite the history or its lock, new
-// or not: a wrong command line, found before either is made.
-bool StopAtBulletinClash(RunPlan& plan, const CommandLine& line, PlanReader reader) {
+// A bulletin of the run (decided already) that would overwrite the history
+// or its lock, new or not: a wrong command line, found before either is
+// made.
+bool StopAtBulletinClash(RunPlan& plan, PlanReader reader) {
   HistoryStep& history = plan.history;
-  const platform::FileId host_files[] = {plan.location.config_id, plan.location.user_file_id};
   bool clashed = false;
   for (const PlannedList& list : plan.lists) {
-    const host::MappedName mapped = host::MapDrive(line.drives, list.options.OutputName);
-    if (!mapped.status.ok()) continue;
-    const platform::BulletinTarget bulletin =
-        bulletin::DecideBulletinTarget(mapped.path, host_files);
-    if (!bulletin.status.ok()) continue;
-    const bool history_clash = bulletin::SameBulletin(bulletin, *history.place);
-    if (!history_clash && !bulletin::SameBulletin(bulletin, *history.lock_place)) continue;
+    if (!list.target || !list.target->status.ok()) continue;
+    const bool history_clash = bulletin::SameBulletin(*list.target, *history.place);
+    if (!history_clash && !bulletin::SameBulletin(*list.target, *history.lock_place)) continue;
     StopWithLine(plan, PlanStop::Kind::kWrongArgument,
                  history_clash ? BulletinClashText(list.options.OutputName, "history", history.name)
                                : BulletinClashText(list.options.OutputName, "history's lock",
@@ -181,7 +177,7 @@ void PlanHistoryTurn(RunPlan& plan, const CommandLine& line, PlanReader reader, 
   // takes one lock; under the same rule.
   const platform::FileId host_files[] = {plan.location.config_id, plan.location.user_file_id};
   history.lock_place = bulletin::DecideBulletinTarget(history.place->path + ".lock", host_files);
-  if (StopAtBulletinClash(plan, line, reader) && reader == PlanReader::kRun) return;
+  if (StopAtBulletinClash(plan, reader) && reader == PlanReader::kRun) return;
   // --check takes no lock and makes no file; where the lock file is still
   // to be made, the run makes it as it makes a new bulletin.
   history.read = LockRule(*history.lock_place);

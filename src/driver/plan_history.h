@@ -14,8 +14,9 @@ namespace driver {
 // is made beside it.
 void PlanHistory(RunPlan& plan, const CommandLine& line, PlanReader reader, RunLog& log);
 
-// After users.dat is open: the history's lock. Once no bulletin of the run
-// is the history or its lock, a run waits for its turn on it (the lock
+// After users.dat is open and the bulletins' names are decided (a wrong
+// command line among them makes no file): the history's lock. Once no
+// bulletin of the run is the history or its lock, a run waits for its turn on it (the lock
 // beside the file the name leads to, made when missing, held until the
 // history is replaced), removes what a killed run left of the history's
 // temporaries and reads the header again; --check neither waits nor makes

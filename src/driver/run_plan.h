@@ -142,8 +142,9 @@ struct RunPlan {
 // of `log` (opened, or for --check looked at, by the caller), the lists,
 // the template, the exclusions, the history of the period lists (its
 // header), the configuration (`location`, looked up before the first line
-// was written) and users.dat, the history's lock and its header read again
-// under it, the read pass, the period lists' baselines, each list's
+// was written) and users.dat, with a history the bulletins' wrong command
+// lines, the history's lock and its header read again under it, the read
+// pass, the period lists' baselines, each list's
 // target and the check that no file is named twice, and the history's own.
 RunPlan MakeRunPlan(const CommandLine& line, host::UserFileLocation location, PlanReader reader,
                     RunLog& log);
