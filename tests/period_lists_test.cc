@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -324,7 +325,7 @@ TEST_F(PeriodListsTest, AFullDiskWhileTheHistoryIsReplacedKeepsTheOldOne) {
     EXPECT_EQ(ReadFile(History()), history);
     EXPECT_EQ(ReadFile(dir / "W.TXT"), "earlier\r\n");
     std::vector<std::string> left = ListDirectory(dir.path);
-    for (const std::string& name : left) EXPECT_EQ(name.rfind(".moltnray-", 0), std::string::npos);
+    for (const std::string& name : left) EXPECT_EQ(name.find(".moltnray-"), std::string::npos);
   }
   // Where the history cannot be named from an unnamed file, its bytes are
   // copied to a named one: the same history.
@@ -422,6 +423,136 @@ TEST_F(PeriodListsTest, AnOrdinaryUserKeepsAHistoryToo) {
         << outcome.output;
     EXPECT_FALSE(FileExists(locked_out + ".lock"));
   }
+}
+
+// A run that stops with a wrong command line (64), at a file that is no
+// history (65) or at the host's files makes no file at all: the lock is
+// made only once the history's name has passed the table of the run's
+// files and config.NODE and users.dat are found.
+TEST_F(PeriodListsTest, ARunThatStopsBeforeItsTurnMakesNoFile) {
+  WriteBoard({User("Ann", 100)});
+  WriteFile(dir / "TOPULWK.TXT", "an earlier bulletin\r\n");
+  struct Case {
+    const char* how;
+    std::vector<std::string> arguments;
+    int exit_code;
+    const char* moved;  // a host file moved away for the run
+  };
+  const Case cases[] = {
+      {"the history is an existing bulletin",
+       {"--history", dir / "TOPULWK.TXT", "1", "10", "U:week", dir / "TOPULWK.TXT"},
+       65,
+       nullptr},
+      {"the history is a new bulletin",
+       {"--history", dir / "NEWLIST.TXT", "1", "10", "U:week", dir / "NEWLIST.TXT"},
+       64,
+       nullptr},
+      {"the history is a later list's new bulletin",
+       {"--history", dir / "NEWLIST.TXT", "1", "10", "U:week", dir / "W.TXT", "10", "U",
+        dir / "newlist.txt"},
+       64,
+       nullptr},
+      {"the history's lock is a new bulletin",
+       {"--history", History(), "1", "10", "U:week", History() + ".lock"},
+       64,
+       nullptr},
+      {"two lists name one new bulletin",
+       {"--history", History(), "1", "10", "U:week", dir / "NEW.TXT", "10", "U", dir / "new.txt"},
+       64,
+       nullptr},
+      {"a bulletin is the template",
+       {"--history", History(), "--template", Template(), "1", "10", "U:week", Template()},
+       64,
+       nullptr},
+      {"a wrong period",
+       {"--history", History(), "1", "10", "U:fortnight", dir / "W.TXT"},
+       64,
+       nullptr},
+      {"config.1 is missing",
+       {"--history", History(), "1", "10", "U:week", dir / "W.TXT"},
+       2,
+       "config.1"},
+      {"users.dat is missing",
+       {"--history", History(), "1", "10", "U:week", dir / "W.TXT"},
+       1,
+       "users.dat"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    const std::vector<std::string> before = ListDirectory(dir.path);
+    if (c.moved != nullptr) ::rename((dir / c.moved).c_str(), (dir / "moved").c_str());
+    Outcome outcome = RunProcess(Run(c.arguments));
+    if (c.moved != nullptr) ::rename((dir / "moved").c_str(), (dir / c.moved).c_str());
+    EXPECT_EQ(outcome.exit_code, c.exit_code) << outcome.console << outcome.output;
+    EXPECT_EQ(ListDirectory(dir.path), before);
+    EXPECT_EQ(ReadFile(dir / "TOPULWK.TXT"), "an earlier bulletin\r\n");
+    // Each case on its own: whatever one made is gone before the next.
+    for (const std::string& name : ListDirectory(dir.path)) {
+      if (std::find(before.begin(), before.end(), name) == before.end())
+        ::unlink((dir / name).c_str());
+    }
+  }
+}
+
+// A run killed while the history's new file has its own name (a file
+// system without unnamed files, or between link and rename) leaves that
+// file: a whole copy of the history. The next run, in its turn, removes it,
+// and only it.
+TEST_F(PeriodListsTest, TheNextRunRemovesWhatAKilledRunLeftOfTheHistory) {
+  WriteBoard({User("Ann", 100)});
+  RunAt(kMon07Dec0430, {"5", "U:week", "W.TXT"});
+  const std::string history = ReadFile(History());
+  TempDir control;
+  const std::string hold = control / "hold";
+  ASSERT_EQ(::mkfifo(hold.c_str(), 0600), 0);
+  // Held in the flush of the new history, and killed there.
+  Invocation killed = At(kMon14Dec0430, {"5", "U:week", "W.TXT"});
+  killed.environment["LD_PRELOAD"] = MOLTNRAY_HOLD_PRELOAD;
+  killed.environment["MOLTNRAY_HOLD_FIFO"] = hold;
+  killed.environment["MOLTNRAY_NO_TMPFILE"] = "1";
+  killed.while_running = [](pid_t pid) {
+    WaitUntilOpeningAFifo(pid);
+    ::kill(pid, SIGKILL);
+  };
+  EXPECT_EQ(RunProcess(killed).signal, SIGKILL);
+  EXPECT_EQ(ReadFile(History()), history);
+  std::vector<std::string> left;
+  for (const std::string& name : ListDirectory(dir.path)) {
+    if (name.find(".moltnray-") != std::string::npos) left.push_back(name);
+  }
+  // Named after the history, beside it, and holding its mark.
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].rfind(".MOLTNRAY.HST.moltnray-", 0), 0u) << left[0];
+  EXPECT_EQ(left[0].size(), std::string(".MOLTNRAY.HST.moltnray-XXXXXX").size());
+  EXPECT_EQ(ReadFile(dir / left[0]).substr(0, 8), "\x89MRH\r\n\x1a\n");
+
+  // Beside it, files that are not proven this history's temporaries.
+  const std::string mark = history.substr(0, 8);
+  const struct {
+    const char* name;
+    std::string bytes;
+  } others[] = {
+      {".moltnray-Ab12Cd", history},                           // a bulletin's name
+      {".MOLTNRAY.HST.moltnray-NoMark", "no mark\n"},          // its name, no mark
+      {".MOLTNRAY.HST.moltnray-Cut", mark},                    // not six letters
+      {".OTHER.HST.moltnray-Ab12Cd", history},                 // another history's
+      {"MOLTNRAY.HST.moltnray-Ab12Cd", history},               // no dot
+      {".MOLTNRAY.HST.moltnray-\x89MR\x0d\x0a\x1a", history},  // no letters
+  };
+  for (const auto& other : others) WriteFile(dir / other.name, other.bytes);
+  ASSERT_EQ(::symlink(History().c_str(), (dir / ".MOLTNRAY.HST.moltnray-Linked").c_str()), 0);
+  // --check removes nothing; the run does, in its turn.
+  Outcome checked = RunProcess(At(kMon14Dec0430, {"5", "U:week", "W.TXT"}, {"--check"}));
+  EXPECT_EQ(checked.exit_code, 0) << checked.output;
+  EXPECT_TRUE(FileExists(dir / left[0]));
+  RunAt(kMon14Dec0430, {"5", "U:week", "W.TXT"});
+  EXPECT_FALSE(FileExists(dir / left[0]));
+  for (const auto& other : others) {
+    EXPECT_EQ(ReadFile(dir / other.name), other.bytes) << other.name;
+  }
+  struct stat link {};
+  EXPECT_EQ(::lstat((dir / ".MOLTNRAY.HST.moltnray-Linked").c_str(), &link), 0);
+  EXPECT_NE(ReadFile(History()), history);
 }
 
 }  // namespace

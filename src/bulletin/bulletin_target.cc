@@ -136,6 +136,24 @@ BulletinTarget DecideBulletinTarget(const std::string& name,
   return DecideFromFacts(platform::GatherTargetFacts(name), host_files);
 }
 
+bool NameResolved(const platform::BulletinTarget& target) {
+  if (target.write != BulletinWrite::kRefused) return true;
+  switch (target.reason) {
+    case TargetReason::kEmptyName:
+    case TargetReason::kNotFound:
+    case TargetReason::kUntrustedLink:
+    case TargetReason::kStreamNotOpen:
+      return false;
+    case TargetReason::kDirectory:
+      // The root, the working directory or "..": the name as given.
+      return !target.directory.empty() || target.descriptor >= 0;
+    case TargetReason::kLookupFailed:
+      return target.directory_id.known || target.descriptor >= 0;
+    default:
+      return true;
+  }
+}
+
 bool SameBulletin(const platform::BulletinTarget& a, const platform::BulletinTarget& b) {
   if (a.file_id.known && b.file_id.known) return a.file_id == b.file_id;
   if (a.descriptor >= 0 && a.descriptor == b.descriptor) return true;

@@ -40,6 +40,16 @@ platform::BulletinTarget DecideBulletinTarget(const std::string& name,
 platform::BulletinTarget DecideFromFacts(const platform::TargetFacts& facts,
                                          std::span<const platform::FileId> host_files);
 
+// True when `target` found the file its name leads to, every link on the
+// way followed under the rule for links above: its `path` is then that
+// file's, with no link left in it (or a descriptor's name), whatever the
+// other rules went on to refuse. False when the name was refused before:
+// empty, leading nowhere, through a link the rule refuses, a descriptor
+// not open, a directory named as such. The program's own files (the log,
+// the history, its lock) take the rule for links and their names from
+// here, and have rules of their own for what is there.
+bool NameResolved(const platform::BulletinTarget& target);
+
 // True when two decided targets are one file: the same existing file, the
 // same descriptor, or the same name, ignoring case, in the same directory.
 // A run that would write one bulletin twice is a wrong command line.

@@ -12,7 +12,8 @@
 #include "driver/scan_stop.h"
 #include "driver/shown_text.h"
 #include "period/period_start.h"
-#include "platform/path_facts.h"
+#include "platform/own_files.h"
+#include "scan/history_update.h"
 #include "scan/period_pass.h"
 
 namespace driver {
@@ -168,7 +169,71 @@ std::string BadHistoryText(const std::string& name, history::Fault fault) {
          "; it is left as it is (remove it to start the period lists afresh)";
 }
 
-void PlanHistory(RunPlan& plan, const CommandLine& line, PlanReader reader, RunLog& log) {
+namespace {
+
+// The history's header, from the file its name was decided to lead to: the
+// first look before the lock is made, and again under it. A fault is 65.
+void ReadHistory(RunPlan& plan, RunLog& log) {
+  HistoryStep& history = plan.history;
+  const platform::BulletinTarget& place = *history.place;
+  history.found = false;
+  history.header = {};
+  // A descriptor's name (/dev/stdin) is the process's own, as it stands.
+  platform::Status opened = place.descriptor >= 0
+                                ? platform::OpenForReading(place.path, history.file)
+                                : platform::OpenForReadingWithoutLinks(place.path, history.file);
+  if (opened.ok()) {
+    history.found = true;
+    if (platform::FileIdentity(history.file, &history.id).ok()) {
+      AddNamedFile(plan.named, "history", history.name, history.id);
+    }
+  } else if (opened.error_number != platform::kFileNotFound) {
+    history.read = opened;
+  }
+  StopAt(plan, history.read, Subsystem::kHistory);
+  if (!history.read.ok()) return;
+  CheckLog(plan, log);
+  if (history.found) {
+    history.read = history::ReadHistoryHeader(history.file, &history.header, &history.fault);
+  }
+  StopAt(plan, history.read, Subsystem::kHistory);
+  if (history.read.ok() && history.fault != history::Fault::kNone) StopAtBadHistory(plan);
+}
+
+// What the lock's name must lead to: a file that is there (this user may
+// only read it: a lock asks for no write access) or one this user may make.
+platform::Status LockRule(const platform::BulletinTarget& lock) {
+  if (!bulletin::NameResolved(lock)) return lock.status;
+  if (lock.write == platform::BulletinWrite::kRefused &&
+      lock.reason != platform::TargetReason::kNotWritable) {
+    return lock.status;
+  }
+  return platform::Status{};
+}
+
+// A bulletin of the run (decided already) that would overwrite the history
+// or its lock, new or not: a wrong command line, found before either is
+// made.
+bool StopAtBulletinClash(RunPlan& plan, PlanReader reader) {
+  HistoryStep& history = plan.history;
+  bool clashed = false;
+  for (const PlannedList& list : plan.lists) {
+    if (!list.target || !list.target->status.ok()) continue;
+    const bool history_clash = bulletin::SameBulletin(*list.target, *history.place);
+    if (!history_clash && !bulletin::SameBulletin(*list.target, *history.lock_place)) continue;
+    StopWithLine(plan, PlanStop::Kind::kWrongArgument,
+                 history_clash ? BulletinClashText(list.options.OutputName, "history", history.name)
+                               : BulletinClashText(list.options.OutputName, "history's lock",
+                                                   history.name + ".lock"));
+    clashed = true;
+    if (reader == PlanReader::kRun) break;
+  }
+  return clashed;
+}
+
+}  // namespace
+
+void PlanHistory(RunPlan& plan, const CommandLine& line, PlanReader, RunLog& log) {
   HistoryStep& history = plan.history;
   history.given = line.history_file.has_value();
   history.wanted = history.given && line.run && HasPeriodList(line.run->Lists);
@@ -180,34 +245,48 @@ void PlanHistory(RunPlan& plan, const CommandLine& line, PlanReader reader, RunL
   // Named as every other file: a DOS name, in any case.
   history.mapped = host::MapHostName(line.drives, history.name);
   history.read = history.mapped.status;
-  // The program's own file: never one the run reads, nor the log, which
-  // then gets no line either. Told before anything is made beside it.
+  // Nothing is read through a link the bulletins' rule refuses (5).
   if (history.read.ok()) {
-    platform::File seen;
-    if (platform::OpenForReading(history.mapped.path, seen).ok()) {
-      platform::FileIdentity(seen, &history.id);
+    const platform::FileId host_files[] = {plan.location.config_id, plan.location.user_file_id};
+    history.place = bulletin::DecideBulletinTarget(history.mapped.path, host_files);
+    if (bulletin::NameResolved(*history.place)) {
+      history.id = history.place->file_id;
+    } else {
+      history.read = history.place->status;
     }
   }
+  // The program's own file: never one the run reads, nor the log, which
+  // then gets no line either. Told before anything is made beside it.
   std::string clash = OwnFileClash(plan.named, "history", history.name, history.id);
   if (!clash.empty()) {
     if (log.given && log.id.known && log.id == history.id) log.clash = clash;
     StopWithLine(plan, PlanStop::Kind::kWrongArgument, clash);
     return;
   }
-  if (history.read.ok() && reader == PlanReader::kCheck) {
-    // --check takes no lock and makes no file; where the lock file is still
-    // to be made, the run makes it as it makes a new bulletin.
-    const std::string lock = history.mapped.path + ".lock";
-    if (platform::LookAtPath(lock).kind == platform::PathKind::kMissing) {
-      const platform::FileId host_files[] = {plan.location.config_id, plan.location.user_file_id};
-      platform::Status made = bulletin::DecideBulletinTarget(lock, host_files).status;
-      if (!made.ok()) {
-        history.read = platform::Failure(made.error_number, platform::Operation::kOpen);
-      }
-    }
+  StopAt(plan, history.read, Subsystem::kHistory);
+  if (!history.read.ok()) return;
+  // A file that is no history stops the run here, before its lock is made.
+  ReadHistory(plan, log);
+}
+
+void PlanHistoryTurn(RunPlan& plan, const CommandLine& line, PlanReader reader, RunLog& log) {
+  HistoryStep& history = plan.history;
+  if (!history.wanted || !history.place || !history.read.ok() ||
+      history.fault != history::Fault::kNone) {
+    return;
   }
+  // Beside the file the name leads to, so that every name of one history
+  // takes one lock; under the same rule.
+  const platform::FileId host_files[] = {plan.location.config_id, plan.location.user_file_id};
+  history.lock_place = bulletin::DecideBulletinTarget(history.place->path + ".lock", host_files);
+  if (StopAtBulletinClash(plan, reader) && reader == PlanReader::kRun) return;
+  // --check takes no lock and makes no file; where the lock file is still
+  // to be made, the run makes it as it makes a new bulletin.
+  history.read = LockRule(*history.lock_place);
   if (history.read.ok() && reader == PlanReader::kRun) {
-    history.read = platform::LockBeside(history.mapped.path, history.lock);
+    // Not held open while this run waits: another may replace it meanwhile.
+    if (history.file.handle != platform::kNoHandle) platform::CloseFile(history.file);
+    history.read = platform::LockBeside(history.lock_place->path, history.lock);
     if (history.read.ok()) {
       platform::FileId lock_id;
       if (platform::FileIdentity(history.lock.file, &lock_id).ok()) {
@@ -215,33 +294,17 @@ void PlanHistory(RunPlan& plan, const CommandLine& line, PlanReader reader, RunL
       }
     }
   }
-  // Opened again once it is this run's turn: another run may have replaced
-  // it meanwhile.
-  if (history.read.ok()) {
-    platform::Status opened = platform::OpenForReading(history.mapped.path, history.file);
-    if (opened.ok()) {
-      history.found = true;
-      if (platform::FileIdentity(history.file, &history.id).ok()) {
-        AddNamedFile(plan.named, "history", history.name, history.id);
-      }
-    } else if (opened.error_number != platform::kFileNotFound) {
-      history.read = opened;
-    }
-  }
   StopAt(plan, history.read, Subsystem::kHistory);
   if (!history.read.ok()) return;
   // Taken once it is this run's turn: a run that took its turn first, and
   // a baseline, is never later than this one.
   history.now = RunTime();
-  CheckLog(plan, log);
-  if (history.found) {
-    history.read = history::ReadHistoryHeader(history.file, &history.header, &history.fault);
-  }
-  StopAt(plan, history.read, Subsystem::kHistory);
-  if (!history.read.ok()) return;
-  if (history.fault != history::Fault::kNone) {
-    StopAtBadHistory(plan);
-    return;
+  if (reader == PlanReader::kRun) {
+    // This run's turn: no other run's temporary of it is there now.
+    scan::RemoveLeftoverTemporaries(history.place->path);
+    // Read again: another run may have replaced it meanwhile.
+    ReadHistory(plan, log);
+    if (!history.read.ok() || history.fault != history::Fault::kNone) return;
   }
   if (line.drop_future_baselines) DropFutureBaselines(plan);
   PlanKinds(plan, line.week_start);
@@ -266,7 +329,12 @@ scan::PeriodEnd EndAt(const history::BaselineInfo* info,
 
 void PlanPeriods(RunPlan& plan) {
   HistoryStep& history = plan.history;
-  if (!history.wanted || !plan.scanned || plan.scanned->stop.number != 0) return;
+  // A history that could not be read or used keeps its stop (--check
+  // shows it).
+  if (!history.wanted || !history.read.ok() || history.fault != history::Fault::kNone ||
+      !plan.scanned || plan.scanned->stop.number != 0) {
+    return;
+  }
   history.by_name = scan::SortUsersByName(plan.scanned->captured);
   // Each period once, with its lists; a last period that is not complete
   // has an empty table and needs no baseline.
@@ -276,7 +344,9 @@ void PlanPeriods(RunPlan& plan) {
   std::vector<bool> done(plan.lists.size(), false);
   const scan::PeriodEnd now{true, 0};
   for (std::size_t i = 0; i < plan.lists.size(); ++i) {
-    if (done[i] || !plan.lists[i].options.Period) continue;
+    // No span: the history's turn stopped before its kinds were planned
+    // (--check goes on past it).
+    if (done[i] || !plan.lists[i].options.Period || !plan.lists[i].span) continue;
     const host::ListPeriod list_period = *plan.lists[i].options.Period;
     const period::Coverage coverage = plan.lists[i].span->coverage;
     if (coverage != period::Coverage::kUnderWay && coverage != period::Coverage::kComplete) {
@@ -331,23 +401,13 @@ void PlanPeriods(RunPlan& plan) {
   }
 }
 
-void PlanHistoryTarget(RunPlan& plan, PlanReader reader) {
+void PlanHistoryTarget(RunPlan& plan, PlanReader) {
   HistoryStep& history = plan.history;
   if (!history.wanted || !history.read.ok() || plan.stop.kind == PlanStop::Kind::kBadHistory) {
     return;
   }
   const platform::FileId host_files[] = {plan.location.config_id, plan.users.id};
   history.target = bulletin::DecideBulletinTarget(history.mapped.path, host_files);
-  // A bulletin of the same name would overwrite it, new or not.
-  for (const PlannedList& list : plan.lists) {
-    if (!list.target || !list.target->status.ok() || !history.target->status.ok() ||
-        !bulletin::SameBulletin(*list.target, *history.target)) {
-      continue;
-    }
-    StopWithLine(plan, PlanStop::Kind::kWrongArgument,
-                 BulletinClashText(list.options.OutputName, "history", history.name));
-    if (reader == PlanReader::kRun) return;
-  }
   if (!history.changes) return;
   platform::Status decided = history.target->status;
   // A history is replaced whole, never written where it stands.

@@ -12,13 +12,23 @@
 namespace driver {
 
 // After the exclusions, before config.NODE: the history of the period
-// lists. A run waits for its turn on it (the lock beside it, held until the
-// run ends) before it reads it; --check neither waits nor makes a file.
-// Its header is read and checked, the baselines taken after the run's time
-// dropped where the command line asks, and each period kind the lists
-// cover is told whether this run takes a new baseline of it, and warned
-// of where a baseline is later than the run.
+// lists, where its name leads (the bulletins' rule for links), its place
+// among the run's files and its header, read and checked before anything
+// is made beside it. A --drop-future-baselines without such a history is a
+// wrong command line.
 void PlanHistory(RunPlan& plan, const CommandLine& line, PlanReader reader, RunLog& log);
+
+// After users.dat is open and the bulletins' names are decided (a wrong
+// command line among them makes no file): the history's lock. Once no
+// bulletin of the run is the history or its lock, a run waits for its turn on it (the lock
+// beside the file the name leads to, made when missing, held until the
+// history is replaced), removes what a killed run left of the history's
+// temporaries and reads the header again; --check neither waits nor makes
+// a file. The run's time is read then; the baselines taken after it are
+// dropped where the command line asks, and each period kind the lists
+// cover is told whether this run takes a new baseline of it, and warned of
+// where a baseline is later than the run.
+void PlanHistoryTurn(RunPlan& plan, const CommandLine& line, PlanReader reader, RunLog& log);
 
 // After the read pass: each period list's rows, numbers and totals, from
 // the users as the pass found them and the history's baselines.

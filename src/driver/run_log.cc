@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <utility>
 
+#include "bulletin/bulletin_target.h"
 #include "driver/run_stop.h"
 #include "driver/shown_text.h"
 #include "driver/stop_words.h"
 #include "platform/console.h"
+#include "platform/own_files.h"
 
 namespace driver {
 
@@ -48,13 +50,19 @@ RunLog OpenRunLog(const std::optional<std::string>& name, const host::DriveMap& 
   log.mapped = host::MapHostName(drives, *name);
   log.opened = log.mapped.status;
   if (!log.opened.ok()) return log;
-  if (append) {
-    log.opened = platform::OpenForAppending(log.mapped.path, log.file);
-    if (log.opened.ok()) platform::FileIdentity(log.file, &log.id);
-    return log;
-  }
-  platform::File there;
-  if (platform::OpenForReading(log.mapped.path, there).ok()) platform::FileIdentity(there, &log.id);
+  // Decided as a bulletin is (its rule for links in every part of the
+  // name, no directory, no block device, a file this user may write), and
+  // opened where that decision found it, following no link.
+  const platform::BulletinTarget target = bulletin::DecideBulletinTarget(log.mapped.path, {});
+  log.id = target.file_id;
+  log.opened = target.status;
+  log.link_refused = target.reason == platform::TargetReason::kUntrustedLink;
+  if (!append || !log.opened.ok()) return log;
+  // A descriptor's name (/dev/stderr) is the process's own, as it stands.
+  log.opened = target.descriptor >= 0
+                   ? platform::OpenForAppending(target.path, log.file)
+                   : platform::OpenForAppendingWithoutLinks(target.path, log.file);
+  if (log.opened.ok()) platform::FileIdentity(log.file, &log.id);
   return log;
 }
 

@@ -20,6 +20,8 @@ struct RunLog {
   platform::File file;      // open to append to (a run only)
   platform::Status opened;  // mapping the name or opening the file
   platform::FileId id;      // of the file opened or, for --check, of the one there
+  // Its name goes through a link of another user, which is not followed.
+  bool link_refused = false;
   // Its identity was compared with config.NODE's and users.dat's: without
   // a node it is not known whether it is one of them.
   bool hosts_known = false;

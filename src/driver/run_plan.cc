@@ -205,6 +205,51 @@ void PlanReadPass(RunPlan& plan, PlanReader reader, bool capture) {
   }
 }
 
+// The wrong command line of list `i`'s bulletin, decided already: a file
+// the run reads, or an earlier list's bulletin.
+void CheckTargetClash(RunPlan& plan, std::size_t i, RunLog& log) {
+  PlannedList& list = plan.lists[i];
+  list.clash = NamedFileClash(plan.named, list.options.OutputName, *list.target);
+  if (!list.clash.empty()) StopWithLine(plan, PlanStop::Kind::kWrongArgument, list.clash);
+  // Nor is the log, then, written: which of the two was meant is unclear.
+  if (!list.clash.empty() && log.given && list.target->file_id == log.id) log.clash = list.clash;
+  list.same_as.reset();
+  for (std::size_t earlier = 0; earlier < i; ++earlier) {
+    const std::optional<platform::BulletinTarget>& other = plan.lists[earlier].target;
+    if (!other || !other->status.ok() || !bulletin::SameBulletin(*other, *list.target)) {
+      continue;
+    }
+    list.same_as = earlier;
+    StopWithLine(plan, PlanStop::Kind::kWrongArgument,
+                 SameBulletinText(plan.lists[earlier].options.OutputName, list.options.OutputName));
+    break;
+  }
+}
+
+// A list's target, its drive mapped first (an unmapped drive: none).
+void DecideTarget(PlannedList& list, const CommandLine& line,
+                  std::span<const platform::FileId> host_files) {
+  list.target.reset();
+  list.mapped = host::MapDrive(line.drives, list.options.OutputName);
+  if (list.mapped.status.ok()) {
+    list.target = bulletin::DecideBulletinTarget(list.mapped.path, host_files);
+  }
+}
+
+// With a history, before its lock is made: a bulletin that is a file of
+// the run is a wrong command line, and such a run makes no file. The
+// targets are decided again, with every stop, after the read pass.
+void PlanTargetClashes(RunPlan& plan, const CommandLine& line, PlanReader reader, RunLog& log) {
+  if (!plan.history.wanted) return;
+  const platform::FileId host_files[] = {plan.location.config_id, plan.users.id};
+  for (std::size_t i = 0; i < plan.lists.size(); ++i) {
+    DecideTarget(plan.lists[i], line, host_files);
+    if (!plan.lists[i].target || !plan.lists[i].target->status.ok()) continue;
+    CheckTargetClash(plan, i, log);
+    if (plan.stop && reader == PlanReader::kRun) return;
+  }
+}
+
 // Every target is decided once the read pass is over, and before any
 // bulletin is written: a name that is refused, leads nowhere, names a file
 // the run reads or an earlier list's bulletin again changes nothing.
@@ -215,33 +260,18 @@ void PlanTargets(RunPlan& plan, const CommandLine& line, PlanReader reader, RunL
     // The drive is mapped here, the rest of the name where the target is
     // decided: an unmapped drive stops the run as a name that leads
     // nowhere does.
-    list.mapped = host::MapDrive(line.drives, list.options.OutputName);
+    DecideTarget(list, line, host_files);
     StopAt(plan, list.mapped.status, Subsystem::kBulletin);
     if (!list.mapped.status.ok()) {
       if (reader == PlanReader::kRun) return;
       continue;
     }
-    list.target = bulletin::DecideBulletinTarget(list.mapped.path, host_files);
     StopAt(plan, list.target->status, Subsystem::kBulletin);
     if (!list.target->status.ok()) {
       if (reader == PlanReader::kRun) return;
       continue;
     }
-    list.clash = NamedFileClash(plan.named, list.options.OutputName, *list.target);
-    if (!list.clash.empty()) StopWithLine(plan, PlanStop::Kind::kWrongArgument, list.clash);
-    // Nor is the log, then, written: which of the two was meant is unclear.
-    if (!list.clash.empty() && log.given && list.target->file_id == log.id) log.clash = list.clash;
-    for (std::size_t earlier = 0; earlier < i; ++earlier) {
-      const std::optional<platform::BulletinTarget>& other = plan.lists[earlier].target;
-      if (!other || !other->status.ok() || !bulletin::SameBulletin(*other, *list.target)) {
-        continue;
-      }
-      list.same_as = earlier;
-      StopWithLine(
-          plan, PlanStop::Kind::kWrongArgument,
-          SameBulletinText(plan.lists[earlier].options.OutputName, list.options.OutputName));
-      break;
-    }
+    CheckTargetClash(plan, i, log);
     if (plan.stop && reader == PlanReader::kRun) return;
   }
 }
@@ -275,6 +305,11 @@ RunPlan MakeRunPlan(const CommandLine& line, host::UserFileLocation location, Pl
   PlanHistory(plan, line, reader, log);
   if (plan.stop && run) return plan;
   PlanUserFile(plan);
+  if (plan.stop && run) return plan;
+  PlanTargetClashes(plan, line, reader, log);
+  if (plan.stop && run) return plan;
+  PlanHistoryTurn(plan, line, reader, log);
+  if (plan.stop && run) return plan;
   if (plan.users_open) PlanReadPass(plan, reader, plan.history.wanted);
   if (plan.stop && run) return plan;
   PlanPeriods(plan);

@@ -74,6 +74,11 @@ struct HistoryStep {
   bool wanted = false;  // some list covers a period: else it is neither read nor made
   std::string name;     // as given
   host::MappedName mapped;
+  // Where the name leads and the lock beside that file ("FILE.lock"), each
+  // decided as a bulletin's name is (its rule for links, in every part of
+  // the name) before anything is read through it or made.
+  std::optional<platform::BulletinTarget> place;
+  std::optional<platform::BulletinTarget> lock_place;
   platform::FileLock lock;  // the run's turn on it, from reading it until it is replaced
   platform::Status read;    // mapping, locking, opening or reading it
   bool found = false;       // false: a new history
@@ -151,9 +156,12 @@ bool ShowsRunTime(const RunPlan& plan);
 
 // Makes the plan of the run that `line` asks for, step by step: the check
 // of `log` (opened, or for --check looked at, by the caller), the lists,
-// the template, SOURCE_DATE_EPOCH where the run uses its time, the exclusions, the configuration
-// (`location`, looked up before the first line was written) and users.dat, the history of the
-// period lists, the read pass, the period lists' baselines, each list's
+// the template, SOURCE_DATE_EPOCH where the run uses its time, the
+// exclusions, the history of the period lists (its
+// header), the configuration (`location`, looked up before the first line
+// was written) and users.dat, with a history the bulletins' wrong command
+// lines, the history's lock and its header read again under it, the read
+// pass, the period lists' baselines, each list's
 // target and the check that no file is named twice, and the history's own.
 RunPlan MakeRunPlan(const CommandLine& line, host::UserFileLocation location, PlanReader reader,
                     RunLog& log);

@@ -131,6 +131,14 @@ const BaselineInfo* FindBaseline(const HistoryHeader& header, host::PeriodKind k
   return nullptr;
 }
 
+platform::Status ReadMark(platform::File& file, bool* marked) {
+  std::array<unsigned char, kMark.size()> head{};
+  std::size_t got = 0;
+  platform::Status status = platform::ReadAt(file, head.data(), head.size(), 0, &got);
+  *marked = status.ok() && got == kMark.size() && head == kMark;
+  return status;
+}
+
 platform::Status ReadHistoryHeader(platform::File& file, HistoryHeader* header, Fault* fault) {
   header->baselines.clear();
   *fault = Fault::kNone;

@@ -93,6 +93,10 @@ void AddBytes(Checksum& checksum, std::string_view bytes);
 // they are read (ReadBaselineChunk).
 platform::Status ReadHistoryHeader(platform::File& file, HistoryHeader* header, Fault* fault);
 
+// Whether the file begins with the whole mark of a history (its first 8
+// bytes), whatever follows: a history's leftover temporary is told by it.
+platform::Status ReadMark(platform::File& file, bool* marked);
+
 // Where one baseline's reading stands.
 struct BaselineReader {
   BaselineInfo baseline;

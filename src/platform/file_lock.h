@@ -25,17 +25,19 @@ struct FileLock {
   ~FileLock();
 };
 
-// Opens `path + ".lock"` for reading and writing, creating it when missing
-// (permissions 0666 less the umask; on POSIX a symbolic link as its last
-// component is refused, not followed), or for reading alone where writing
-// is denied, and waits until this process holds its exclusive lock. Its
+// Opens the lock file `lock_path` (the name its decision found, beside the
+// file it guards: see own_files.h) for reading and writing, creating it
+// when missing (permissions 0666 less the umask; on POSIX no symbolic link
+// in any part of it is followed: one there is refused), or for reading
+// alone where writing is denied, and waits until this process holds its
+// exclusive lock. Its
 // bytes are never read or written. A failure to open it or to lock it is at
 // Operation::kOpen: taking the lock is the last step of opening it.
-Status LockBeside(const std::string& path, FileLock& lock);
+Status LockBeside(const std::string& lock_path, FileLock& lock);
 
 // The same without waiting: `*held_by_another` is true, and `lock` is left
 // empty, when another process (or another handle) holds the lock now.
-Status TryLockBeside(const std::string& path, FileLock& lock, bool* held_by_another);
+Status TryLockBeside(const std::string& lock_path, FileLock& lock, bool* held_by_another);
 
 }  // namespace platform
 

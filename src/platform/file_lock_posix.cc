@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "platform/file_lock.h"
+#include "platform/own_files_posix.h"
 #include "platform/process.h"
 
 namespace platform {
@@ -12,15 +13,10 @@ namespace platform {
 namespace {
 
 int OpenNoFollow(const std::string& path, int flags) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0666);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+  return OpenWithoutLinks(path, flags | O_NOCTTY, 0666);
 }
 
-Status OpenLockFile(const std::string& path, File& file) {
-  const std::string lock_path = path + ".lock";
+Status OpenLockFile(const std::string& lock_path, File& file) {
   int fd = OpenNoFollow(lock_path, O_RDWR | O_CREAT);
   // A lock file that another user made and this one may only read locks
   // all the same: a lock asks for no write access.
@@ -35,9 +31,9 @@ Status OpenLockFile(const std::string& path, File& file) {
 
 // Takes the lock with `how` (LOCK_EX, or LOCK_EX | LOCK_NB); the lock is
 // `lock`'s only when it is taken.
-Status TakeLock(const std::string& path, int how, FileLock& lock, bool* held_by_another) {
+Status TakeLock(const std::string& lock_path, int how, FileLock& lock, bool* held_by_another) {
   File file;
-  if (Status opened = OpenLockFile(path, file); !opened.ok()) return opened;
+  if (Status opened = OpenLockFile(lock_path, file); !opened.ok()) return opened;
   while (::flock(file.handle, how) != 0) {
     if (errno == EINTR) continue;
     if (errno == EWOULDBLOCK && held_by_another != nullptr) {
@@ -62,13 +58,13 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
 
 FileLock::~FileLock() = default;
 
-Status LockBeside(const std::string& path, FileLock& lock) {
-  return TakeLock(path, LOCK_EX, lock, nullptr);
+Status LockBeside(const std::string& lock_path, FileLock& lock) {
+  return TakeLock(lock_path, LOCK_EX, lock, nullptr);
 }
 
-Status TryLockBeside(const std::string& path, FileLock& lock, bool* held_by_another) {
+Status TryLockBeside(const std::string& lock_path, FileLock& lock, bool* held_by_another) {
   *held_by_another = false;
-  return TakeLock(path, LOCK_EX | LOCK_NB, lock, held_by_another);
+  return TakeLock(lock_path, LOCK_EX | LOCK_NB, lock, held_by_another);
 }
 
 }  // namespace platform

@@ -43,7 +43,7 @@ TEST(FileLock, AnotherProcessHoldsItUntilItEnds) {
     locked.CloseRead();
     done.CloseWrite();
     FileLock lock;
-    if (!LockBeside(history, lock).ok()) ::_exit(1);
+    if (!LockBeside(history + ".lock", lock).ok()) ::_exit(1);
     char byte = 'L';
     if (::write(locked.ends[1], &byte, 1) != 1) ::_exit(2);
     while (::read(done.ends[0], &byte, 1) < 0 && errno == EINTR) {
@@ -60,7 +60,7 @@ TEST(FileLock, AnotherProcessHoldsItUntilItEnds) {
 
   FileLock lock;
   bool held = false;
-  ASSERT_TRUE(TryLockBeside(history, lock, &held).ok());
+  ASSERT_TRUE(TryLockBeside(history + ".lock", lock, &held).ok());
   EXPECT_TRUE(held);
   EXPECT_EQ(lock.file.handle, kNoHandle);
 
@@ -71,7 +71,7 @@ TEST(FileLock, AnotherProcessHoldsItUntilItEnds) {
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_EQ(WEXITSTATUS(status), 0);
 
-  ASSERT_TRUE(TryLockBeside(history, lock, &held).ok());
+  ASSERT_TRUE(TryLockBeside(history + ".lock", lock, &held).ok());
   EXPECT_FALSE(held);
   EXPECT_NE(lock.file.handle, kNoHandle);
   EXPECT_EQ(ReadFile(history + ".lock"), "");
@@ -84,24 +84,24 @@ TEST(FileLock, IsReleasedWithItsHolder) {
   TempDir dir;
   const std::string history = dir / "MOLTNRAY.HST";
   FileLock first;
-  ASSERT_TRUE(LockBeside(history, first).ok());
+  ASSERT_TRUE(LockBeside(history + ".lock", first).ok());
   bool held = false;
   {
     FileLock second;
-    ASSERT_TRUE(TryLockBeside(history, second, &held).ok());
+    ASSERT_TRUE(TryLockBeside(history + ".lock", second, &held).ok());
     EXPECT_TRUE(held);
   }
   first = FileLock{};
   FileLock again;
-  ASSERT_TRUE(TryLockBeside(history, again, &held).ok());
+  ASSERT_TRUE(TryLockBeside(history + ".lock", again, &held).ok());
   EXPECT_FALSE(held);
   {
     FileLock moved = std::move(again);
     FileLock other;
-    ASSERT_TRUE(TryLockBeside(history, other, &held).ok());
+    ASSERT_TRUE(TryLockBeside(history + ".lock", other, &held).ok());
     EXPECT_TRUE(held) << "the lock moves with its handle";
   }
-  ASSERT_TRUE(LockBeside(history, again).ok());
+  ASSERT_TRUE(LockBeside(history + ".lock", again).ok());
   EXPECT_EQ(ReadFile(history + ".lock"), "");
 }
 
@@ -109,7 +109,7 @@ TEST(FileLock, MakesItsFileWithTheUmasksPermissions) {
   TempDir dir;
   mode_t before = ::umask(027);
   FileLock lock;
-  Status status = LockBeside(dir / "MOLTNRAY.HST", lock);
+  Status status = LockBeside(dir / "MOLTNRAY.HST.lock", lock);
   ::umask(before);
   ASSERT_TRUE(status.ok());
   struct stat made;
@@ -149,7 +149,7 @@ TEST(FileLock, AnotherUsersLockFileThatItMayReadLocks) {
     TempDir dir;
     WriteFile(dir / "MOLTNRAY.HST.lock", "");
     ASSERT_EQ(::chmod((dir / "MOLTNRAY.HST.lock").c_str(), c.mode), 0);
-    EXPECT_EQ(TryLockAsAnotherUser(dir / "MOLTNRAY.HST"), c.result);
+    EXPECT_EQ(TryLockAsAnotherUser(dir / "MOLTNRAY.HST.lock"), c.result);
     struct stat after;
     ASSERT_EQ(::stat((dir / "MOLTNRAY.HST.lock").c_str(), &after), 0);
     EXPECT_EQ(after.st_mode & 07777, c.mode);
@@ -157,19 +157,23 @@ TEST(FileLock, AnotherUsersLockFileThatItMayReadLocks) {
   }
 }
 
-// A link at its name is refused rather than followed: the file it points
-// to is neither made nor locked.
+// A link at its name, or at a directory on the way, is refused rather
+// than followed (5, as a link another user planted): the file it points to
+// is neither made nor locked.
 TEST(FileLock, FailuresToOpenItAreItsOpens) {
   TempDir dir;
   ASSERT_EQ(::symlink((dir / "elsewhere").c_str(), (dir / "LINKED.HST.lock").c_str()), 0);
   ASSERT_EQ(::mkdir((dir / "DIR.HST.lock").c_str(), 0777), 0);
+  ASSERT_EQ(::mkdir((dir / "sub").c_str(), 0777), 0);
+  ASSERT_EQ(::symlink((dir / "sub").c_str(), (dir / "via").c_str()), 0);
   const struct {
     std::string path;
     int error_number;
   } cases[] = {
-      {dir / "LINKED.HST", 3},
-      {dir / "DIR.HST", 5},
-      {dir / "missing/MOLTNRAY.HST", 3},
+      {dir / "LINKED.HST.lock", 5},
+      {dir / "via/MOLTNRAY.HST.lock", 5},
+      {dir / "DIR.HST.lock", 5},
+      {dir / "missing/MOLTNRAY.HST.lock", 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -186,6 +190,7 @@ TEST(FileLock, FailuresToOpenItAreItsOpens) {
     }
   }
   EXPECT_FALSE(FileExists(dir / "elsewhere"));
+  EXPECT_FALSE(FileExists(dir / "sub/MOLTNRAY.HST.lock"));
 }
 
 }  // namespace

@@ -20,8 +20,7 @@ Status LastFailure() { return SystemFailure(static_cast<int>(::GetLastError()), 
 
 // Takes the lock on the file's first byte with `flags`; the lock is
 // `lock`'s only when it is taken.
-Status TakeLock(const std::string& path, DWORD flags, FileLock& lock, bool* held_by_another) {
-  const std::string lock_path = path + ".lock";
+Status TakeLock(const std::string& lock_path, DWORD flags, FileLock& lock, bool* held_by_another) {
   // Every other run opens it too, and none of them keeps it from being
   // renamed or removed by hand.
   constexpr DWORD kShared = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -64,13 +63,14 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
 
 FileLock::~FileLock() { Release(*this); }
 
-Status LockBeside(const std::string& path, FileLock& lock) {
-  return TakeLock(path, LOCKFILE_EXCLUSIVE_LOCK, lock, nullptr);
+Status LockBeside(const std::string& lock_path, FileLock& lock) {
+  return TakeLock(lock_path, LOCKFILE_EXCLUSIVE_LOCK, lock, nullptr);
 }
 
-Status TryLockBeside(const std::string& path, FileLock& lock, bool* held_by_another) {
+Status TryLockBeside(const std::string& lock_path, FileLock& lock, bool* held_by_another) {
   *held_by_another = false;
-  return TakeLock(path, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, lock, held_by_another);
+  return TakeLock(lock_path, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, lock,
+                  held_by_another);
 }
 
 }  // namespace platform

@@ -17,17 +17,17 @@ TEST(FileLock, IsHeldUntilItsHolderGoes) {
   bool held = false;
   {
     FileLock first;
-    ASSERT_TRUE(LockBeside(history, first).ok());
+    ASSERT_TRUE(LockBeside(history + ".lock", first).ok());
     FileLock second;
-    ASSERT_TRUE(TryLockBeside(history, second, &held).ok());
+    ASSERT_TRUE(TryLockBeside(history + ".lock", second, &held).ok());
     EXPECT_TRUE(held);
     EXPECT_EQ(second.file.handle, kNoHandle);
   }
   FileLock again;
-  ASSERT_TRUE(TryLockBeside(history, again, &held).ok());
+  ASSERT_TRUE(TryLockBeside(history + ".lock", again, &held).ok());
   EXPECT_FALSE(held);
   again = FileLock{};
-  ASSERT_TRUE(LockBeside(history, again).ok());
+  ASSERT_TRUE(LockBeside(history + ".lock", again).ok());
   EXPECT_EQ(ReadFile(history + ".lock"), "");
   EXPECT_FALSE(FileExists(history));
 }
@@ -41,10 +41,10 @@ TEST(FileLock, AReadOnlyLockFileLocks) {
   ASSERT_TRUE(::SetFileAttributesA(lock_file.c_str(), FILE_ATTRIBUTE_READONLY));
   {
     FileLock lock;
-    ASSERT_TRUE(LockBeside(dir / "MOLTNRAY.HST", lock).ok());
+    ASSERT_TRUE(LockBeside(dir / "MOLTNRAY.HST.lock", lock).ok());
     FileLock other;
     bool held = false;
-    ASSERT_TRUE(TryLockBeside(dir / "MOLTNRAY.HST", other, &held).ok());
+    ASSERT_TRUE(TryLockBeside(dir / "MOLTNRAY.HST.lock", other, &held).ok());
     EXPECT_TRUE(held);
   }
   EXPECT_NE(::GetFileAttributesA(lock_file.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
@@ -55,7 +55,7 @@ TEST(FileLock, AReadOnlyLockFileLocks) {
 TEST(FileLock, AMissingDirectoryIsAFailureToOpen) {
   TempDir dir;
   FileLock lock;
-  Status status = LockBeside(dir / "missing/MOLTNRAY.HST", lock);
+  Status status = LockBeside(dir / "missing/MOLTNRAY.HST.lock", lock);
   EXPECT_EQ(status.error_number, 3);
   EXPECT_EQ(status.operation, Operation::kOpen);
 }

@@ -21,7 +21,9 @@ namespace platform {
 // - unnamed: made with O_TMPFILE where the file system can. It is written
 //   and flushed to disk there; nothing is left of it whatever ends the
 //   process, SIGKILL included.
-// - named: ".moltnray-XXXXXX" (six random letters), made so where the file
+// - named: ".moltnray-XXXXXX" (`temporary_prefix` and six random letters:
+//   the history's own start with its name, see scan/history_update.h),
+//   made so where the file
 //   system cannot make unnamed files, or when an unnamed one cannot be
 //   linked (no /proc, no privilege: the unnamed one is then dropped and the
 //   bulletin written again to a named one). It is written, flushed, closed.
@@ -58,9 +60,12 @@ struct ModeChange {
 
 struct ReplacementFile {
   BulletinWrite write = BulletinWrite::kRefused;
-  File file;                // what the bytes go to; not used for a stream
-  File directory;           // the target's directory
-  std::string name;         // the bulletin's name in `directory`
+  File file;         // what the bytes go to; not used for a stream
+  File directory;    // the target's directory
+  std::string name;  // the bulletin's name in `directory`
+  // The start of a temporary's name, six random letters after it: set
+  // before BeginReplacement.
+  std::string temporary_prefix = ".moltnray-";
   bool unnamed = false;     // `file` has no name yet
   int descriptor = -1;      // a stream's
   std::uint32_t mode = 0;   // the permission bits of a new file

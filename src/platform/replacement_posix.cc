@@ -35,7 +35,7 @@ mode_t CurrentUmask() {
   return mask;
 }
 
-std::string TempName() {
+std::string TempName(const std::string& prefix) {
   static std::uint64_t state = 0;
   if (state == 0) {
     timespec now{};
@@ -45,7 +45,7 @@ std::string TempName() {
             (static_cast<std::uint64_t>(now.tv_sec) * 1000003u) ^ 1u;
   }
   static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::string name = ".moltnray-";
+  std::string name = prefix;
   for (int i = 0; i < 6; ++i) {
     state ^= state << 13;
     state ^= state >> 7;
@@ -122,7 +122,7 @@ ModeChange SetOwnerAndMode(const ReplacementFile& out) {
 // process. Called with those signals held.
 Status CreateNamedTemp(ReplacementFile& out) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = TempName();
+    std::string name = TempName(out.temporary_prefix);
     int fd = ::openat(out.directory.handle, name.c_str(),
                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
@@ -216,7 +216,7 @@ Status NameUnnamed(ReplacementFile& out, bool* linked) {
     return Status{};
   }
   for (int attempt = 0;; ++attempt) {
-    std::string name = TempName();
+    std::string name = TempName(out.temporary_prefix);
     if (LinkUnnamed(out, name)) {
       NoteTemporaryFile(out.directory.handle, name.c_str());
       break;

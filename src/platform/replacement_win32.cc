@@ -1,5 +1,8 @@
 #include <windows.h>
 
+#include <cstdint>
+#include <string>
+
 #include "platform/process.h"
 #include "platform/replacement.h"
 #include "platform/temporary_file.h"
@@ -10,6 +13,23 @@ namespace {
 
 Status LastFailure(Operation operation) {
   return SystemFailure(static_cast<int>(::GetLastError()), operation);
+}
+
+// `prefix` and six random letters.
+std::string TempName(const std::string& prefix) {
+  static std::uint64_t state = 0;
+  if (state == 0) {
+    state = (static_cast<std::uint64_t>(::GetCurrentProcessId()) << 32) ^ ::GetTickCount64() ^ 1u;
+  }
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string name = prefix;
+  for (int i = 0; i < 6; ++i) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    name += kLetters[state % (sizeof kLetters - 1)];
+  }
+  return name;
 }
 
 }  // namespace
@@ -41,16 +61,20 @@ Status BeginReplacement(const BulletinTarget& target, ReplacementFile& out) {
     ::CloseHandle(existing);
   }
 
-  char name[MAX_PATH + 1];
-  if (::GetTempFileNameA(target.directory.c_str(), "mol", 0, name) == 0) {
-    return LastFailure(Operation::kOpen);
+  // A new name of the prefix's, made here and nowhere else.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = target.directory + "\\" + TempName(out.temporary_prefix);
+    HANDLE temp = ::CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (temp == INVALID_HANDLE_VALUE) {
+      if (::GetLastError() == ERROR_FILE_EXISTS) continue;
+      return LastFailure(Operation::kOpen);
+    }
+    NoteTemporaryFile(kNoHandle, name.c_str());
+    out.file.handle = temp;
+    return Status{};
   }
-  NoteTemporaryFile(kNoHandle, name);
-  HANDLE temp = ::CreateFileA(name, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (temp == INVALID_HANDLE_VALUE) return LastFailure(Operation::kOpen);
-  out.file.handle = temp;
-  return Status{};
+  return SystemFailure(ERROR_FILE_EXISTS, Operation::kOpen);
 }
 
 Status CommitReplacement(ReplacementFile& out, std::span<const std::string_view> pieces) {

@@ -14,7 +14,8 @@ namespace platform {
 
 // Notes the file `name` in `directory` (Windows: `name` is its whole path
 // and `directory` is not used). Our names always fit: one that does not
-// (over 63 bytes; Windows: MAX_PATH) is not noted rather than cut.
+// (over 255 bytes, longer than a file system's names; Windows: MAX_PATH)
+// is not noted rather than cut.
 void NoteTemporaryFile(NativeHandle directory, const char* name);
 
 // Its name (Windows: its path); empty when there is none.

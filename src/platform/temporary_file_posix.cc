@@ -12,7 +12,7 @@ namespace {
 
 // Read by a signal handler: a fixed buffer, and the directory set last.
 volatile std::sig_atomic_t held_directory = -1;
-char held_name[64];
+char held_name[256];
 
 }  // namespace
 

@@ -44,13 +44,20 @@ TEST(TemporaryFile, RemovesTheNotedFileOnceAndNothingOnceForgotten) {
     EXPECT_TRUE(FileExists(dir / ".moltnray-AbC123"));
     ::unlink((dir / ".moltnray-AbC123").c_str());
   }
+  // A history's temporary of a long name, as long as a name can be, is held.
+  const std::string longest = "." + std::string(200, 'H') + ".moltnray-" + std::string(44, 'x');
+  ASSERT_EQ(longest.size(), 255u);
+  WriteFile(dir / longest, "new");
+  NoteTemporaryFile(directory.fd, longest.c_str());
+  RemoveTemporaryFile();
+  EXPECT_FALSE(FileExists(dir / longest));
   // Too long to hold whole: not noted, so no other file of a cut name goes.
-  std::string long_name(64, 'x');
-  WriteFile(dir / long_name.substr(0, 63), "not ours");
+  std::string long_name(256, 'x');
+  WriteFile(dir / long_name.substr(0, 255), "not ours");
   NoteTemporaryFile(directory.fd, long_name.c_str());
   EXPECT_EQ(std::string(TemporaryFileName()), "");
   RemoveTemporaryFile();
-  EXPECT_TRUE(FileExists(dir / long_name.substr(0, 63)));
+  EXPECT_TRUE(FileExists(dir / long_name.substr(0, 255)));
 }
 
 }  // namespace

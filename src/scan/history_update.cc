@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/own_files.h"
+#include "platform/path_facts.h"
 #include "platform/replacement.h"
 
 namespace scan {
@@ -73,7 +75,51 @@ platform::Status Copy(platform::ReplacementFile& out, platform::File& old_file,
   }
 }
 
+// Where the last part of a path begins (Windows takes either separator).
+std::size_t NameStart(const std::string& path) {
+  const std::size_t separator = path.find_last_of("/\\");
+  return separator == std::string::npos ? 0 : separator + 1;
+}
+
+bool LetterOrDigit(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+bool IsTemporaryName(const std::string& name, const std::string& prefix) {
+  if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) {
+    return false;
+  }
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                     LetterOrDigit);
+}
+
 }  // namespace
+
+std::string HistoryTemporaryPrefix(const std::string& path) {
+  return "." + path.substr(NameStart(path), 200) + ".moltnray-";
+}
+
+void RemoveLeftoverTemporaries(const std::string& path) {
+  const std::size_t start = NameStart(path);
+  // "." for a name alone, "/" for one in the root.
+  const std::string directory = start == 0 ? "." : path.substr(0, start == 1 ? 1 : start - 1);
+  const std::string prefix = HistoryTemporaryPrefix(path);
+  std::vector<std::string> names;
+  if (!platform::ListDirectory(directory, &names).ok()) return;
+  for (const std::string& name : names) {
+    if (!IsTemporaryName(name, prefix)) continue;
+    const std::string leftover = path.substr(0, start) + name;
+    // Nothing but a file of data is opened: no FIFO, no device.
+    if (platform::LookAtPath(leftover).kind != platform::PathKind::kRegularFile) continue;
+    platform::File file;
+    platform::FileId id;
+    if (!platform::OpenForReadingWithoutLinks(leftover, file, &id).ok()) continue;
+    bool marked = false;
+    if (!history::ReadMark(file, &marked).ok() || !marked) continue;
+    platform::CloseFile(file);
+    platform::RemoveIfSame(leftover, id);
+  }
+}
 
 platform::Status ReplaceHistory(const platform::BulletinTarget& target, platform::File* old_file,
                                 const history::HistoryHeader& old_header,
@@ -106,6 +152,7 @@ platform::Status ReplaceHistory(const platform::BulletinTarget& target, platform
   for (const NewBaseline& baseline : baselines) header.baselines.push_back(baseline.info);
 
   platform::ReplacementFile out;
+  out.temporary_prefix = HistoryTemporaryPrefix(target.path);
   if (platform::Status begun = platform::BeginReplacement(target, out); !begun.ok()) return begun;
   if (platform::Status written = Append(out, history::EncodeHeader(header)); !written.ok()) {
     return written;

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "bulletin/bulletin_target.h"
+#include "bulletin/date_format.h"
 #include "driver/plan_history.h"
 #include "driver/run_template.h"
 #include "driver/shown_text.h"
@@ -61,8 +63,17 @@ void ReportHistory(Report& report, const CommandLine& line, const RunPlan& plan)
   }
   NoteIfRelative(report, line, "history", history.mapped.path);
   if (!history.read.ok() && history.fault == history::Fault::kNone) {
+    // A link of another user in the name of the history or of its lock.
+    const bool planted = (history.place && !bulletin::NameResolved(*history.place) &&
+                          history.place->reason == platform::TargetReason::kUntrustedLink) ||
+                         (history.lock_place && !bulletin::NameResolved(*history.lock_place) &&
+                          history.lock_place->reason == platform::TargetReason::kUntrustedLink);
     Fact(report, "history",
-         shown + " cannot be read (" + WhyNot(history.mapped.path, history.read) + ")");
+         shown + " cannot be read (" +
+             (planted ? std::string("error 5; a symbolic link owned by another user is in the "
+                                    "name of the history or of its lock, and is not followed")
+                      : WhyNot(history.mapped.path, history.read)) +
+             ")");
     return;
   }
   if (history.fault != history::Fault::kNone) {

@@ -208,6 +208,11 @@ void ReportLog(Report& report, const CommandLine& line, const RunLog& log) {
   std::string what;
   if (!log.mapped.status.ok()) {
     what = "cannot be opened (" + Unmapped(log.mapped.unmapped_drive) + ")";
+  } else if (log.link_refused) {
+    what =
+        "refused: a symbolic link owned by another user is in its name (only links of this "
+        "user, of root or of the owner of the file they lead to are followed): a run says so "
+        "and goes on";
   } else {
     const std::string& path = log.mapped.path;
     platform::PathFacts facts = platform::LookAtPath(path);
