@@ -306,6 +306,66 @@ TEST_F(PeriodListsTest, AFileThatIsNoHistoryIsLeftUntouched) {
   }
 }
 
+// Every byte of a history of four baselines, each changed in turn, stops a
+// run that reads or carries each of them before any file changes. One run
+// takes no baseline: its lists read all four. The other takes the next
+// week's: its lists read the week's current one and both of the month's,
+// and the week's previous one is dropped.
+TEST_F(PeriodListsTest, ADamagedBaselineStopsTheRunWhereverTheDamageIs) {
+  constexpr std::int64_t kMon30Nov0430 = kMon07Dec0430 - 7 * 86400;
+  WriteBoard({User("Ann", 100, 1)});
+  const std::vector<std::string> lists = {"5", "U:week",  "W.TXT", "5", "U:lastweek",  "LW.TXT",
+                                          "5", "U:month", "M.TXT", "5", "U:lastmonth", "LM.TXT"};
+  RunAt(kMon30Nov0430, lists);
+  WriteBoard({User("Ann", 150, 2)});
+  RunAt(kMon07Dec0430, lists);
+  const std::string made = ReadFile(History());
+  // The week's current and previous, then the month's: four directory
+  // entries of 40 bytes after the header's 32, then the users, one each
+  // (the week's from 192 and 224, the month's from 256 and 288).
+  ASSERT_EQ(made.size(), 32u + 4 * 40u + 4 * 32u);
+  const unsigned char places[4][2] = {{2, 0}, {2, 1}, {3, 0}, {3, 1}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(static_cast<unsigned char>(made[32 + 40 * i]), places[i][0]);
+    EXPECT_EQ(static_cast<unsigned char>(made[33 + 40 * i]), places[i][1]);
+  }
+  WriteBoard({User("Ann", 400, 5)});
+  const std::vector<std::string> bulletins = {"W.TXT", "LW.TXT", "M.TXT", "LM.TXT"};
+  const std::vector<std::string> before = ListDirectory(dir.path);
+  const std::int64_t runs[] = {kWed09Dec1000, kMon14Dec0430};
+  for (std::size_t flip = 0; flip < 2 * made.size(); ++flip) {
+    const std::size_t at = flip / 2;
+    const int bit = flip % 2 == 0 ? 0x01 : 0x80;
+    std::string damaged = made;
+    damaged[at] = static_cast<char>(damaged[at] ^ bit);
+    for (std::int64_t time : runs) {
+      SCOPED_TRACE("byte " + std::to_string(at) + " ^ " + std::to_string(bit) + ", run at " +
+                   std::to_string(time));
+      WriteFile(History(), damaged);
+      for (const std::string& name : bulletins) WriteFile(dir / name, "earlier\r\n");
+      // --check too, in each baseline's first byte.
+      const bool check = bit == 1 && (at == 192 || at == 224 || at == 256 || at == 288);
+      Outcome outcome = RunProcess(At(
+          time, lists, check ? std::vector<std::string>{"--check"} : std::vector<std::string>{}));
+      ASSERT_EQ(outcome.exit_code, 65) << outcome.console << outcome.output;
+      EXPECT_NE((outcome.console + outcome.output)
+                    .find((check ? "history: " : "moltnray: ") + History() + ": "),
+                std::string::npos)
+          << outcome.console << outcome.output;
+      ASSERT_EQ(ReadFile(History()), damaged);
+      for (const std::string& name : bulletins) ASSERT_EQ(ReadFile(dir / name), "earlier\r\n");
+      ASSERT_EQ(ListDirectory(dir.path), before);
+    }
+  }
+  // Undamaged, both work: the first leaves the history as it is.
+  WriteFile(History(), made);
+  RunAt(kWed09Dec1000, lists);
+  EXPECT_EQ(ReadFile(History()), made);
+  EXPECT_EQ(Shown("LM.TXT").substr(0, 42), "last month|2026-11-30 04:30|2026-12-07 04:");
+  RunAt(kMon14Dec0430, lists);
+  EXPECT_NE(ReadFile(History()), made);
+}
+
 TEST_F(PeriodListsTest, AFullDiskWhileTheHistoryIsReplacedKeepsTheOldOne) {
   WriteBoard({User("Ann", 100), User("Bob", 10)});
   RunAt(kMon07Dec0430, {"5", "U:week", "W.TXT"});

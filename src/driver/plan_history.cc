@@ -12,6 +12,7 @@
 #include "driver/shown_text.h"
 #include "period/period_start.h"
 #include "platform/path_facts.h"
+#include "scan/history_update.h"
 #include "scan/period_pass.h"
 
 namespace driver {
@@ -156,6 +157,14 @@ scan::PeriodEnd EndAt(const history::BaselineInfo* info,
   return scan::PeriodEnd{false, baselines.size() - 1};
 }
 
+bool Streamed(const history::BaselineInfo& info,
+              const std::vector<history::BaselineInfo>& baselines) {
+  for (const history::BaselineInfo& streamed : baselines) {
+    if (streamed.kind == info.kind && streamed.previous == info.previous) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void PlanPeriods(RunPlan& plan) {
@@ -202,6 +211,16 @@ void PlanPeriods(RunPlan& plan) {
   scan::PeriodPass pass = scan::RankPeriods(&history.file, baselines, history.by_name, requests);
   history.read = pass.read;
   history.fault = pass.fault;
+  // A history replaced is first read whole: no baseline it copies or drops
+  // is damaged. Those the lists read were checked by the pass.
+  if (history.read.ok() && history.fault == history::Fault::kNone && history.changes &&
+      history.found) {
+    std::vector<history::BaselineInfo> unread;
+    for (const history::BaselineInfo& info : history.header.baselines) {
+      if (!Streamed(info, baselines)) unread.push_back(info);
+    }
+    history.read = scan::CheckBaselines(history.file, unread, &history.fault);
+  }
   StopAt(plan, history.read, Subsystem::kHistory);
   if (!history.read.ok()) return;
   if (history.fault != history::Fault::kNone) {

@@ -58,22 +58,36 @@ platform::Status WriteNow(platform::ReplacementFile& out, const UsersByName& use
   return platform::Status{};
 }
 
-platform::Status Copy(platform::ReplacementFile& out, platform::File& old_file,
-                      const history::BaselineInfo& info, history::Fault* fault) {
+// The baseline read through and checked, its bytes appended to `out` as
+// they are read (none: only checked).
+platform::Status ReadThrough(platform::ReplacementFile* out, platform::File& old_file,
+                             const history::BaselineInfo& info, history::Fault* fault) {
   history::BaselineReader reader = history::StartBaseline(info);
   std::vector<history::BaselineEntry> entries(kChunkEntries);
   for (;;) {
     std::size_t got = 0;
     platform::Status status = history::ReadBaselineChunk(old_file, reader, entries, &got, fault);
     if (!status.ok() || *fault != history::Fault::kNone || got == 0) return status;
+    if (out == nullptr) continue;
     // The entries' bytes as read, checked as they were decoded.
     const std::string_view bytes(reinterpret_cast<const char*>(reader.bytes.data()),
                                  got * history::kEntrySize);
-    if (platform::Status written = Append(out, bytes); !written.ok()) return written;
+    if (platform::Status written = Append(*out, bytes); !written.ok()) return written;
   }
 }
 
 }  // namespace
+
+platform::Status CheckBaselines(platform::File& old_file,
+                                std::span<const history::BaselineInfo> baselines,
+                                history::Fault* fault) {
+  *fault = history::Fault::kNone;
+  for (const history::BaselineInfo& info : baselines) {
+    platform::Status read = ReadThrough(nullptr, old_file, info, fault);
+    if (!read.ok() || *fault != history::Fault::kNone) return read;
+  }
+  return platform::Status{};
+}
 
 platform::Status ReplaceHistory(const platform::BulletinTarget& target, platform::File* old_file,
                                 const history::HistoryHeader& old_header,
@@ -113,7 +127,7 @@ platform::Status ReplaceHistory(const platform::BulletinTarget& target, platform
   for (const NewBaseline& baseline : baselines) {
     platform::Status written = baseline.copied == nullptr
                                    ? WriteNow(out, by_name)
-                                   : Copy(out, *old_file, *baseline.copied, fault);
+                                   : ReadThrough(&out, *old_file, *baseline.copied, fault);
     if (!written.ok() || *fault != history::Fault::kNone) return written;
   }
   // Read through: closed before the new one takes its name, as Windows

@@ -23,6 +23,15 @@ struct TakenBaseline {
   std::int64_t taken_at = 0;
 };
 
+// Each of `baselines` of the history `old_file` read whole, its checksum
+// and order checked: a fault is `*fault`. A run that replaces the history
+// reads so, before any file changes, every baseline of the old one that
+// its period lists did not read, those it drops too: the new history then
+// never follows a damaged one without a word.
+platform::Status CheckBaselines(platform::File& old_file,
+                                std::span<const history::BaselineInfo> baselines,
+                                history::Fault* fault);
+
 // The baselines after the run, in the directory's order: of each kind in
 // `taken`, the one taken now (`by_name`: the users as the read pass found them) as
 // its current one and the old current one as its previous one; every other
