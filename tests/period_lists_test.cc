@@ -296,6 +296,11 @@ TEST_F(PeriodListsTest, AFileThatIsNoHistoryIsLeftUntouched) {
     EXPECT_NE(outcome.console.find("moltnray: " + History() + ": "), std::string::npos)
         << outcome.console;
     EXPECT_NE(outcome.console.find(c.words), std::string::npos) << outcome.console;
+    // Moved aside, not removed: it may yet be mended.
+    EXPECT_NE(outcome.console.find("move it aside to start the period lists afresh: mv " +
+                                   History() + " " + History() + ".bad)"),
+              std::string::npos)
+        << outcome.console;
     EXPECT_EQ(ReadFile(History()), c.bytes);
     EXPECT_EQ(ReadFile(dir / "W.TXT"), "earlier\r\n");
     // --check tells the same, and its exit code.
@@ -364,6 +369,45 @@ TEST_F(PeriodListsTest, ADamagedBaselineStopsTheRunWhereverTheDamageIs) {
   EXPECT_EQ(Shown("LM.TXT").substr(0, 42), "last month|2026-11-30 04:30|2026-12-07 04:");
   RunAt(kMon14Dec0430, lists);
   EXPECT_NE(ReadFile(History()), made);
+}
+
+// An editor that saved the history added a line end: the line tells the
+// size to cut it back to, and the file so cut is the history again, byte
+// for byte.
+TEST_F(PeriodListsTest, AHistoryAnEditorSavedIsToldHowToPutBack) {
+  WriteBoard({User("Ann", 100), User("Bob", 10)});
+  RunAt(kMon07Dec0430, {"5", "U:week", "W.TXT"});
+  const std::string made = ReadFile(History());
+  // A header of 32 bytes, a directory entry of 40, two users of 32.
+  ASSERT_EQ(made.size(), 136u);
+  WriteFile(History(), made + "\n");
+  WriteFile(dir / "W.TXT", "earlier\r\n");
+  Outcome outcome = RunProcess(At(kWed09Dec1000, {"5", "U:week", "W.TXT"}));
+  EXPECT_EQ(outcome.exit_code, 65);
+  EXPECT_EQ(outcome.console,
+            BannerText() + "moltnray: " + History() +
+                ": a history with bytes after its last baseline; it is left as it is (its "
+                "baselines end at byte 136: truncate -s 136 " +
+                History() +
+                " puts it back; or move it aside to start the period lists afresh: mv " +
+                History() + " " + History() + ".bad)\n");
+  EXPECT_EQ(ReadFile(History()), made + "\n");
+  EXPECT_EQ(ReadFile(dir / "W.TXT"), "earlier\r\n");
+  ASSERT_EQ(::truncate(History().c_str(), 136), 0);
+  EXPECT_EQ(ReadFile(History()), made);
+  RunAt(kWed09Dec1000, {"5", "U:week", "W.TXT"});
+  // A name the shell reads specially is quoted in the commands.
+  const std::string odd = dir / "my history's.hst";
+  WriteFile(odd, made + "\r\n");
+  Outcome quoted = RunProcess(Run({"--history", odd, "1", "5", "U:week", dir / "W.TXT"}));
+  EXPECT_EQ(quoted.exit_code, 65);
+  const std::string shell = "'" + dir / "my history'\\''s.hst";
+  EXPECT_NE(quoted.console.find("truncate -s 136 " + shell +
+                                "' puts it back; or move it aside to "
+                                "start the period lists afresh: mv " +
+                                shell + "' " + shell + ".bad')"),
+            std::string::npos)
+      << quoted.console;
 }
 
 TEST_F(PeriodListsTest, AFullDiskWhileTheHistoryIsReplacedKeepsTheOldOne) {

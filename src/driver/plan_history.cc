@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bulletin/bulletin_target.h"
+#include "driver/check_command.h"
 #include "driver/plan_stop.h"
 #include "driver/run_template.h"
 #include "driver/scan_stop.h"
@@ -38,8 +39,7 @@ const PeriodKindStep* KindStep(const HistoryStep& history, host::PeriodKind kind
 }
 
 void StopAtBadHistory(RunPlan& plan) {
-  StopWithLine(plan, PlanStop::Kind::kBadHistory,
-               BadHistoryText(plan.history.name, plan.history.fault));
+  StopWithLine(plan, PlanStop::Kind::kBadHistory, BadHistoryText(plan.history));
 }
 
 // The kinds the lists cover, in the order of their first list, and what
@@ -64,9 +64,25 @@ void PlanKinds(RunPlan& plan, period::WeekStart week_start) {
 
 }  // namespace
 
-std::string BadHistoryText(const std::string& name, history::Fault fault) {
-  return Shown(name) + ": " + std::string(history::FaultWords(fault)) +
-         "; it is left as it is (remove it to start the period lists afresh)";
+std::string BadHistoryText(const HistoryStep& history) {
+  // Commands to paste, on the file as the system names it. A damaged
+  // history is moved aside, not removed: it may still be mended, or tell
+  // what went wrong.
+  const std::string file = ShellQuoted(history.mapped.path);
+  const std::string aside = "move it aside to start the period lists afresh: mv " + file + " " +
+                            ShellQuoted(history.mapped.path + ".bad");
+  std::string text = Shown(history.name) + ": " + std::string(history::FaultWords(history.fault)) +
+                     "; it is left as it is (";
+  // The directory's checksum matched: the bytes after it are all that is
+  // wrong with it, as when an editor added a line end.
+  if (history.fault == history::Fault::kLonger) {
+    const std::string size = std::to_string(history.header.end);
+    text += "its baselines end at byte " + size + ": truncate -s " + size + " " + file +
+            " puts it back; or " + aside;
+  } else {
+    text += aside;
+  }
+  return text + ")";
 }
 
 void PlanHistory(RunPlan& plan, const CommandLine& line, PlanReader reader, RunLog& log) {

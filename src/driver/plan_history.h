@@ -22,8 +22,9 @@ void PlanPeriods(RunPlan& plan);
 // After the bulletins' targets: where a history that changes goes.
 void PlanHistoryTarget(RunPlan& plan, PlanReader reader);
 
-// The text of a stop at a history that is no history this run can use.
-std::string BadHistoryText(const std::string& name, history::Fault fault);
+// The text of a stop at a history that is no history this run can use
+// (`history.fault`): what is wrong and how to mend it or move it aside.
+std::string BadHistoryText(const HistoryStep& history);
 
 }  // namespace driver
 

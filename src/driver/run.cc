@@ -142,7 +142,8 @@ int ReplaceHistoryAsPlanned(RunRecord& record, RunPlan& plan) {
     if (fault != history::Fault::kNone) {
       PlanStop stop;
       stop.kind = PlanStop::Kind::kBadHistory;
-      stop.message = BadHistoryText(history.name, fault);
+      history.fault = fault;
+      stop.message = BadHistoryText(history);
       record.said = stop.message;
       return StopAsPlanned(stop);
     }

@@ -133,6 +133,7 @@ const BaselineInfo* FindBaseline(const HistoryHeader& header, host::PeriodKind k
 
 platform::Status ReadHistoryHeader(platform::File& file, HistoryHeader* header, Fault* fault) {
   header->baselines.clear();
+  header->end = 0;
   *fault = Fault::kNone;
   std::int64_t size = 0;
   if (platform::Status status = platform::FileSize(file, &size); !status.ok()) return status;
@@ -191,6 +192,7 @@ platform::Status ReadHistoryHeader(platform::File& file, HistoryHeader* header, 
     *fault = Fault::kBrokenDirectory;
     return platform::Status{};
   }
+  header->end = end;
   if (static_cast<std::uint64_t>(size) != end) {
     header->baselines.clear();
     *fault = static_cast<std::uint64_t>(size) < end ? Fault::kCutShort : Fault::kLonger;

@@ -49,6 +49,9 @@ struct BaselineInfo {
 // month, year), each kind's current baseline before its previous one.
 struct HistoryHeader {
   std::vector<BaselineInfo> baselines;
+  // Where its last baseline ends, as its directory tells it: the size to
+  // cut a history with bytes after its last baseline (kLonger) back to.
+  std::uint64_t end = 0;
 };
 
 // The baseline of `kind` in the directory, the current one or the previous
@@ -90,7 +93,7 @@ void AddBytes(Checksum& checksum, std::string_view bytes);
 // one baseline after another; reserved bytes not 0) and the file's size
 // against them (kCutShort, kLonger). A fault leaves `header` empty and the
 // status ok; a failure to read is the status. The entries are checked as
-// they are read (ReadBaselineChunk).
+// they are read (ReadBaselineChunk). With kLonger, `header->end` is told.
 platform::Status ReadHistoryHeader(platform::File& file, HistoryHeader* header, Fault* fault);
 
 // Where one baseline's reading stands.

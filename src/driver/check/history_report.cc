@@ -65,7 +65,7 @@ void ReportHistory(Report& report, const CommandLine& line, const RunPlan& plan)
     return;
   }
   if (history.fault != history::Fault::kNone) {
-    Fact(report, "history", BadHistoryText(history.name, history.fault));
+    Fact(report, "history", BadHistoryText(history));
     return;
   }
   if (!history.found) {
