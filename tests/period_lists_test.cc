@@ -207,6 +207,104 @@ TEST_F(PeriodListsTest, AWeekMayBeginOnSunday) {
   }
 }
 
+// The history's number at a literal offset, little-endian.
+std::uint64_t NumberAt(const std::string& bytes, std::size_t at, int size) {
+  std::uint64_t value = 0;
+  for (int i = size - 1; i >= 0; --i) {
+    value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+  }
+  return value;
+}
+
+// The header's checksum (bytes 24 to 31) made again, as docs/history-file.md
+// tells: of bytes 0 to 23 and the directory, 64-bit words.
+void Resum(std::string& bytes) {
+  const std::size_t directory = 40 * NumberAt(bytes, 12, 4);
+  std::uint64_t sum = 0xcbf29ce484222325u;
+  for (std::size_t at = 0; at < 32 + directory; at += 8) {
+    if (at == 24) continue;
+    sum = (sum ^ NumberAt(bytes, at, 8)) * 0x100000001b3u;
+  }
+  for (int i = 0; i < 8; ++i)
+    bytes[24 + static_cast<std::size_t>(i)] = static_cast<char>(sum >> (8 * i));
+}
+
+// A history keeps the week start of its week baselines (version 2, byte 16:
+// 1 Monday, 7 Sunday): a run with lists of a week and another week start
+// stops before anything is written, one that covers no week goes on.
+TEST_F(PeriodListsTest, OneHistoryHasOneWeekStart) {
+  WriteBoard({User("Ann", 100)});
+  const std::vector<std::string> weeks = {"5", "U:week", "W.TXT", "5", "U:lastweek", "L.TXT"};
+  RunAt(kMon07Dec0430, weeks);
+  std::string made = ReadFile(History());
+  EXPECT_EQ(NumberAt(made, 8, 4), 2u);
+  EXPECT_EQ(NumberAt(made, 16, 4), 1u);
+  WriteBoard({User("Ann", 300)});
+  for (const char* name : {"W.TXT", "L.TXT"}) WriteFile(dir / name, "earlier\r\n");
+  // A Sunday run in the week that began on Monday would end it today.
+  for (bool check : {false, true}) {
+    std::vector<std::string> options = {"--week-start", "sunday"};
+    if (check) options.push_back("--check");
+    Outcome outcome = RunProcess(At(kSun13Dec0900, weeks, options));
+    EXPECT_EQ(outcome.exit_code, 64) << outcome.console << outcome.output;
+    const std::string line = History() +
+                             ": its weeks start on Monday (--week-start monday), this run's on "
+                             "Sunday (--week-start sunday); the runs of one history need one "
+                             "week start";
+    if (check) {
+      EXPECT_NE(outcome.output.find(line), std::string::npos) << outcome.output;
+    } else {
+      EXPECT_EQ(outcome.console, BannerText() + "moltnray: " + line + "\n");
+    }
+    EXPECT_EQ(ReadFile(History()), made);
+    for (const char* name : {"W.TXT", "L.TXT"}) EXPECT_EQ(ReadFile(dir / name), "earlier\r\n");
+  }
+  // Lists of a month need no week start: the record is kept as it was.
+  RunAt(kWed09Dec1000, {"5", "U:month", "M.TXT"}, {"--week-start", "sunday"});
+  made = ReadFile(History());
+  EXPECT_EQ(NumberAt(made, 16, 4), 1u);
+  EXPECT_EQ(NumberAt(made, 12, 4), 2u);  // the week's baseline and the month's
+  // A history made before the record (version 1, byte 16 zero) takes the
+  // week start of the first run with lists of a week, written at once though
+  // no baseline is taken; its baselines as they were.
+  std::string before_record = made;
+  before_record[8] = 1;
+  before_record[16] = 0;
+  Resum(before_record);
+  WriteFile(History(), before_record);
+  // (Wednesday's week from Sunday began on the 6th: before the week's
+  // baseline of Monday the 7th.)
+  Outcome check =
+      RunProcess(At(kWed09Dec1000 + 3600, weeks, {"--week-start", "sunday", "--check"}));
+  EXPECT_EQ(check.exit_code, 0) << check.output;
+  for (const char* fact :
+       {"history takes: week: no new baseline (the current one is of this week)\n",
+        "history weeks: start on Sunday (--week-start sunday): not recorded yet, the run records "
+        "it\n"}) {
+    EXPECT_NE(check.output.find(fact), std::string::npos) << fact << check.output;
+  }
+  EXPECT_EQ(ReadFile(History()), before_record);
+  RunAt(kWed09Dec1000 + 3600, weeks, {"--week-start", "sunday"});
+  std::string recorded = before_record;
+  recorded[8] = 2;
+  recorded[16] = 7;
+  Resum(recorded);
+  EXPECT_EQ(ReadFile(History()), recorded);
+  // From then on, Monday's runs stop.
+  Outcome monday = RunProcess(At(kWed09Dec1000 + 7200, weeks));
+  EXPECT_EQ(monday.exit_code, 64) << monday.console;
+  EXPECT_NE(monday.console.find(": its weeks start on Sunday (--week-start sunday), this run's on "
+                                "Monday (--week-start monday);"),
+            std::string::npos)
+      << monday.console;
+  EXPECT_EQ(ReadFile(History()), recorded);
+  // A history without week lists has no record, and is as version 1 was.
+  ::unlink(History().c_str());
+  RunAt(kMon07Dec0430, {"5", "U:month", "M.TXT"});
+  EXPECT_EQ(NumberAt(ReadFile(History()), 8, 4), 1u);
+  EXPECT_EQ(NumberAt(ReadFile(History()), 16, 4), 0u);
+}
+
 TEST_F(PeriodListsTest, AWrongPeriodOrAMissingHistoryIsAWrongCommandLine) {
   WriteBoard({User("Ann", 100)});
   struct Case {
@@ -273,7 +371,7 @@ TEST_F(PeriodListsTest, AFileThatIsNoHistoryIsLeftUntouched) {
   std::string changed = made;
   changed[made.size() - 3] ^= 1;  // a baseline's number
   std::string newer = made;
-  newer[8] = 2;  // the version
+  newer[8] = 3;  // the version
   struct Case {
     const char* name;
     std::string bytes;
@@ -472,6 +570,10 @@ TEST_F(PeriodListsTest, CheckShowsTheHistoryAndChangesNothing) {
   EXPECT_NE(fresh.output.find("history: " + History() + " is new: the run makes it"),
             std::string::npos)
       << fresh.output;
+  EXPECT_NE(fresh.output.find("history weeks: start on Monday (--week-start monday): not "
+                              "recorded yet, the run records it\n"),
+            std::string::npos)
+      << fresh.output;
   EXPECT_NE(::access(History().c_str(), F_OK), 0);
   EXPECT_NE(::access((History() + ".lock").c_str(), F_OK), 0);
   RunAt(kMon07Dec0430, lists);
@@ -481,6 +583,7 @@ TEST_F(PeriodListsTest, CheckShowsTheHistoryAndChangesNothing) {
   for (const char* line :
        {"history baseline: week (current) taken Mon 07 Dec 2026 04:30:00, 1 user\n",
         "history takes: week: a new baseline, of the users as the run finds them\n",
+        "history weeks: start on Monday (--week-start monday), as it records\n",
         "list 1 covers: this week: from Mon 14 Dec 2026 04:30:00 to the run\n",
         "list 2 covers: last week: from Mon 07 Dec 2026 04:30:00 to Mon 14 Dec 2026 04:30:00\n"}) {
     EXPECT_NE(next_week.output.find(line), std::string::npos) << line << next_week.output;

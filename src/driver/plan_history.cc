@@ -42,6 +42,38 @@ void StopAtBadHistory(RunPlan& plan) {
   StopWithLine(plan, PlanStop::Kind::kBadHistory, BadHistoryText(plan.history));
 }
 
+std::uint32_t WeekStartRecord(period::WeekStart week_start) {
+  return week_start == period::WeekStart::kSunday ? history::kWeekStartSunday
+                                                  : history::kWeekStartMonday;
+}
+
+// The week start of the history's week baselines, where the lists cover a
+// week: a run of another week start would end one week where the history's
+// runs began the next, so it stops; a history without the record (made
+// before there was one) takes this run's, written at once, so that no
+// later run of the other week start mixes the two. Runs whose lists cover
+// no week keep the record as it is, whatever their --week-start.
+void PlanWeekStart(RunPlan& plan, period::WeekStart week_start) {
+  HistoryStep& history = plan.history;
+  history.week_start = history.header.week_start;
+  bool weeks = false;
+  for (const PlannedList& list : plan.lists) {
+    weeks = weeks || (list.options.Period && list.options.Period->kind == host::PeriodKind::kWeek);
+  }
+  if (!weeks) return;
+  const std::uint32_t wanted = WeekStartRecord(week_start);
+  if (history.week_start == history::kWeekStartNotRecorded) {
+    history.week_start = wanted;
+    history.changes = true;
+    return;
+  }
+  if (history.week_start == wanted) return;
+  StopWithLine(plan, PlanStop::Kind::kWrongArgument,
+               Shown(history.name) + ": its weeks start on " + WeekStartWords(history.week_start) +
+                   ", this run's on " + WeekStartWords(wanted) +
+                   "; the runs of one history need one week start");
+}
+
 // The kinds the lists cover, in the order of their first list, and what
 // this run does with each.
 void PlanKinds(RunPlan& plan, period::WeekStart week_start) {
@@ -63,6 +95,11 @@ void PlanKinds(RunPlan& plan, period::WeekStart week_start) {
 }
 
 }  // namespace
+
+std::string WeekStartWords(std::uint32_t record) {
+  return record == history::kWeekStartSunday ? "Sunday (--week-start sunday)"
+                                             : "Monday (--week-start monday)";
+}
 
 std::string BadHistoryText(const HistoryStep& history) {
   // Commands to paste, on the file as the system names it. A damaged
@@ -155,6 +192,8 @@ void PlanHistory(RunPlan& plan, const CommandLine& line, PlanReader reader, RunL
     StopAtBadHistory(plan);
     return;
   }
+  // The kinds are planned all the same: --check shows them.
+  PlanWeekStart(plan, line.week_start);
   PlanKinds(plan, line.week_start);
 }
 

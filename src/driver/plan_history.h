@@ -22,6 +22,10 @@ void PlanPeriods(RunPlan& plan);
 // After the bulletins' targets: where a history that changes goes.
 void PlanHistoryTarget(RunPlan& plan, PlanReader reader);
 
+// The day of a history's record of its week start (history_file.h), and
+// the option that gives it: "Monday (--week-start monday)".
+std::string WeekStartWords(std::uint32_t record);
+
 // The text of a stop at a history that is no history this run can use
 // (`history.fault`): what is wrong and how to mend it or move it aside.
 std::string BadHistoryText(const HistoryStep& history);

@@ -92,7 +92,7 @@ platform::Status CheckBaselines(platform::File& old_file,
 platform::Status ReplaceHistory(const platform::BulletinTarget& target, platform::File* old_file,
                                 const history::HistoryHeader& old_header,
                                 std::span<const TakenBaseline> taken, const UsersByName& by_name,
-                                history::Fault* fault) {
+                                std::uint32_t week_start, history::Fault* fault) {
   *fault = history::Fault::kNone;
   std::vector<NewBaseline> baselines;
   for (host::PeriodKind kind : host::kEveryPeriodKind) {
@@ -118,6 +118,7 @@ platform::Status ReplaceHistory(const platform::BulletinTarget& target, platform
   }
   history::HistoryHeader header;
   for (const NewBaseline& baseline : baselines) header.baselines.push_back(baseline.info);
+  header.week_start = week_start;
 
   platform::ReplacementFile out;
   if (platform::Status begun = platform::BeginReplacement(target, out); !begun.ok()) return begun;

@@ -86,6 +86,14 @@ void ReportHistory(Report& report, const CommandLine& line, const RunPlan& plan)
                          : ": no new baseline (the current one is of this " +
                                std::string(host::PeriodKindWord(kind.kind)) + ")"));
   }
+  for (const PeriodKindStep& kind : history.kinds) {
+    if (kind.kind != host::PeriodKind::kWeek) continue;
+    Fact(report, "history weeks",
+         "start on " + WeekStartWords(history.week_start) +
+             (history.header.week_start == history::kWeekStartNotRecorded
+                  ? ": not recorded yet, the run records it"
+                  : ", as it records"));
+  }
   for (std::size_t i = 0; i < plan.lists.size(); ++i) {
     const PlannedList& list = plan.lists[i];
     if (!list.span) continue;
