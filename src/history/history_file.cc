@@ -190,7 +190,7 @@ platform::Status ReadHistoryHeader(platform::File& file, HistoryHeader* header, 
   const std::uint32_t week_start = U32At(&head[16]);
   const bool week_start_known =
       week_start == kWeekStartNotRecorded ||
-      (version == 2 && (week_start == kWeekStartMonday || week_start == kWeekStartSunday));
+      (version >= 2 && (week_start == kWeekStartMonday || week_start == kWeekStartSunday));
   if (version < 1 || !week_start_known || U32At(&head[20]) != 0 ||
       !ReadDirectory(directory.data(), count, header, &end)) {
     header->baselines.clear();

@@ -254,7 +254,7 @@ TEST(HistoryFile, RecordsTheWeekStartInVersionTwo) {
     EXPECT_EQ(back.header.week_start, day);
     EXPECT_EQ(back.header.baselines.size(), 3u);
   }
-  // Version and record as a run writes none, each with its checksum right.
+  // The version and the record set by hand, the checksum made right.
   const struct {
     std::uint64_t version_and_count;
     std::uint64_t reserved;
