@@ -208,6 +208,104 @@ TEST_F(PeriodListsTest, AWeekMayBeginOnSunday) {
   }
 }
 
+// The history's number at a literal offset, little-endian.
+std::uint64_t NumberAt(const std::string& bytes, std::size_t at, int size) {
+  std::uint64_t value = 0;
+  for (int i = size - 1; i >= 0; --i) {
+    value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+  }
+  return value;
+}
+
+// The header's checksum (bytes 24 to 31) made again, as docs/history-file.md
+// tells: of bytes 0 to 23 and the directory, 64-bit words.
+void Resum(std::string& bytes) {
+  const std::size_t directory = 40 * NumberAt(bytes, 12, 4);
+  std::uint64_t sum = 0xcbf29ce484222325u;
+  for (std::size_t at = 0; at < 32 + directory; at += 8) {
+    if (at == 24) continue;
+    sum = (sum ^ NumberAt(bytes, at, 8)) * 0x100000001b3u;
+  }
+  for (int i = 0; i < 8; ++i)
+    bytes[24 + static_cast<std::size_t>(i)] = static_cast<char>(sum >> (8 * i));
+}
+
+// A history keeps the week start of its week baselines (version 2, byte 16:
+// 1 Monday, 7 Sunday): a run with lists of a week and another week start
+// stops before anything is written, one that covers no week goes on.
+TEST_F(PeriodListsTest, OneHistoryHasOneWeekStart) {
+  WriteBoard({User("Ann", 100)});
+  const std::vector<std::string> weeks = {"5", "U:week", "W.TXT", "5", "U:lastweek", "L.TXT"};
+  RunAt(kMon07Dec0430, weeks);
+  std::string made = ReadFile(History());
+  EXPECT_EQ(NumberAt(made, 8, 4), 2u);
+  EXPECT_EQ(NumberAt(made, 16, 4), 1u);
+  WriteBoard({User("Ann", 300)});
+  for (const char* name : {"W.TXT", "L.TXT"}) WriteFile(dir / name, "earlier\r\n");
+  // A Sunday run in the week that began on Monday would end it today.
+  for (bool check : {false, true}) {
+    std::vector<std::string> options = {"--week-start", "sunday"};
+    if (check) options.push_back("--check");
+    Outcome outcome = RunProcess(At(kSun13Dec0900, weeks, options));
+    EXPECT_EQ(outcome.exit_code, 64) << outcome.console << outcome.output;
+    const std::string line = History() +
+                             ": its weeks start on Monday (--week-start monday), this run's on "
+                             "Sunday (--week-start sunday); the runs of one history need one "
+                             "week start";
+    if (check) {
+      EXPECT_NE(outcome.output.find(line), std::string::npos) << outcome.output;
+    } else {
+      EXPECT_EQ(outcome.console, BannerText() + "moltnray: " + line + "\n");
+    }
+    EXPECT_EQ(ReadFile(History()), made);
+    for (const char* name : {"W.TXT", "L.TXT"}) EXPECT_EQ(ReadFile(dir / name), "earlier\r\n");
+  }
+  // Lists of a month need no week start: the record is kept as it was.
+  RunAt(kWed09Dec1000, {"5", "U:month", "M.TXT"}, {"--week-start", "sunday"});
+  made = ReadFile(History());
+  EXPECT_EQ(NumberAt(made, 16, 4), 1u);
+  EXPECT_EQ(NumberAt(made, 12, 4), 2u);  // the week's baseline and the month's
+  // A history made before the record (version 1, byte 16 zero) takes the
+  // week start of the first run with lists of a week, written at once though
+  // no baseline is taken; its baselines as they were.
+  std::string before_record = made;
+  before_record[8] = 1;
+  before_record[16] = 0;
+  Resum(before_record);
+  WriteFile(History(), before_record);
+  // (Wednesday's week from Sunday began on the 6th: before the week's
+  // baseline of Monday the 7th.)
+  Outcome check =
+      RunProcess(At(kWed09Dec1000 + 3600, weeks, {"--week-start", "sunday", "--check"}));
+  EXPECT_EQ(check.exit_code, 0) << check.output;
+  for (const char* fact :
+       {"history takes: week: no new baseline (the current one is of this week)\n",
+        "history weeks: start on Sunday (--week-start sunday): not recorded yet, the run records "
+        "it\n"}) {
+    EXPECT_NE(check.output.find(fact), std::string::npos) << fact << check.output;
+  }
+  EXPECT_EQ(ReadFile(History()), before_record);
+  RunAt(kWed09Dec1000 + 3600, weeks, {"--week-start", "sunday"});
+  std::string recorded = before_record;
+  recorded[8] = 2;
+  recorded[16] = 7;
+  Resum(recorded);
+  EXPECT_EQ(ReadFile(History()), recorded);
+  // From then on, Monday's runs stop.
+  Outcome monday = RunProcess(At(kWed09Dec1000 + 7200, weeks));
+  EXPECT_EQ(monday.exit_code, 64) << monday.console;
+  EXPECT_NE(monday.console.find(": its weeks start on Sunday (--week-start sunday), this run's on "
+                                "Monday (--week-start monday);"),
+            std::string::npos)
+      << monday.console;
+  EXPECT_EQ(ReadFile(History()), recorded);
+  // A history without week lists has no record, and is as version 1 was.
+  ::unlink(History().c_str());
+  RunAt(kMon07Dec0430, {"5", "U:month", "M.TXT"});
+  EXPECT_EQ(NumberAt(ReadFile(History()), 8, 4), 1u);
+  EXPECT_EQ(NumberAt(ReadFile(History()), 16, 4), 0u);
+}
+
 TEST_F(PeriodListsTest, AWrongPeriodOrAMissingHistoryIsAWrongCommandLine) {
   WriteBoard({User("Ann", 100)});
   struct Case {
@@ -274,7 +372,7 @@ TEST_F(PeriodListsTest, AFileThatIsNoHistoryIsLeftUntouched) {
   std::string changed = made;
   changed[made.size() - 3] ^= 1;  // a baseline's number
   std::string newer = made;
-  newer[8] = 2;  // the version
+  newer[8] = 3;  // the version
   struct Case {
     const char* name;
     std::string bytes;
@@ -297,6 +395,11 @@ TEST_F(PeriodListsTest, AFileThatIsNoHistoryIsLeftUntouched) {
     EXPECT_NE(outcome.console.find("moltnray: " + History() + ": "), std::string::npos)
         << outcome.console;
     EXPECT_NE(outcome.console.find(c.words), std::string::npos) << outcome.console;
+    // Moved aside, not removed: it may yet be mended.
+    EXPECT_NE(outcome.console.find("move it aside to start the period lists afresh: mv " +
+                                   History() + " " + History() + ".bad)"),
+              std::string::npos)
+        << outcome.console;
     EXPECT_EQ(ReadFile(History()), c.bytes);
     EXPECT_EQ(ReadFile(dir / "W.TXT"), "earlier\r\n");
     // --check tells the same, and its exit code.
@@ -305,6 +408,105 @@ TEST_F(PeriodListsTest, AFileThatIsNoHistoryIsLeftUntouched) {
     EXPECT_EQ(checked.exit_code, 65);
     EXPECT_NE(checked.output.find(c.words), std::string::npos) << checked.output;
   }
+}
+
+// Every byte of a history of four baselines, each changed in turn, stops a
+// run that reads or carries each of them before any file changes. One run
+// takes no baseline: its lists read all four. The other takes the next
+// week's: its lists read the week's current one and both of the month's,
+// and the week's previous one is dropped.
+TEST_F(PeriodListsTest, ADamagedBaselineStopsTheRunWhereverTheDamageIs) {
+  constexpr std::int64_t kMon30Nov0430 = kMon07Dec0430 - 7 * 86400;
+  WriteBoard({User("Ann", 100, 1)});
+  const std::vector<std::string> lists = {"5", "U:week",  "W.TXT", "5", "U:lastweek",  "LW.TXT",
+                                          "5", "U:month", "M.TXT", "5", "U:lastmonth", "LM.TXT"};
+  RunAt(kMon30Nov0430, lists);
+  WriteBoard({User("Ann", 150, 2)});
+  RunAt(kMon07Dec0430, lists);
+  const std::string made = ReadFile(History());
+  // The week's current and previous, then the month's: four directory
+  // entries of 40 bytes after the header's 32, then the users, one each
+  // (the week's from 192 and 224, the month's from 256 and 288).
+  ASSERT_EQ(made.size(), 32u + 4 * 40u + 4 * 32u);
+  const unsigned char places[4][2] = {{2, 0}, {2, 1}, {3, 0}, {3, 1}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(static_cast<unsigned char>(made[32 + 40 * i]), places[i][0]);
+    EXPECT_EQ(static_cast<unsigned char>(made[33 + 40 * i]), places[i][1]);
+  }
+  WriteBoard({User("Ann", 400, 5)});
+  const std::vector<std::string> bulletins = {"W.TXT", "LW.TXT", "M.TXT", "LM.TXT"};
+  const std::vector<std::string> before = ListDirectory(dir.path);
+  const std::int64_t runs[] = {kWed09Dec1000, kMon14Dec0430};
+  for (std::size_t flip = 0; flip < 2 * made.size(); ++flip) {
+    const std::size_t at = flip / 2;
+    const int bit = flip % 2 == 0 ? 0x01 : 0x80;
+    std::string damaged = made;
+    damaged[at] = static_cast<char>(damaged[at] ^ bit);
+    for (std::int64_t time : runs) {
+      SCOPED_TRACE("byte " + std::to_string(at) + " ^ " + std::to_string(bit) + ", run at " +
+                   std::to_string(time));
+      WriteFile(History(), damaged);
+      for (const std::string& name : bulletins) WriteFile(dir / name, "earlier\r\n");
+      // --check too, in each baseline's first byte.
+      const bool check = bit == 1 && (at == 192 || at == 224 || at == 256 || at == 288);
+      Outcome outcome = RunProcess(At(
+          time, lists, check ? std::vector<std::string>{"--check"} : std::vector<std::string>{}));
+      ASSERT_EQ(outcome.exit_code, 65) << outcome.console << outcome.output;
+      EXPECT_NE((outcome.console + outcome.output)
+                    .find((check ? "history: " : "moltnray: ") + History() + ": "),
+                std::string::npos)
+          << outcome.console << outcome.output;
+      ASSERT_EQ(ReadFile(History()), damaged);
+      for (const std::string& name : bulletins) ASSERT_EQ(ReadFile(dir / name), "earlier\r\n");
+      ASSERT_EQ(ListDirectory(dir.path), before);
+    }
+  }
+  // Undamaged, both work: the first leaves the history as it is.
+  WriteFile(History(), made);
+  RunAt(kWed09Dec1000, lists);
+  EXPECT_EQ(ReadFile(History()), made);
+  EXPECT_EQ(Shown("LM.TXT").substr(0, 42), "last month|2026-11-30 04:30|2026-12-07 04:");
+  RunAt(kMon14Dec0430, lists);
+  EXPECT_NE(ReadFile(History()), made);
+}
+
+// An editor that saved the history added a line end: the line tells the
+// size to cut it back to, and the file so cut is the history again, byte
+// for byte.
+TEST_F(PeriodListsTest, AHistoryAnEditorSavedIsToldHowToPutBack) {
+  WriteBoard({User("Ann", 100), User("Bob", 10)});
+  RunAt(kMon07Dec0430, {"5", "U:week", "W.TXT"});
+  const std::string made = ReadFile(History());
+  // A header of 32 bytes, a directory entry of 40, two users of 32.
+  ASSERT_EQ(made.size(), 136u);
+  WriteFile(History(), made + "\n");
+  WriteFile(dir / "W.TXT", "earlier\r\n");
+  Outcome outcome = RunProcess(At(kWed09Dec1000, {"5", "U:week", "W.TXT"}));
+  EXPECT_EQ(outcome.exit_code, 65);
+  EXPECT_EQ(outcome.console,
+            BannerText() + "moltnray: " + History() +
+                ": a history with bytes after its last baseline; it is left as it is (its "
+                "baselines end at byte 136: truncate -s 136 " +
+                History() +
+                " puts it back; or move it aside to start the period lists afresh: mv " +
+                History() + " " + History() + ".bad)\n");
+  EXPECT_EQ(ReadFile(History()), made + "\n");
+  EXPECT_EQ(ReadFile(dir / "W.TXT"), "earlier\r\n");
+  ASSERT_EQ(::truncate(History().c_str(), 136), 0);
+  EXPECT_EQ(ReadFile(History()), made);
+  RunAt(kWed09Dec1000, {"5", "U:week", "W.TXT"});
+  // A name the shell reads specially is quoted in the commands.
+  const std::string odd = dir / "my history's.hst";
+  WriteFile(odd, made + "\r\n");
+  Outcome quoted = RunProcess(Run({"--history", odd, "1", "5", "U:week", dir / "W.TXT"}));
+  EXPECT_EQ(quoted.exit_code, 65);
+  const std::string shell = "'" + dir / "my history'\\''s.hst";
+  EXPECT_NE(quoted.console.find("truncate -s 136 " + shell +
+                                "' puts it back; or move it aside to "
+                                "start the period lists afresh: mv " +
+                                shell + "' " + shell + ".bad')"),
+            std::string::npos)
+      << quoted.console;
 }
 
 TEST_F(PeriodListsTest, AFullDiskWhileTheHistoryIsReplacedKeepsTheOldOne) {
@@ -369,6 +571,10 @@ TEST_F(PeriodListsTest, CheckShowsTheHistoryAndChangesNothing) {
   EXPECT_NE(fresh.output.find("history: " + History() + " is new: the run makes it"),
             std::string::npos)
       << fresh.output;
+  EXPECT_NE(fresh.output.find("history weeks: start on Monday (--week-start monday): not "
+                              "recorded yet, the run records it\n"),
+            std::string::npos)
+      << fresh.output;
   EXPECT_NE(::access(History().c_str(), F_OK), 0);
   EXPECT_NE(::access((History() + ".lock").c_str(), F_OK), 0);
   RunAt(kMon07Dec0430, lists);
@@ -378,6 +584,7 @@ TEST_F(PeriodListsTest, CheckShowsTheHistoryAndChangesNothing) {
   for (const char* line :
        {"history baseline: week (current) taken Mon 07 Dec 2026 04:30:00, 1 user\n",
         "history takes: week: a new baseline, of the users as the run finds them\n",
+        "history weeks: start on Monday (--week-start monday), as it records\n",
         "list 1 covers: this week: from Mon 14 Dec 2026 04:30:00 to the run\n",
         "list 2 covers: last week: from Mon 07 Dec 2026 04:30:00 to Mon 14 Dec 2026 04:30:00\n"}) {
     EXPECT_NE(next_week.output.find(line), std::string::npos) << line << next_week.output;

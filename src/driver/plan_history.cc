@@ -7,12 +7,14 @@
 
 #include "bulletin/bulletin_target.h"
 #include "bulletin/date_format.h"
+#include "driver/check_command.h"
 #include "driver/plan_stop.h"
 #include "driver/run_template.h"
 #include "driver/scan_stop.h"
 #include "driver/shown_text.h"
 #include "period/period_start.h"
 #include "platform/own_files.h"
+#include "platform/path_facts.h"
 #include "scan/history_update.h"
 #include "scan/period_pass.h"
 
@@ -43,8 +45,39 @@ const PeriodKindStep* KindStep(const HistoryStep& history, host::PeriodKind kind
 }
 
 void StopAtBadHistory(RunPlan& plan) {
-  StopWithLine(plan, PlanStop::Kind::kBadHistory,
-               BadHistoryText(plan.history.name, plan.history.fault));
+  StopWithLine(plan, PlanStop::Kind::kBadHistory, BadHistoryText(plan.history));
+}
+
+std::uint32_t WeekStartRecord(period::WeekStart week_start) {
+  return week_start == period::WeekStart::kSunday ? history::kWeekStartSunday
+                                                  : history::kWeekStartMonday;
+}
+
+// The week start of the history's week baselines, where the lists cover a
+// week: a run of another week start would end one week where the history's
+// runs began the next, so it stops; a history without the record (made
+// before there was one) takes this run's, written at once, so that no
+// later run of the other week start mixes the two. Runs whose lists cover
+// no week keep the record as it is, whatever their --week-start.
+void PlanWeekStart(RunPlan& plan, period::WeekStart week_start) {
+  HistoryStep& history = plan.history;
+  history.week_start = history.header.week_start;
+  bool weeks = false;
+  for (const PlannedList& list : plan.lists) {
+    weeks = weeks || (list.options.Period && list.options.Period->kind == host::PeriodKind::kWeek);
+  }
+  if (!weeks) return;
+  const std::uint32_t wanted = WeekStartRecord(week_start);
+  if (history.week_start == history::kWeekStartNotRecorded) {
+    history.week_start = wanted;
+    history.changes = true;
+    return;
+  }
+  if (history.week_start == wanted) return;
+  StopWithLine(plan, PlanStop::Kind::kWrongArgument,
+               Shown(history.name) + ": its weeks start on " + WeekStartWords(history.week_start) +
+                   ", this run's on " + WeekStartWords(wanted) +
+                   "; the runs of one history need one week start");
 }
 
 void Warn(RunPlan& plan, std::string text) {
@@ -164,9 +197,30 @@ std::string BaselineTimeText(std::int64_t seconds) {
   return bulletin::FormatDate("%a %d %b %Y %H:%M:%S", LocalTimeOf(seconds));
 }
 
-std::string BadHistoryText(const std::string& name, history::Fault fault) {
-  return Shown(name) + ": " + std::string(history::FaultWords(fault)) +
-         "; it is left as it is (remove it to start the period lists afresh)";
+std::string WeekStartWords(std::uint32_t record) {
+  return record == history::kWeekStartSunday ? "Sunday (--week-start sunday)"
+                                             : "Monday (--week-start monday)";
+}
+
+std::string BadHistoryText(const HistoryStep& history) {
+  // Commands to paste, on the file as the system names it. A damaged
+  // history is moved aside, not removed: it may still be mended, or tell
+  // what went wrong.
+  const std::string file = ShellQuoted(history.mapped.path);
+  const std::string aside = "move it aside to start the period lists afresh: mv " + file + " " +
+                            ShellQuoted(history.mapped.path + ".bad");
+  std::string text = Shown(history.name) + ": " + std::string(history::FaultWords(history.fault)) +
+                     "; it is left as it is (";
+  // The directory's checksum matched: the bytes after it are all that is
+  // wrong with it, as when an editor added a line end.
+  if (history.fault == history::Fault::kLonger) {
+    const std::string size = std::to_string(history.header.end);
+    text += "its baselines end at byte " + size + ": truncate -s " + size + " " + file +
+            " puts it back; or " + aside;
+  } else {
+    text += aside;
+  }
+  return text + ")";
 }
 
 namespace {
@@ -307,6 +361,8 @@ void PlanHistoryTurn(RunPlan& plan, const CommandLine& line, PlanReader reader, 
     if (!history.read.ok() || history.fault != history::Fault::kNone) return;
   }
   if (line.drop_future_baselines) DropFutureBaselines(plan);
+  // The kinds are planned all the same: --check shows them.
+  PlanWeekStart(plan, line.week_start);
   PlanKinds(plan, line.week_start);
 }
 
@@ -323,6 +379,14 @@ scan::PeriodEnd EndAt(const history::BaselineInfo* info,
   }
   baselines.push_back(*info);
   return scan::PeriodEnd{false, baselines.size() - 1};
+}
+
+bool Streamed(const history::BaselineInfo& info,
+              const std::vector<history::BaselineInfo>& baselines) {
+  for (const history::BaselineInfo& streamed : baselines) {
+    if (streamed.kind == info.kind && streamed.previous == info.previous) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -378,6 +442,18 @@ void PlanPeriods(RunPlan& plan) {
   scan::PeriodPass pass = scan::RankPeriods(&history.file, baselines, history.by_name, requests);
   history.read = pass.read;
   history.fault = pass.fault;
+  // A history replaced is first read whole: no baseline it copies or drops
+  // is damaged. Those the lists read were checked by the pass.
+  if (history.read.ok() && history.fault == history::Fault::kNone && history.changes &&
+      history.found) {
+    std::vector<history::BaselineInfo> unread;
+    for (const history::BaselineInfo& info : history.header.baselines) {
+      if (!Streamed(info, baselines)) unread.push_back(info);
+    }
+    // Those --drop-future-baselines leaves out were the old file's too.
+    unread.insert(unread.end(), history.dropped.begin(), history.dropped.end());
+    history.read = scan::CheckBaselines(history.file, unread, &history.fault);
+  }
   StopAt(plan, history.read, Subsystem::kHistory);
   if (!history.read.ok()) return;
   if (history.fault != history::Fault::kNone) {

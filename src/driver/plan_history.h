@@ -41,8 +41,13 @@ void PlanHistoryTarget(RunPlan& plan, PlanReader reader);
 // "Mon 28 Dec 2026 04:30:00".
 std::string BaselineTimeText(std::int64_t seconds);
 
-// The text of a stop at a history that is no history this run can use.
-std::string BadHistoryText(const std::string& name, history::Fault fault);
+// The day of a history's record of its week start (history_file.h), and
+// the option that gives it: "Monday (--week-start monday)".
+std::string WeekStartWords(std::uint32_t record);
+
+// The text of a stop at a history that is no history this run can use
+// (`history.fault`): what is wrong and how to mend it or move it aside.
+std::string BadHistoryText(const HistoryStep& history);
 
 }  // namespace driver
 

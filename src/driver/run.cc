@@ -129,11 +129,12 @@ int ReplaceHistoryAsPlanned(RunRecord& record, RunPlan& plan) {
     history::Fault fault = history::Fault::kNone;
     platform::Status replaced =
         scan::ReplaceHistory(*history.target, history.found ? &history.file : nullptr,
-                             history.header, taken, history.by_name, &fault);
+                             history.header, taken, history.by_name, history.week_start, &fault);
     if (fault != history::Fault::kNone) {
       PlanStop stop;
       stop.kind = PlanStop::Kind::kBadHistory;
-      stop.message = BadHistoryText(history.name, fault);
+      history.fault = fault;
+      stop.message = BadHistoryText(history);
       record.said = stop.message;
       return StopAsPlanned(stop);
     }

@@ -95,6 +95,9 @@ struct HistoryStep {
   std::vector<std::string> warnings;
   std::vector<PeriodKindStep> kinds;
   bool changes = false;  // some baseline is taken: the history is written anew
+  // The week start the history records after the run (history_file.h): a
+  // run that records it where there was none writes the history anew too.
+  std::uint32_t week_start = 0;
   std::optional<platform::BulletinTarget> target;  // where the new one goes
   scan::UsersByName by_name;                       // today's users in the baselines' order
 };

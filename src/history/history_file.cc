@@ -141,6 +141,8 @@ platform::Status ReadMark(platform::File& file, bool* marked) {
 
 platform::Status ReadHistoryHeader(platform::File& file, HistoryHeader* header, Fault* fault) {
   header->baselines.clear();
+  header->end = 0;
+  header->week_start = kWeekStartNotRecorded;
   *fault = Fault::kNone;
   std::int64_t size = 0;
   if (platform::Status status = platform::FileSize(file, &size); !status.ok()) return status;
@@ -193,12 +195,18 @@ platform::Status ReadHistoryHeader(platform::File& file, HistoryHeader* header, 
     return platform::Status{};
   }
   std::uint64_t end = 0;
-  if (version != kVersion || U32At(&head[16]) != 0 || U32At(&head[20]) != 0 ||
+  const std::uint32_t week_start = U32At(&head[16]);
+  const bool week_start_known =
+      week_start == kWeekStartNotRecorded ||
+      (version >= 2 && (week_start == kWeekStartMonday || week_start == kWeekStartSunday));
+  if (version < 1 || !week_start_known || U32At(&head[20]) != 0 ||
       !ReadDirectory(directory.data(), count, header, &end)) {
     header->baselines.clear();
     *fault = Fault::kBrokenDirectory;
     return platform::Status{};
   }
+  header->end = end;
+  header->week_start = week_start;
   if (static_cast<std::uint64_t>(size) != end) {
     header->baselines.clear();
     *fault = static_cast<std::uint64_t>(size) < end ? Fault::kCutShort : Fault::kLonger;
@@ -255,9 +263,11 @@ platform::Status ReadBaselineChunk(platform::File& file, BaselineReader& reader,
 std::string EncodeHeader(const HistoryHeader& header) {
   const std::uint32_t count = static_cast<std::uint32_t>(header.baselines.size());
   std::string bytes(reinterpret_cast<const char*>(kMark.data()), kMark.size());
-  AppendU32(&bytes, kVersion);
+  // Without a week start, the layout of version 1, which a moltnray that
+  // knows no other still reads.
+  AppendU32(&bytes, header.week_start == kWeekStartNotRecorded ? 1 : kVersion);
   AppendU32(&bytes, count);
-  AppendU32(&bytes, 0);
+  AppendU32(&bytes, header.week_start);
   AppendU32(&bytes, 0);
   AppendU64(&bytes, 0);  // the checksum, once the directory is made
   std::uint64_t offset = kHeaderSize + count * kDirectoryEntrySize;

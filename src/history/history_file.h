@@ -21,7 +21,15 @@ namespace history {
 inline constexpr std::size_t kHeaderSize = 32;
 inline constexpr std::size_t kDirectoryEntrySize = 40;
 inline constexpr std::size_t kEntrySize = 32;
-inline constexpr std::uint32_t kVersion = 1;
+// Version 2 records the week start of its week baselines; a history
+// without that record is written as version 1, which has none.
+inline constexpr std::uint32_t kVersion = 2;
+
+// The first day of the weeks a history's week baselines were taken with,
+// as ISO 8601 numbers the days: none recorded, Monday, Sunday.
+inline constexpr std::uint32_t kWeekStartNotRecorded = 0;
+inline constexpr std::uint32_t kWeekStartMonday = 1;
+inline constexpr std::uint32_t kWeekStartSunday = 7;
 // A current and a previous baseline of each period kind.
 inline constexpr std::size_t kMostBaselines = 8;
 
@@ -49,6 +57,10 @@ struct BaselineInfo {
 // month, year), each kind's current baseline before its previous one.
 struct HistoryHeader {
   std::vector<BaselineInfo> baselines;
+  // Where its last baseline ends, as its directory tells it: the size to
+  // cut a history with bytes after its last baseline (kLonger) back to.
+  std::uint64_t end = 0;
+  std::uint32_t week_start = kWeekStartNotRecorded;  // of its week baselines
 };
 
 // The baseline of `kind` in the directory, the current one or the previous
@@ -87,10 +99,11 @@ void AddBytes(Checksum& checksum, std::string_view bytes);
 // directory's rules (kBrokenDirectory: a kind other than day, week, month
 // or year; out of order, or two of a kind and place; a previous one without
 // its current one; more than eight; data not right after the directory and
-// one baseline after another; reserved bytes not 0) and the file's size
+// one baseline after another; reserved bytes not 0; a week start other
+// than none, Monday or Sunday, or one in version 1) and the file's size
 // against them (kCutShort, kLonger). A fault leaves `header` empty and the
 // status ok; a failure to read is the status. The entries are checked as
-// they are read (ReadBaselineChunk).
+// they are read (ReadBaselineChunk). With kLonger, `header->end` is told.
 platform::Status ReadHistoryHeader(platform::File& file, HistoryHeader* header, Fault* fault);
 
 // Whether the file begins with the whole mark of a history (its first 8
@@ -118,9 +131,9 @@ platform::Status ReadBaselineChunk(platform::File& file, BaselineReader& reader,
                                    std::span<BaselineEntry> out, std::size_t* got, Fault* fault);
 
 // The header and the directory to write. The caller gives each baseline's
-// kind, place, time, users and checksum, in the directory's order; the
-// offsets are made here from the users counts (the given ones are not
-// used), and so is the header's checksum.
+// kind, place, time, users and checksum, in the directory's order, and the
+// week start; the offsets are made here from the users counts (the given
+// ones are not used), and so are the version and the header's checksum.
 std::string EncodeHeader(const HistoryHeader& header);
 
 // The entries' bytes, appended to `out`: to be written, or given to

@@ -234,6 +234,61 @@ TEST(HistoryFile, ReadsBackWhatWasWritten) {
   EXPECT_TRUE(back.baselines[0].empty());
 }
 
+// The week start of the week baselines, at byte 16: version 2 where it is
+// recorded, version 1 (the layout before there was the record) where not.
+TEST(HistoryFile, RecordsTheWeekStartInVersionTwo) {
+  for (std::uint32_t day : {0u, 1u, 7u}) {
+    SCOPED_TRACE(day);
+    HistoryHeader header = SmallHeader();
+    header.week_start = day;
+    const std::string bytes =
+        EncodeHeader(header) + Encoded(kToday) + Encoded(kYesterday) + Encoded(kThisMonth);
+    EXPECT_EQ(U32(bytes, 8), day == 0 ? 1u : 2u);
+    EXPECT_EQ(U32(bytes, 16), day);
+    EXPECT_EQ(U32(bytes, 20), 0u);
+    EXPECT_EQ(U64(bytes, 24), WordSum(bytes.substr(0, 24) + bytes.substr(32, 120)));
+    // Nothing else moves.
+    EXPECT_EQ(bytes.substr(32), SmallHistory().substr(32));
+    ReadBack back = ReadHistory(bytes);
+    EXPECT_EQ(back.header_fault, Fault::kNone);
+    EXPECT_EQ(back.header.week_start, day);
+    EXPECT_EQ(back.header.baselines.size(), 3u);
+  }
+  // The version and the record set by hand, the checksum made right.
+  const struct {
+    std::uint64_t version_and_count;
+    std::uint64_t reserved;
+    Fault fault;
+    std::uint32_t week_start;
+  } cases[] = {
+      {0x0000000300000002u, 0, Fault::kNone, 0},
+      {0x0000000300000002u, 7, Fault::kNone, 7},
+      {0x0000000300000001u, 1, Fault::kBrokenDirectory, 0},  // a record in version 1
+      {0x0000000300000002u, 2, Fault::kBrokenDirectory, 0},  // Tuesday
+      {0x0000000300000002u, 8, Fault::kBrokenDirectory, 0},
+      {0x0000000300000002u, std::uint64_t{1} << 32 | 1, Fault::kBrokenDirectory, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reserved);
+    std::string bytes = SmallHistory();
+    PutU64(bytes, 8, c.version_and_count);
+    PutU64(bytes, 16, c.reserved);
+    Resum(bytes, 120);
+    ReadBack back = ReadHistory(bytes);
+    EXPECT_EQ(back.header_fault, c.fault);
+    EXPECT_EQ(back.header.week_start, c.week_start);
+  }
+}
+
+// Where a history with bytes after it ends, told with the fault.
+TEST(HistoryFile, TellsWhereAHistoryWithBytesAfterItEnds) {
+  for (const std::string& added : {std::string("\n"), std::string("\r\n"), std::string(40, 'x')}) {
+    ReadBack back = ReadHistory(SmallHistory() + added);
+    EXPECT_EQ(back.header_fault, Fault::kLonger);
+    EXPECT_EQ(back.header.end, 344u);
+  }
+}
+
 std::string Flipped(std::string bytes, std::size_t at) {
   bytes[at] = static_cast<char>(bytes[at] ^ 0x01);
   return bytes;
@@ -273,7 +328,7 @@ TEST(HistoryFile, TellsWhatIsWrongWithAFileThatIsNoHistoryOrNotWhole) {
       {"text", "name,uploads\nSYSOP,1024\n", Fault::kNotAHistory},
       {"another program's", "\x89PNG\r\n\x1a\n" + good.substr(8), Fault::kNotAHistory},
       {"sent as text", good.substr(0, 4) + "\n" + good.substr(6), Fault::kNotAHistory},
-      {"version 2", WithU64(good, 8, 0x0000000300000002u, false), Fault::kNewerVersion},
+      {"version 3", WithU64(good, 8, 0x0000000300000003u, false), Fault::kNewerVersion},
       {"cut in the mark", good.substr(0, 5), Fault::kCutShort},
       {"cut in the header", good.substr(0, 20), Fault::kCutShort},
       {"cut in the directory", good.substr(0, 100), Fault::kCutShort},

@@ -60,18 +60,21 @@ platform::Status WriteNow(platform::ReplacementFile& out, const UsersByName& use
   return platform::Status{};
 }
 
-platform::Status Copy(platform::ReplacementFile& out, platform::File& old_file,
-                      const history::BaselineInfo& info, history::Fault* fault) {
+// The baseline read through and checked, its bytes appended to `out` as
+// they are read (none: only checked).
+platform::Status ReadThrough(platform::ReplacementFile* out, platform::File& old_file,
+                             const history::BaselineInfo& info, history::Fault* fault) {
   history::BaselineReader reader = history::StartBaseline(info);
   std::vector<history::BaselineEntry> entries(kChunkEntries);
   for (;;) {
     std::size_t got = 0;
     platform::Status status = history::ReadBaselineChunk(old_file, reader, entries, &got, fault);
     if (!status.ok() || *fault != history::Fault::kNone || got == 0) return status;
+    if (out == nullptr) continue;
     // The entries' bytes as read, checked as they were decoded.
     const std::string_view bytes(reinterpret_cast<const char*>(reader.bytes.data()),
                                  got * history::kEntrySize);
-    if (platform::Status written = Append(out, bytes); !written.ok()) return written;
+    if (platform::Status written = Append(*out, bytes); !written.ok()) return written;
   }
 }
 
@@ -121,10 +124,21 @@ void RemoveLeftoverTemporaries(const std::string& path) {
   }
 }
 
+platform::Status CheckBaselines(platform::File& old_file,
+                                std::span<const history::BaselineInfo> baselines,
+                                history::Fault* fault) {
+  *fault = history::Fault::kNone;
+  for (const history::BaselineInfo& info : baselines) {
+    platform::Status read = ReadThrough(nullptr, old_file, info, fault);
+    if (!read.ok() || *fault != history::Fault::kNone) return read;
+  }
+  return platform::Status{};
+}
+
 platform::Status ReplaceHistory(const platform::BulletinTarget& target, platform::File* old_file,
                                 const history::HistoryHeader& old_header,
                                 std::span<const TakenBaseline> taken, const UsersByName& by_name,
-                                history::Fault* fault) {
+                                std::uint32_t week_start, history::Fault* fault) {
   *fault = history::Fault::kNone;
   std::vector<NewBaseline> baselines;
   for (host::PeriodKind kind : host::kEveryPeriodKind) {
@@ -150,6 +164,7 @@ platform::Status ReplaceHistory(const platform::BulletinTarget& target, platform
   }
   history::HistoryHeader header;
   for (const NewBaseline& baseline : baselines) header.baselines.push_back(baseline.info);
+  header.week_start = week_start;
 
   platform::ReplacementFile out;
   out.temporary_prefix = HistoryTemporaryPrefix(target.path);
@@ -160,7 +175,7 @@ platform::Status ReplaceHistory(const platform::BulletinTarget& target, platform
   for (const NewBaseline& baseline : baselines) {
     platform::Status written = baseline.copied == nullptr
                                    ? WriteNow(out, by_name)
-                                   : Copy(out, *old_file, *baseline.copied, fault);
+                                   : ReadThrough(&out, *old_file, *baseline.copied, fault);
     if (!written.ok() || *fault != history::Fault::kNone) return written;
   }
   // Read through: closed before the new one takes its name, as Windows

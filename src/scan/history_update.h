@@ -43,16 +43,26 @@ std::string HistoryTemporaryPrefix(const std::string& path);
 // it can be: a failure leaves that file, and the run goes on.
 void RemoveLeftoverTemporaries(const std::string& path);
 
+// Each of `baselines` of the history `old_file` read whole, its checksum
+// and order checked: a fault is `*fault`. A run that replaces the history
+// reads so, before any file changes, every baseline of the old one that
+// its period lists did not read, those it drops too: the new history then
+// never follows a damaged one without a word.
+platform::Status CheckBaselines(platform::File& old_file,
+                                std::span<const history::BaselineInfo> baselines,
+                                history::Fault* fault);
+
 // The baselines after the run, in the directory's order: of each kind in
 // `taken`, the one taken now (`by_name`: the users as the read pass found them) as
 // its current one and the old current one as its previous one; every other
-// baseline of `old_header` as it was. `old_file` is the history as it was
-// (none: a new history). Each baseline copied is checked again as it is
-// read: one that changed meanwhile is `*fault`, and nothing is replaced.
+// baseline of `old_header` as it was; `week_start` as the week start it
+// records. `old_file` is the history as it was (none: a new history). Each
+// baseline copied is checked again as it is read: one that changed
+// meanwhile is `*fault`, and nothing is replaced.
 platform::Status ReplaceHistory(const platform::BulletinTarget& target, platform::File* old_file,
                                 const history::HistoryHeader& old_header,
                                 std::span<const TakenBaseline> taken, const UsersByName& by_name,
-                                history::Fault* fault);
+                                std::uint32_t week_start, history::Fault* fault);
 
 }  // namespace scan
 

@@ -196,11 +196,17 @@ UsersByName SortUsersByName(CapturedUsers& users) {
 
 namespace {
 
-// How the reading of a walk's baselines went.
+// How the reading of a walk's baselines went: the first stream's failure,
+// which no other stream's good read after it takes back.
 struct ReadState {
   platform::Status read;
   history::Fault fault = history::Fault::kNone;
   bool failed() const { return !read.ok() || fault != history::Fault::kNone; }
+  void Add(const platform::Status& chunk_read, history::Fault chunk_fault) {
+    if (failed()) return;
+    read = chunk_read;
+    fault = chunk_fault;
+  }
 };
 
 // One baseline on its way through the walk. A thread of its own reads it
@@ -283,12 +289,13 @@ const history::BaselineEntry* Peek(platform::File& file, Stream& stream, ReadSta
       stream.changed.wait(lock, [&] { return stream.full[stream.chunk]; });
       stream.holding = true;
       stream.in_chunk = stream.got[stream.chunk];
-      state.read = stream.read;
-      state.fault = stream.fault;
+      state.Add(stream.read, stream.fault);
     } else {
-      state.read = history::ReadBaselineChunk(file, stream.reader, stream.chunks[0],
-                                              &stream.in_chunk, &state.fault);
-      if (state.failed()) stream.in_chunk = 0;
+      history::Fault fault = history::Fault::kNone;
+      const platform::Status read = history::ReadBaselineChunk(
+          file, stream.reader, stream.chunks[0], &stream.in_chunk, &fault);
+      if (!read.ok() || fault != history::Fault::kNone) stream.in_chunk = 0;
+      state.Add(read, fault);
     }
     if (stream.in_chunk == 0) stream.done = true;
   }

@@ -195,6 +195,32 @@ TEST(PeriodPass, ABaselineChangedSinceItWasWrittenIsTold) {
   EXPECT_TRUE(pass.periods.empty());
 }
 
+// A period from one baseline to another streams both: the fault of either
+// is told, whichever stream read on after it, and wherever in the walk it
+// came (a baseline of one chunk, or of more than one: 16,384 entries each).
+TEST(PeriodPass, AChangedBaselineIsToldWhateverTheOtherStreamReads) {
+  for (std::size_t users : {std::size_t{3}, std::size_t{20000}}) {
+    std::vector<Today> then;
+    std::vector<Today> today;
+    for (std::size_t u = 0; u < users; ++u) {
+      then.push_back({"user " + std::to_string(u), 1.0});
+      today.push_back({"user " + std::to_string(u), 2.0});
+    }
+    for (std::size_t changed : {std::size_t{0}, std::size_t{1}}) {
+      SCOPED_TRACE(std::to_string(users) + " users, baseline " + std::to_string(changed));
+      History history({then, then});
+      history.baselines[changed].checksum ^= 1;
+      const PeriodPass pass =
+          Rank(history, today,
+               {// Last week: from the previous baseline to the current one, and this week.
+                {{false, 1}, PeriodEnd{false, 0}, {{host::RankMode::kUploads, 10}}},
+                {{false, 0}, std::nullopt, {{host::RankMode::kUploads, 10}}}});
+      EXPECT_EQ(pass.fault, history::Fault::kChangedBaseline);
+      EXPECT_TRUE(pass.periods.empty());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace scan
 

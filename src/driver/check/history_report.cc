@@ -77,7 +77,7 @@ void ReportHistory(Report& report, const CommandLine& line, const RunPlan& plan)
     return;
   }
   if (history.fault != history::Fault::kNone) {
-    Fact(report, "history", BadHistoryText(history.name, history.fault));
+    Fact(report, "history", BadHistoryText(history));
     return;
   }
   if (!history.found) {
@@ -101,6 +101,14 @@ void ReportHistory(Report& report, const CommandLine& line, const RunPlan& plan)
          word + (kind.takes   ? ": a new baseline, of the users as the run finds them"
                  : kind.ahead ? ": no new baseline (the history is ahead of the clock)"
                               : ": no new baseline (the current one is of this " + word + ")"));
+  }
+  for (const PeriodKindStep& kind : history.kinds) {
+    if (kind.kind != host::PeriodKind::kWeek) continue;
+    Fact(report, "history weeks",
+         "start on " + WeekStartWords(history.week_start) +
+             (history.header.week_start == history::kWeekStartNotRecorded
+                  ? ": not recorded yet, the run records it"
+                  : ", as it records"));
   }
   for (std::size_t i = 0; i < plan.lists.size(); ++i) {
     const PlannedList& list = plan.lists[i];
