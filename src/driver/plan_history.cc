@@ -86,10 +86,10 @@ void PlanHistory(RunPlan& plan, const CommandLine& line, PlanReader reader, RunL
       platform::FileIdentity(seen, &history.id);
     }
   }
-  std::string clash = OwnFileClash(plan.named, "history", history.name, history.id);
-  if (!clash.empty()) {
-    if (log.given && log.id.known && log.id == history.id) log.clash = clash;
-    StopWithLine(plan, PlanStop::Kind::kWrongArgument, clash);
+  history.clash = OwnFileClash(plan.named, "history", history.name, history.id);
+  if (!history.clash.empty()) {
+    if (log.given && log.id.known && log.id == history.id) log.clash = history.clash;
+    StopWithLine(plan, PlanStop::Kind::kWrongArgument, history.clash);
     return;
   }
   if (history.read.ok() && reader == PlanReader::kCheck) {
@@ -139,6 +139,7 @@ void PlanHistory(RunPlan& plan, const CommandLine& line, PlanReader reader, RunL
     return;
   }
   PlanKinds(plan, line.week_start);
+  history.usable = true;
 }
 
 namespace {
@@ -160,7 +161,8 @@ scan::PeriodEnd EndAt(const history::BaselineInfo* info,
 
 void PlanPeriods(RunPlan& plan) {
   HistoryStep& history = plan.history;
-  if (!history.wanted || !plan.scanned || plan.scanned->stop.number != 0) return;
+  // --check goes on past a history it cannot use: no list of it has a span.
+  if (!history.usable || !plan.scanned || plan.scanned->stop.number != 0) return;
   history.by_name = scan::SortUsersByName(plan.scanned->captured);
   // Each period once, with its lists; a last period that is not complete
   // has an empty table and needs no baseline.
@@ -202,6 +204,7 @@ void PlanPeriods(RunPlan& plan) {
   scan::PeriodPass pass = scan::RankPeriods(&history.file, baselines, history.by_name, requests);
   history.read = pass.read;
   history.fault = pass.fault;
+  history.usable = history.read.ok() && history.fault == history::Fault::kNone;
   StopAt(plan, history.read, Subsystem::kHistory);
   if (!history.read.ok()) return;
   if (history.fault != history::Fault::kNone) {
@@ -227,9 +230,7 @@ void PlanPeriods(RunPlan& plan) {
 
 void PlanHistoryTarget(RunPlan& plan, PlanReader reader) {
   HistoryStep& history = plan.history;
-  if (!history.wanted || !history.read.ok() || plan.stop.kind == PlanStop::Kind::kBadHistory) {
-    return;
-  }
+  if (!history.usable) return;
   const platform::FileId host_files[] = {plan.location.config_id, plan.users.id};
   history.target = bulletin::DecideBulletinTarget(history.mapped.path, host_files);
   // A bulletin of the same name would overwrite it, new or not.

@@ -59,6 +59,10 @@ void ReportHistory(Report& report, const CommandLine& line, const RunPlan& plan)
     Fact(report, "history path", Shown(history.mapped.path));
   }
   NoteIfRelative(report, line, "history", history.mapped.path);
+  if (!history.clash.empty()) {
+    Fact(report, "history", history.clash);
+    return;
+  }
   if (!history.read.ok() && history.fault == history::Fault::kNone) {
     Fact(report, "history",
          shown + " cannot be read (" + WhyNot(history.mapped.path, history.read) + ")");
