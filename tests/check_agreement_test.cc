@@ -427,4 +427,79 @@ TEST_F(CheckAgreementTest, PredictionsGoByTheProcessesRights) {
   }
 }
 
+// What a program that ended by a signal or a sanitizer's report shows.
+std::string CrashOf(const Outcome& outcome) {
+  if (outcome.signal != 0) return "ended by signal " + std::to_string(outcome.signal);
+  for (const char* report : {"runtime error:", "AddressSanitizer", "LeakSanitizer"}) {
+    if (outcome.console.find(report) != std::string::npos) return outcome.console;
+  }
+  return {};
+}
+
+// A history that no run can use, with a log given, as the sysop pastes the
+// command a quiet run's stop line gives: --check names the history's own
+// fault, ends with the run's exit code and changes nothing.
+TEST_F(CheckAgreementTest, AHistoryNoRunCanUseIsNamedByItsFault) {
+  WriteBoard(SmallBoard());
+  auto at = [this](std::vector<std::string> arguments) {
+    Invocation invocation = Run(std::move(arguments));
+    invocation.working_directory = dir.path;
+    invocation.environment["SOURCE_DATE_EPOCH"] = "1798416000";  // Mon 28 Dec 2026 00:00
+    invocation.environment["TZ"] = "UTC";
+    return invocation;
+  };
+  ASSERT_EQ(RunProcess(at({"-q", "--history", "good.hst", "1", "5", "U:week", "G.TXT", "5",
+                           "D:month", "G2.TXT"}))
+                .exit_code,
+            0);
+  const std::string good = ReadFile(dir / "good.hst");
+  ASSERT_EQ(good.size(), 32u + 2 * 40u + 2 * 6 * 32u);
+  const struct {
+    const char* how;
+    std::string history;  // as named, from the board's directory
+    std::string bytes;    // written there first, unless "-" (nothing) or "/" (a directory)
+    int exit_code;
+    const char* words;  // in --check's history line
+  } cases[] = {
+      {"empty", "h.hst", "", 65, "h.hst: not a moltnray history"},
+      {"cut", "h.hst", good.substr(0, 100), 65, "h.hst: a history cut short"},
+      {"saved by an editor", "h.hst", good + "\n", 65,
+       "h.hst: a history with bytes after its last baseline"},
+      {"foreign", "h.hst", "not a history\n", 65, "h.hst: not a moltnray history"},
+      {"in a missing directory", "nodir/h.hst", "-", 3, "nodir/h.hst cannot be read (error 3;"},
+      {"a directory", "h.hst", "/", 5, "h.hst cannot be read (error 5; it is a directory)"},
+      {"the log", "l.log", "-", 64, "l.log: the same file as the log l.log"},
+      {"users.dat", "users.dat", "-", 64, "users.dat: the same file as the users.dat"},
+      {"config.1", "config.1", "-", 64, "config.1: the same file as the configuration config.1"},
+      {"a bulletin", "B.TXT", "an earlier bulletin\r\n", 65, "B.TXT: not a moltnray history"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    std::filesystem::remove_all(dir / "h.hst");
+    WriteFile(dir / "l.log", "2026-12-27 00:00:00 node 1: wrote W.TXT; exit 0\n");
+    if (c.bytes == "/") {
+      std::filesystem::create_directory(dir / c.history);
+    } else if (c.bytes != "-") {
+      WriteFile(dir / c.history, c.bytes);
+    }
+    const std::vector<std::string> words = {"--log", "l.log",  "--history", c.history, "1",
+                                            "10",    "U:week", "B.TXT",     "5",       "U",
+                                            "A.TXT", "5",      "D:month",   "M.TXT"};
+    std::vector<std::string> checked = words;
+    checked.insert(checked.begin(), "--check");
+    const std::map<std::string, std::string> before = Snapshot(dir.path);
+    Outcome check = RunProcess(at(checked));
+    EXPECT_EQ(CrashOf(check), "");
+    EXPECT_EQ(check.exit_code, c.exit_code) << check.output << check.console;
+    EXPECT_NE(check.output.find("\nhistory: " + std::string(c.words)), std::string::npos)
+        << check.output;
+    EXPECT_EQ(check.output.find("baselines"), std::string::npos) << check.output;
+    EXPECT_EQ(check.output.find("is new"), std::string::npos) << check.output;
+    EXPECT_TRUE(Snapshot(dir.path) == before) << "--check changed the board";
+    Outcome run = RunProcess(at(words));
+    EXPECT_EQ(CrashOf(run), "");
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.output << run.console;
+  }
+}
+
 }  // namespace

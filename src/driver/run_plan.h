@@ -78,8 +78,8 @@ struct HistoryStep {
   platform::FileId id;
   history::HistoryHeader header;
   history::Fault fault = history::Fault::kNone;
-  std::string clash;    // the history is another file of the run's: the stop's line
-  bool usable = false;  // read and checked (or new), its kinds planned: the later steps read it
+  std::string clash;     // the history is another file of the run's: the stop's line
+  bool usable = false;   // read and checked (or new), its kinds planned: the later steps read it
   std::int64_t now = 0;  // the run's time
   std::vector<PeriodKindStep> kinds;
   bool changes = false;  // some baseline is taken: the history is written anew
