@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/console.h"
+#include "platform/process.h"
 
 namespace driver {
 
@@ -25,6 +27,7 @@ void KeepStreamsOffHostFiles(std::span<const platform::FileId> host_files) {
       on_host_file[Index(stream)] = true;
     }
   }
+  EndAbortsAsInternalFailures();
 }
 
 std::optional<platform::StandardStream> StreamFor(platform::StandardStream wanted) {
@@ -49,6 +52,14 @@ StopMessage FormatStopMessage(const RunStop& stop) {
                              static_cast<unsigned>(stop.operation));
   message.length = length > 0 ? static_cast<std::size_t>(length) : 0;
   return message;
+}
+
+void EndAbortsAsInternalFailures() {
+  StopMessage message =
+      FormatStopMessage(RunStop{kInternalFailure, Subsystem::kDriver, Operation::kNone});
+  std::string line(message.text, message.length);
+  line += platform::kLineEnd;
+  platform::EndOwnAbortsWith(kInternalFailure, line, StreamFor(platform::StandardStream::kOutput));
 }
 
 void WriteStopMessage(const RunStop& stop) {
