@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "platform/console.h"
 #include "platform/process.h"
@@ -57,9 +56,13 @@ StopMessage FormatStopMessage(const RunStop& stop) {
 void EndAbortsAsInternalFailures() {
   StopMessage message =
       FormatStopMessage(RunStop{kInternalFailure, Subsystem::kDriver, Operation::kNone});
-  std::string line(message.text, message.length);
-  line += platform::kLineEnd;
-  platform::EndOwnAbortsWith(kInternalFailure, line, StreamFor(platform::StandardStream::kOutput));
+  // Nothing allocated: memory may be short when the streams are looked at.
+  char line[sizeof message.text + 2];
+  std::memcpy(line, message.text, message.length);
+  std::memcpy(line + message.length, platform::kLineEnd.data(), platform::kLineEnd.size());
+  platform::EndOwnAbortsWith(kInternalFailure,
+                             std::string_view(line, message.length + platform::kLineEnd.size()),
+                             StreamFor(platform::StandardStream::kOutput));
 }
 
 void WriteStopMessage(const RunStop& stop) {

@@ -38,7 +38,8 @@ bool BreakRequested();
 // process by SIGABRT: the temporary bulletin is removed, `line` (64 bytes at
 // most) is written on `stream` (none: on neither) and the process ends with
 // `exit_code`. A later call changes what is written. A SIGABRT sent by
-// another process ends it as every other ending signal does.
+// another process ends it as every other ending signal does, or stays
+// ignored where the program was started ignoring it.
 void EndOwnAbortsWith(int exit_code, std::string_view line, std::optional<StandardStream> stream);
 
 // Signals that would end the process wait from HoldEndingSignals until the
