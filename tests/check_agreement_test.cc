@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <random>
@@ -425,6 +427,273 @@ TEST_F(CheckAgreementTest, PredictionsGoByTheProcessesRights) {
     EXPECT_EQ(after.st_mode & 07777, c.mode_after);
     EXPECT_EQ(after.st_uid, c.owner_after);
   }
+}
+
+// What a program that ended by a signal or a sanitizer's report shows.
+std::string CrashOf(const Outcome& outcome) {
+  if (outcome.signal != 0) return "ended by signal " + std::to_string(outcome.signal);
+  for (const char* report : {"runtime error:", "AddressSanitizer", "LeakSanitizer"}) {
+    if (outcome.console.find(report) != std::string::npos) return outcome.console;
+  }
+  return {};
+}
+
+// A history that no run can use, with a log given, as the sysop pastes the
+// command a quiet run's stop line gives: --check names the history's own
+// fault, ends with the run's exit code and changes nothing.
+TEST_F(CheckAgreementTest, AHistoryNoRunCanUseIsNamedByItsFault) {
+  WriteBoard(SmallBoard());
+  auto at = [this](std::vector<std::string> arguments) {
+    Invocation invocation = Run(std::move(arguments));
+    invocation.working_directory = dir.path;
+    invocation.environment["SOURCE_DATE_EPOCH"] = "1798416000";  // Mon 28 Dec 2026 00:00
+    invocation.environment["TZ"] = "UTC";
+    return invocation;
+  };
+  ASSERT_EQ(RunProcess(at({"-q", "--history", "good.hst", "1", "5", "U:week", "G.TXT", "5",
+                           "D:month", "G2.TXT"}))
+                .exit_code,
+            0);
+  const std::string good = ReadFile(dir / "good.hst");
+  ASSERT_EQ(good.size(), 32u + 2 * 40u + 2 * 6 * 32u);
+  const struct {
+    const char* how;
+    std::string history;  // as named, from the board's directory
+    std::string bytes;    // written there first, unless "-" (nothing) or "/" (a directory)
+    int exit_code;
+    const char* words;  // in --check's history line
+  } cases[] = {
+      {"empty", "h.hst", "", 65, "h.hst: not a moltnray history"},
+      {"cut", "h.hst", good.substr(0, 100), 65, "h.hst: a history cut short"},
+      {"saved by an editor", "h.hst", good + "\n", 65,
+       "h.hst: a history with bytes after its last baseline"},
+      {"foreign", "h.hst", "not a history\n", 65, "h.hst: not a moltnray history"},
+      {"in a missing directory", "nodir/h.hst", "-", 3, "nodir/h.hst cannot be read (error 3;"},
+      {"a directory", "h.hst", "/", 5, "h.hst cannot be read (error 5; it is a directory)"},
+      {"the log", "l.log", "-", 64, "l.log: the same file as the log l.log"},
+      {"users.dat", "users.dat", "-", 64, "users.dat: the same file as the users.dat"},
+      {"config.1", "config.1", "-", 64, "config.1: the same file as the configuration config.1"},
+      {"a bulletin", "B.TXT", "an earlier bulletin\r\n", 65, "B.TXT: not a moltnray history"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    std::filesystem::remove_all(dir / "h.hst");
+    WriteFile(dir / "l.log", "2026-12-27 00:00:00 node 1: wrote W.TXT; exit 0\n");
+    if (c.bytes == "/") {
+      std::filesystem::create_directory(dir / c.history);
+    } else if (c.bytes != "-") {
+      WriteFile(dir / c.history, c.bytes);
+    }
+    const std::vector<std::string> words = {"--log", "l.log",  "--history", c.history, "1",
+                                            "10",    "U:week", "B.TXT",     "5",       "U",
+                                            "A.TXT", "5",      "D:month",   "M.TXT"};
+    std::vector<std::string> checked = words;
+    checked.insert(checked.begin(), "--check");
+    const std::map<std::string, std::string> before = Snapshot(dir.path);
+    Outcome check = RunProcess(at(checked));
+    EXPECT_EQ(CrashOf(check), "");
+    EXPECT_EQ(check.exit_code, c.exit_code) << check.output << check.console;
+    EXPECT_NE(check.output.find("\nhistory: " + std::string(c.words)), std::string::npos)
+        << check.output;
+    EXPECT_EQ(check.output.find(": 0 baselines"), std::string::npos) << check.output;
+    EXPECT_EQ(check.output.find("is new"), std::string::npos) << check.output;
+    EXPECT_TRUE(Snapshot(dir.path) == before) << "--check changed the board";
+    Outcome run = RunProcess(at(words));
+    EXPECT_EQ(CrashOf(run), "");
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.output << run.console;
+  }
+}
+
+// The program's own files on random setups: the history (absent, new, valid
+// with each period kind, foreign, cut, damaged, a directory, in a missing
+// directory, read-only, named as another of the run's files, its lock
+// planted as a link, a FIFO or a directory) and the log (absent, new,
+// existing, a link, the history or its lock, a host file, unwritable),
+// with period lists among the all-time lists. --check must never crash
+// and must change nothing. Where it and the run disagree is counted and
+// printed, not asserted.
+constexpr std::int64_t kOwnFilesTime = 1799056800;  // Mon 04 Jan 2027 10:00 UTC
+
+struct OwnFilesSetup {
+  std::string description;
+  bool check_only = false;  // a run might wait for ever (a FIFO lock)
+};
+
+OwnFilesSetup AddOwnFiles(std::mt19937& random, const TempDir& dir, RandomSetup& setup,
+                          const std::map<std::string, std::string>& histories) {
+  OwnFilesSetup own;
+  auto note = [&own](const std::string& what) { own.description += what + "; "; };
+  // Period lists among the all-time ones.
+  for (std::size_t mode = 2; mode < setup.operands.size(); mode += 3) {
+    if (!OneIn(random, 2)) continue;
+    setup.operands[mode] =
+        Pick<std::string>(random, {"U:week", "D:lastweek", "C:month", "M:lastmonth", "U:day",
+                                   "U:lastyear", "U:fortnight", "x:week"});
+    note("list mode " + setup.operands[mode]);
+  }
+  const std::string history_kind =
+      Pick<std::string>(random, {"absent", "new", "valid", "valid", "valid", "foreign", "cut",
+                                 "damaged", "directory", "missing directory", "read-only",
+                                 "another file", "lock link", "lock FIFO", "lock directory"});
+  note("history " + history_kind);
+  std::string history = dir / "H.HST";
+  if (history_kind != "absent") {
+    auto valid = histories.begin();
+    std::advance(valid,
+                 std::uniform_int_distribution<std::size_t>(0, histories.size() - 1)(random));
+    std::string bytes = valid->second;
+    if (history_kind == "valid" || history_kind == "read-only" ||
+        history_kind.rfind("lock", 0) == 0) {
+      note("of " + valid->first);
+      WriteFile(history, bytes);
+    } else if (history_kind == "foreign") {
+      WriteFile(history, "name,uploads\nAnn,100\n");
+    } else if (history_kind == "cut") {
+      WriteFile(history, bytes.substr(0, std::uniform_int_distribution<std::size_t>(
+                                             0, bytes.size() - 1)(random)));
+    } else if (history_kind == "damaged") {
+      const std::size_t at =
+          std::uniform_int_distribution<std::size_t>(0, bytes.size() - 1)(random);
+      note("byte " + std::to_string(at) + " of " + valid->first);
+      bytes[at] = static_cast<char>(bytes[at] ^ (1 << (at % 8)));
+      WriteFile(history, bytes);
+    } else if (history_kind == "directory") {
+      std::filesystem::create_directory(history);
+    } else if (history_kind == "missing directory") {
+      history = dir / "nodir/H.HST";
+    } else if (history_kind == "another file") {
+      std::vector<std::string> others = {dir / "users.dat", dir / "config.1",
+                                         setup.operands.size() > 3 ? setup.operands[3] : history};
+      for (std::size_t o = 0; o + 1 < setup.options.size(); ++o) {
+        if (setup.options[o] == "--template" || setup.options[o] == "--exclude-file") {
+          others.push_back(setup.options[o + 1]);
+        }
+      }
+      others.push_back(dir / "out/run.log");
+      history = Pick(random, others);
+      note("named " + history);
+    }
+    if (history_kind == "read-only") ::chmod(history.c_str(), 0444);
+    const std::string lock = history + ".lock";
+    if (history_kind == "lock link") {
+      const std::string target =
+          Pick<std::string>(random, {dir / "users.dat", dir / "nowhere", dir / "out"});
+      note("to " + target);
+      std::filesystem::create_symlink(target, lock);
+    } else if (history_kind == "lock FIFO") {
+      ::mkfifo(lock.c_str(), 0644);
+      own.check_only = true;
+    } else if (history_kind == "lock directory") {
+      std::filesystem::create_directory(lock);
+    }
+    setup.options.insert(setup.options.begin(), {"--history", history});
+  }
+  const std::string log_kind =
+      Pick<std::string>(random, {"absent", "absent", "new", "existing", "link", "the history",
+                                 "the lock", "users.dat", "config.1", "unwritable", "a directory"});
+  note("log " + log_kind);
+  std::string log = dir / "out/run.log";
+  const std::string earlier_line = "2027-01-03 10:00:00 node 1: wrote B.TXT; exit 0\n";
+  if (log_kind == "existing" || log_kind == "unwritable") WriteFile(log, earlier_line);
+  if (log_kind == "unwritable") ::chmod(log.c_str(), 0444);
+  if (log_kind == "link") {
+    WriteFile(dir / "out/real.log", earlier_line);
+    std::filesystem::create_symlink(dir / "out/real.log", log);
+  }
+  if (log_kind == "the history") log = history;
+  if (log_kind == "the lock") log = history + ".lock";
+  if (log_kind == "users.dat") log = dir / "users.dat";
+  if (log_kind == "config.1") log = dir / "config.1";
+  if (log_kind == "a directory") log = dir / "out/SUB";
+  if (log_kind != "absent") setup.options.insert(setup.options.begin(), {"--log", log});
+  return own;
+}
+
+// Histories of each period kind, made by the program: a day's, week's,
+// month's and year's current and previous baselines.
+std::map<std::string, std::string> MadeHistories() {
+  std::map<std::string, std::string> histories;
+  TempDir board;
+  board::WriteFileBytes(board / "users.dat", board::EncodeUsers(SmallBoard()));
+  board::WriteFileBytes(board / "config.1", board::EncodeConfig(board.path));
+  const struct {
+    const char* name;
+    std::vector<std::string> lists;
+  } kinds[] = {
+      {"day", {"5", "U:day", board / "B.TXT"}},
+      {"week", {"5", "U:week", board / "B.TXT"}},
+      {"month", {"5", "U:month", board / "B.TXT"}},
+      {"year", {"5", "U:year", board / "B.TXT"}},
+      {"every kind",
+       {"5", "U:day", board / "B.TXT", "5", "D:lastweek", board / "C.TXT", "5", "C:month",
+        board / "D.TXT", "5", "M:lastyear", board / "E.TXT"}},
+  };
+  for (const auto& kind : kinds) {
+    const std::string history = board / (std::string(kind.name) + ".hst");
+    for (std::int64_t before : {400 * 86400, 40 * 86400, 2 * 86400}) {
+      Invocation run;
+      run.environment["SYSTEM"] = board.path;
+      run.environment["SOURCE_DATE_EPOCH"] = std::to_string(kOwnFilesTime - before);
+      run.environment["TZ"] = "UTC";
+      run.arguments = {"-q", "--history", history, "1"};
+      run.arguments.insert(run.arguments.end(), kind.lists.begin(), kind.lists.end());
+      Outcome outcome = RunProcess(run);
+      EXPECT_EQ(outcome.exit_code, 0) << outcome.console;
+    }
+    histories[kind.name] = ReadFile(history);
+  }
+  return histories;
+}
+
+TEST_F(CheckAgreementTest, CheckNeverCrashesNorChangesAnythingOnTheProgramsOwnFiles) {
+  const std::map<std::string, std::string> histories = MadeHistories();
+  ASSERT_FALSE(HasFailure());
+  const unsigned long seed = EnvironmentNumber("MOLTNRAY_AGREEMENT_SEED", 20270103);
+  const unsigned long setups = EnvironmentNumber("MOLTNRAY_AGREEMENT_SETUPS", 150);
+  std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
+  std::vector<std::string> disagreements;
+  unsigned long runs = 0;
+  for (unsigned long n = 0; n < setups; ++n) {
+    TempDir board;
+    RandomSetup setup = MakeSetup(random, board);
+    OwnFilesSetup own = AddOwnFiles(random, board, setup, histories);
+    const std::string described = "setup " + std::to_string(n) + " of seed " +
+                                  std::to_string(seed) + ": " + setup.description + own.description;
+    SCOPED_TRACE(described);
+    Invocation check;
+    if (setup.as_nobody) {
+      check.program = board / "moltnray";
+      std::filesystem::copy_file(MOLTNRAY_PROGRAM, check.program);
+      ::chmod(check.program.c_str(), 0755);
+      check.as_nobody = true;
+    }
+    check.environment["SYSTEM"] = board.path;
+    check.environment["SOURCE_DATE_EPOCH"] = std::to_string(kOwnFilesTime);
+    check.environment["TZ"] = "UTC";
+    check.arguments = setup.options;
+    check.arguments.push_back("--check");
+    check.arguments.insert(check.arguments.end(), setup.operands.begin(), setup.operands.end());
+    const std::map<std::string, std::string> before = Snapshot(board.path);
+    Outcome predicted = RunProcess(check);
+    EXPECT_EQ(CrashOf(predicted), "") << predicted.output;
+    EXPECT_NE(predicted.exit_code, -1);
+    EXPECT_TRUE(Snapshot(board.path) == before) << "--check changed the board";
+    if (own.check_only) continue;
+    Invocation run = check;
+    run.arguments = setup.options;
+    run.arguments.insert(run.arguments.end(), setup.operands.begin(), setup.operands.end());
+    Outcome ran = RunProcess(run);
+    ++runs;
+    EXPECT_EQ(CrashOf(ran), "");
+    if (predicted.exit_code != ran.exit_code) {
+      disagreements.push_back(described + "--check " + std::to_string(predicted.exit_code) +
+                              ", the run " + std::to_string(ran.exit_code));
+    }
+  }
+  // For the record: what --check does not predict yet.
+  std::cout << disagreements.size() << " of " << runs
+            << " runs ended otherwise than --check said\n";
+  for (const std::string& line : disagreements) std::cout << "  " << line << "\n";
 }
 
 }  // namespace

@@ -96,8 +96,10 @@ class SignalTest : public BoardTest {
 };
 
 TEST_F(SignalTest, AnEndingSignalRemovesTheNewFileAndEndsTheRunByItself) {
-  const int signals[] = {SIGTERM, SIGHUP,  SIGQUIT,   SIGUSR1,     SIGUSR2,
-                         SIGALRM, SIGXCPU, SIGVTALRM, SIGRTMIN + 1};
+  // SIGABRT from another process too: only the program's own abort is a
+  // failure of its own.
+  const int signals[] = {SIGTERM, SIGHUP,  SIGQUIT,   SIGUSR1,      SIGUSR2,
+                         SIGALRM, SIGXCPU, SIGVTALRM, SIGRTMIN + 1, SIGABRT};
   for (bool named : {false, true}) {
     for (int signal_number : signals) {
       SCOPED_TRACE(std::string(named ? "named " : "unnamed ") + strsignal(signal_number));
@@ -302,6 +304,26 @@ TEST_F(SignalTest, TheReadPassThreadsLeaveTheEndingSignalsToTheMainThread) {
   ASSERT_EQ(blocked.size(), 3u) << "the main thread and two started for the read pass";
   for (const auto& [task, is_blocked] : blocked) {
     EXPECT_EQ(is_blocked, task != main_thread) << "thread " << task << " of " << main_thread;
+  }
+}
+
+// A failed check of the C++ library's calls abort(): while the new bulletin
+// exists, that ends the run as a failure it did not foresee (217, its stop
+// message), the new file removed and the earlier bulletin kept.
+TEST_F(SignalTest, TheProgramsOwnAbortIsAFailureItDidNotForesee) {
+  for (bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named" : "unnamed");
+    Invocation invocation = Run({"1", "10", "U", bulletin});
+    invocation.environment["LD_PRELOAD"] = MOLTNRAY_HOLD_PRELOAD;
+    invocation.environment["MOLTNRAY_ABORT_AT_FSYNC"] = "1";
+    if (named) invocation.environment["MOLTNRAY_NO_TMPFILE"] = "1";
+    Outcome outcome = RunProcess(invocation);
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(outcome.exit_code, 217);
+    EXPECT_EQ(outcome.output, "Runtime error 217 at 0001:0000.\n");
+    EXPECT_EQ(outcome.console, BannerText());
+    EXPECT_EQ(ReadFile(bulletin), kEarlier);
+    EXPECT_EQ(ListDirectory(out), (std::vector<std::string>{"BULL.TXT"}));
   }
 }
 

@@ -311,10 +311,10 @@ void PlanHistory(RunPlan& plan, const CommandLine& line, PlanReader, RunLog& log
   }
   // The program's own file: never one the run reads, nor the log, which
   // then gets no line either. Told before anything is made beside it.
-  std::string clash = OwnFileClash(plan.named, "history", history.name, history.id);
-  if (!clash.empty()) {
-    if (log.given && log.id.known && log.id == history.id) log.clash = clash;
-    StopWithLine(plan, PlanStop::Kind::kWrongArgument, clash);
+  history.clash = OwnFileClash(plan.named, "history", history.name, history.id);
+  if (!history.clash.empty()) {
+    if (log.given && log.id.known && log.id == history.id) log.clash = history.clash;
+    StopWithLine(plan, PlanStop::Kind::kWrongArgument, history.clash);
     return;
   }
   StopAt(plan, history.read, Subsystem::kHistory);
@@ -364,6 +364,7 @@ void PlanHistoryTurn(RunPlan& plan, const CommandLine& line, PlanReader reader, 
   // The kinds are planned all the same: --check shows them.
   PlanWeekStart(plan, line.week_start);
   PlanKinds(plan, line.week_start);
+  history.usable = true;
 }
 
 namespace {
@@ -393,12 +394,8 @@ bool Streamed(const history::BaselineInfo& info,
 
 void PlanPeriods(RunPlan& plan) {
   HistoryStep& history = plan.history;
-  // A history that could not be read or used keeps its stop (--check
-  // shows it).
-  if (!history.wanted || !history.read.ok() || history.fault != history::Fault::kNone ||
-      !plan.scanned || plan.scanned->stop.number != 0) {
-    return;
-  }
+  // --check goes on past a history it cannot use: no list of it has a span.
+  if (!history.usable || !plan.scanned || plan.scanned->stop.number != 0) return;
   history.by_name = scan::SortUsersByName(plan.scanned->captured);
   // Each period once, with its lists; a last period that is not complete
   // has an empty table and needs no baseline.
@@ -454,6 +451,7 @@ void PlanPeriods(RunPlan& plan) {
     unread.insert(unread.end(), history.dropped.begin(), history.dropped.end());
     history.read = scan::CheckBaselines(history.file, unread, &history.fault);
   }
+  history.usable = history.read.ok() && history.fault == history::Fault::kNone;
   StopAt(plan, history.read, Subsystem::kHistory);
   if (!history.read.ok()) return;
   if (history.fault != history::Fault::kNone) {
@@ -479,9 +477,7 @@ void PlanPeriods(RunPlan& plan) {
 
 void PlanHistoryTarget(RunPlan& plan, PlanReader) {
   HistoryStep& history = plan.history;
-  if (!history.wanted || !history.read.ok() || plan.stop.kind == PlanStop::Kind::kBadHistory) {
-    return;
-  }
+  if (!history.usable) return;
   const platform::FileId host_files[] = {plan.location.config_id, plan.users.id};
   history.target = bulletin::DecideBulletinTarget(history.mapped.path, host_files);
   if (!history.changes) return;

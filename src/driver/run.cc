@@ -291,6 +291,7 @@ int RunProgram(std::span<const char* const> arguments) {
     WriteStopMessage(RunStop{kOutOfMemory, Subsystem::kDriver, Operation::kAllocate});
     return kOutOfMemory;
   }
+  EndAbortsAsInternalFailures();
   RunRecord record;
   const int exit_code = RunCommand(arguments, record);
   try {

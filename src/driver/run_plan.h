@@ -93,6 +93,8 @@ struct HistoryStep {
   // Baselines ahead of the clock, and those dropped: each also in the
   // plan's warnings.
   std::vector<std::string> warnings;
+  std::string clash;    // the history is another file of the run's: the stop's line
+  bool usable = false;  // read and checked (or new), its kinds planned: the later steps read it
   std::vector<PeriodKindStep> kinds;
   bool changes = false;  // some baseline is taken: the history is written anew
   // The week start the history records after the run (history_file.h): a

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/console.h"
+#include "platform/process.h"
 
 namespace driver {
 
@@ -25,6 +26,7 @@ void KeepStreamsOffHostFiles(std::span<const platform::FileId> host_files) {
       on_host_file[Index(stream)] = true;
     }
   }
+  EndAbortsAsInternalFailures();
 }
 
 std::optional<platform::StandardStream> StreamFor(platform::StandardStream wanted) {
@@ -49,6 +51,18 @@ StopMessage FormatStopMessage(const RunStop& stop) {
                              static_cast<unsigned>(stop.operation));
   message.length = length > 0 ? static_cast<std::size_t>(length) : 0;
   return message;
+}
+
+void EndAbortsAsInternalFailures() {
+  StopMessage message =
+      FormatStopMessage(RunStop{kInternalFailure, Subsystem::kDriver, Operation::kNone});
+  // Nothing allocated: memory may be short when the streams are looked at.
+  char line[sizeof message.text + 2];
+  std::memcpy(line, message.text, message.length);
+  std::memcpy(line + message.length, platform::kLineEnd.data(), platform::kLineEnd.size());
+  platform::EndOwnAbortsWith(kInternalFailure,
+                             std::string_view(line, message.length + platform::kLineEnd.size()),
+                             StreamFor(platform::StandardStream::kOutput));
 }
 
 void WriteStopMessage(const RunStop& stop) {

@@ -84,6 +84,12 @@ StopMessage FormatStopMessage(const RunStop& stop);
 // redirected (StreamFor says where it goes instead).
 void WriteStopMessage(const RunStop& stop);
 
+// From now on an abort() of the program's own (a failed check of the C++
+// library's, an exception no code caught) ends the run as a failure it did
+// not foresee does: the stop message of 217 on StreamFor(standard output),
+// nothing more written, exit code 217.
+void EndAbortsAsInternalFailures();
+
 // Notes which of standard output and error are open on one of `host_files`
 // (config.NODE, users.dat: never written, whatever the shell opened a
 // stream on). Such a stream receives nothing from then on. Called before

@@ -2,8 +2,11 @@
 #define MOLTNRAY_PLATFORM_PROCESS_H_
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/status.h"
 
@@ -29,6 +32,15 @@ void InstallSignalHandlers();
 void HandleEndingSignals();
 
 bool BreakRequested();
+
+// From the first call on, an abort() of the program's own (a failed check of
+// the C++ library's, an exception that no code caught) does not end the
+// process by SIGABRT: the temporary bulletin is removed, `line` (64 bytes at
+// most) is written on `stream` (none: on neither) and the process ends with
+// `exit_code`. A later call changes what is written. A SIGABRT sent by
+// another process ends it as every other ending signal does, or stays
+// ignored where the program was started ignoring it.
+void EndOwnAbortsWith(int exit_code, std::string_view line, std::optional<StandardStream> stream);
 
 // Signals that would end the process wait from HoldEndingSignals until the
 // matching ReleaseEndingSignals (they nest), then act. None on Windows.

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -89,7 +90,65 @@ SignalList EndingSignals() {
   return list;
 }
 
+// What an abort() of the program's own ends with: set before the handler.
+struct OwnAbortEnding {
+  int exit_code = 0;
+  char line[64] = {};
+  std::size_t length = 0;
+  int descriptor = -1;  // none
+};
+OwnAbortEnding own_abort;
+bool own_abort_handled = false;
+bool abort_ignored_before = false;
+
+extern "C" void OnAbort(int number, siginfo_t* info, void*) {
+  // Raised by this process itself (abort() raises it in its own thread).
+  const bool own = info != nullptr && info->si_pid == ::getpid() &&
+                   (info->si_code == SI_TKILL || info->si_code == SI_USER);
+  if (!own) {
+    if (abort_ignored_before) return;
+    OnEndingSignal(number);
+  }
+  RemoveTemporaryFile();
+  std::size_t written = 0;
+  while (own_abort.descriptor >= 0 && written < own_abort.length) {
+    ssize_t step =
+        ::write(own_abort.descriptor, own_abort.line + written, own_abort.length - written);
+    if (step < 0 && errno == EINTR) continue;
+    if (step <= 0) break;
+    written += static_cast<std::size_t>(step);
+  }
+  ::_exit(own_abort.exit_code);
+}
+
 }  // namespace
+
+void EndOwnAbortsWith(int exit_code, std::string_view line, std::optional<StandardStream> stream) {
+  // Held while it changes: the handler reads it whole.
+  sigset_t only;
+  sigset_t before;
+  sigemptyset(&only);
+  sigaddset(&only, SIGABRT);
+  ::pthread_sigmask(SIG_BLOCK, &only, &before);
+  own_abort.exit_code = exit_code;
+  own_abort.length = line.size() < sizeof own_abort.line ? line.size() : sizeof own_abort.line;
+  std::memcpy(own_abort.line, line.data(), own_abort.length);
+  own_abort.descriptor = !stream                              ? -1
+                         : *stream == StandardStream::kOutput ? STDOUT_FILENO
+                                                              : STDERR_FILENO;
+  if (!own_abort_handled) {
+    own_abort_handled = true;
+    struct sigaction action {};
+    action.sa_sigaction = OnAbort;
+    action.sa_flags = SA_SIGINFO;
+    action.sa_mask = ending_signals;
+    struct sigaction earlier {};
+    if (::sigaction(SIGABRT, &action, &earlier) == 0) {
+      abort_ignored_before = earlier.sa_handler == SIG_IGN;
+    }
+  }
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
 
 void InstallSignalHandlers() {
   struct sigaction action {};
@@ -124,6 +183,8 @@ void HandleEndingSignals() {
   ending.sa_handler = OnEndingSignal;
   ending.sa_mask = ending_signals;
   for (int i = 0; i < all.count; ++i) {
+    // Its own handler tells the program's own abort from another's signal.
+    if (all.numbers[i] == SIGABRT && own_abort_handled) continue;
     struct sigaction before {};
     if (sigaction(all.numbers[i], &ending, &before) != 0) continue;
     // Ignored by whoever started the program (nohup): it stays ignored.

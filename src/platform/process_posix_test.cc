@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <latch>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -110,6 +112,80 @@ TEST(ShareOneHeapAmongThreads, ThreadsStartedAfterItMakeNoHeapOfTheirOwn) {
   EXPECT_EQ(HeapsThreadsAdd(true), 0);
 }
 #endif
+
+// How a child that ends its own aborts with 17 and a line ended: its exit
+// code, or minus the signal it died of, and what it wrote.
+struct AbortEnd {
+  int code = 0;
+  std::string said;
+};
+
+enum class Abort { kOwn, kOwnOnAThread, kAnothers };
+
+AbortEnd EndOfAChildThat(Abort how, bool started_ignoring) {
+  int said[2];
+  int ready[2];
+  if (::pipe(said) != 0 || ::pipe(ready) != 0) return {};
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(said[1], STDOUT_FILENO);
+    if (started_ignoring) std::signal(SIGABRT, SIG_IGN);
+    InstallSignalHandlers();
+    EndOwnAbortsWith(17, "ended\n", StandardStream::kOutput);
+    if (how == Abort::kOwn) std::abort();
+    if (how == Abort::kOwnOnAThread) {
+      std::thread([] {
+        BlockEndingSignalsInThisThread();
+        std::abort();
+      }).join();
+    }
+    // Told to its parent, which then sends SIGABRT, held until the wait:
+    // a signal that comes and is let go ends it.
+    sigset_t abort_only;
+    sigset_t waiting;
+    sigemptyset(&abort_only);
+    sigaddset(&abort_only, SIGABRT);
+    ::sigprocmask(SIG_BLOCK, &abort_only, &waiting);
+    sigdelset(&waiting, SIGABRT);
+    if (::write(ready[1], "r", 1) != 1) ::_exit(98);
+    ::sigsuspend(&waiting);
+    ::_exit(0);
+  }
+  ::close(said[1]);
+  ::close(ready[1]);
+  if (how == Abort::kAnothers) {
+    char byte = 0;
+    if (::read(ready[0], &byte, 1) == 1) ::kill(child, SIGABRT);
+  }
+  AbortEnd end;
+  char buffer[64];
+  ssize_t got = 0;
+  while ((got = ::read(said[0], buffer, sizeof buffer)) > 0) {
+    end.said.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(said[0]);
+  ::close(ready[0]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  end.code = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  return end;
+}
+
+// The program's own abort (the main thread's or another's, whose ending
+// signals are held) ends it with the code and line it chose; another
+// process's SIGABRT kills it as before, or is let go when it was started
+// ignoring it.
+TEST(EndOwnAbortsWith, TellsTheProgramsOwnAbortFromAnothersSignal) {
+  EXPECT_EQ(EndOfAChildThat(Abort::kOwn, false).code, 17);
+  EXPECT_EQ(EndOfAChildThat(Abort::kOwn, false).said, "ended\n");
+  EXPECT_EQ(EndOfAChildThat(Abort::kOwn, true).code, 17);
+  EXPECT_EQ(EndOfAChildThat(Abort::kOwnOnAThread, false).code, 17);
+  const AbortEnd sent = EndOfAChildThat(Abort::kAnothers, false);
+  EXPECT_EQ(sent.code, -SIGABRT);
+  EXPECT_EQ(sent.said, "");
+  EXPECT_EQ(EndOfAChildThat(Abort::kAnothers, true).code, 0);
+}
 
 }  // namespace
 }  // namespace platform

@@ -1,8 +1,12 @@
 #include <windows.h>
 
 #include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/process.h"
+#include "platform/temporary_file.h"
 
 namespace platform {
 
@@ -29,7 +33,33 @@ BOOL WINAPI OnControl(DWORD event) {
   return FALSE;
 }
 
+// What an abort() ends with: set before the handler.
+struct OwnAbortEnding {
+  int exit_code = 0;
+  char line[64] = {};
+  std::size_t length = 0;
+  std::optional<StandardStream> stream;
+};
+OwnAbortEnding own_abort;
+
+// Only the program itself raises SIGABRT here.
+extern "C" void OnAbort(int) {
+  RemoveTemporaryFile();
+  if (own_abort.stream) {
+    WriteStandardStream(*own_abort.stream, std::string_view(own_abort.line, own_abort.length));
+  }
+  std::_Exit(own_abort.exit_code);
+}
+
 }  // namespace
+
+void EndOwnAbortsWith(int exit_code, std::string_view line, std::optional<StandardStream> stream) {
+  own_abort.exit_code = exit_code;
+  own_abort.length = line.size() < sizeof own_abort.line ? line.size() : sizeof own_abort.line;
+  std::memcpy(own_abort.line, line.data(), own_abort.length);
+  own_abort.stream = stream;
+  std::signal(SIGABRT, OnAbort);
+}
 
 void InstallSignalHandlers() { ::SetConsoleCtrlHandler(OnControl, TRUE); }
 

@@ -22,6 +22,9 @@
 // MOLTNRAY_MOST_READS: the positional reads (pread) the run may make. One more ends it at once
 // with exit code 99 and a line that says so, so that a run that would read for ever fails its
 // test by name instead of by the test's time limit.
+//
+// MOLTNRAY_ABORT_AT_FSYNC: every fsync calls abort() instead, as a failed check of the C++
+// library's does, while the new bulletin exists but is not in place yet.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -188,6 +191,8 @@ int renameat(int from_directory, const char* from, int to_directory, const char*
 int fsync(int fd) {
   static auto next = Next<int (*)(int)>("fsync");
   Log("fsync " + PathOf(fd));
+  // As a failed check of the C++ library's ends the program.
+  if (std::getenv("MOLTNRAY_ABORT_AT_FSYNC") != nullptr) std::abort();
   static bool held = false;
   const char* fifo = std::getenv("MOLTNRAY_HOLD_FIFO");
   if (fifo != nullptr && !held) {

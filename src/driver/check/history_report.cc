@@ -62,6 +62,10 @@ void ReportHistory(Report& report, const CommandLine& line, const RunPlan& plan)
     Fact(report, "history path", Shown(history.mapped.path));
   }
   NoteIfRelative(report, line, "history", history.mapped.path);
+  if (!history.clash.empty()) {
+    Fact(report, "history", history.clash);
+    return;
+  }
   if (!history.read.ok() && history.fault == history::Fault::kNone) {
     // A link of another user in the name of the history or of its lock.
     const bool planted = (history.place && !bulletin::NameResolved(*history.place) &&
