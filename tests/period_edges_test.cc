@@ -239,11 +239,15 @@ TEST_F(PeriodEdgesTest, CheckStopsWhereTheRunStopsOnALockAnOrdinaryUserCannotMak
   };
   Outcome made = RunProcess(at(kMon01Jun0430, false));
   ASSERT_EQ(made.exit_code, 0) << made.console << made.output;
+  // Both files writable by anyone: only the lock is left to stop the run.
   ASSERT_EQ(::chmod(history.c_str(), 0666), 0);
+  ASSERT_EQ(::chmod((open + "/W.TXT").c_str(), 0666), 0);
   ::unlink((history + ".lock").c_str());
   for (bool check : {true, false}) {
     SCOPED_TRACE(check ? "--check" : "the run");
-    Outcome outcome = RunProcess(AsNobody(at(kMon08Jun0430, check)));
+    // In the same week: a run that takes no baseline, and writes no history,
+    // still takes the lock.
+    Outcome outcome = RunProcess(AsNobody(at(kTue02Jun0430, check)));
     EXPECT_EQ(outcome.exit_code, 5) << outcome.output << outcome.console;
     EXPECT_NE(outcome.output.find("Runtime error 005 at 0008:0001."), std::string::npos)
         << outcome.output;
