@@ -103,6 +103,36 @@ TEST_F(RunStopTest, NotANumberKeyStopsOnceItIsCompared) {
                                  "Runtime error 207 at 0005:000A.", 207);
 }
 
+// The record that stops a run, and where it lies in users.dat, in the line
+// that tells a quiet run's stop and in the log.
+TEST_F(RunStopTest, TheStoppingRecordAndItsByteInTheReasonLineAndTheLog) {
+  const std::vector<board::BoardUser> users = {{"A", "", 0, 0, 5, 0},
+                                               {"B", "", 0, 0, 6, 0},
+                                               {"C", "", 0, 0, 7, 0},
+                                               {"D", "", 0, 0, std::nan(""), 0},
+                                               {"E", "", 0, 0, 8, 0}};
+  std::vector<unsigned char> cut = board::EncodeUsers(users);
+  cut.resize(2500);
+  const struct {
+    std::vector<unsigned char> bytes;
+    const char* where;
+  } cases[] = {
+      {board::EncodeUsers(users), "record 3 (at byte 3000)"},
+      {cut, "record 2 (at byte 2000)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    WriteUsersBytes(c.bytes);
+    const std::string log = dir / "log.txt";
+    ::unlink(log.c_str());
+    Outcome outcome = RunProcess(Run({"-q", "--log", log, "1", "5", "U", Bulletin()}));
+    EXPECT_NE(outcome.exit_code, 0);
+    const std::string told = std::string("users.dat): ") + c.where + ": ";
+    EXPECT_NE(outcome.console.find(told), std::string::npos) << outcome.console;
+    EXPECT_NE(ReadFile(log).find(told), std::string::npos) << ReadFile(log);
+  }
+}
+
 TEST_F(RunStopTest, RefusedAccessForAnOrdinaryUser) {
   WriteBoard(SmallBoard());
   ::chmod(Bulletin().c_str(), 0666);

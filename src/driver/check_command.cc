@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "driver/command_line.h"
+
 namespace driver {
 
 namespace {
@@ -12,13 +14,6 @@ bool PlainShellByte(unsigned char byte) {
     return true;
   }
   return std::string_view("_@%+=:,./-").find(static_cast<char>(byte)) != std::string_view::npos;
-}
-
-// An option whose argument is the next word, which is then never an option
-// itself.
-bool TakesNextWord(std::string_view word) {
-  return word == "--exclude" || word == "--exclude-file" || word == "--template" ||
-         word == "--drive" || word == "--log";
 }
 
 }  // namespace
@@ -63,7 +58,7 @@ std::string CheckCommand(std::span<const std::string> words, std::size_t operand
   bool ended = false;  // "--" before the operands
   for (std::size_t i = 0; i < options; ++i) {
     const std::string& word = words[i];
-    if (TakesNextWord(word) && i + 1 < options) {
+    if (OptionTakesValue(word) && i + 1 < options) {
       command += " " + ShellQuoted(word) + " " + ShellQuoted(words[++i]);
       continue;
     }

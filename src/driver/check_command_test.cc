@@ -48,6 +48,17 @@ TEST(CheckCommandTest, TheRunsOwnCommandWithCheckBeforeTheOperands) {
       // "--" still ends the options before an operand that looks like one.
       {{"--quiet", "--", "--1", "5", "D", "B.TXT"}, 4, "", "moltnray --check -- --1 5 D B.TXT"},
       {{"-q", "1", "5", "D"}, 3, "", "moltnray --check 1 5 D"},
+      // Every option with a value keeps it, whatever it reads.
+      {{"-q", "--history", "-q", "--week-start", "-q", "--log", "-q", "9", "5", "U:week", "w.txt"},
+       4,
+       "",
+       "moltnray --history -q --week-start -q --log -q --check 9 5 U:week w.txt"},
+      {{"--drive", "-q", "--exclude", "--", "--exclude-file", "-q", "--template", "--check", "--",
+        "1", "5", "D", "B.TXT"},
+       4,
+       "",
+       "moltnray --drive -q --exclude -- --exclude-file -q --template --check --check -- 1 5 D "
+       "B.TXT"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CheckCommand(c.words, c.operands, c.system), c.command) << c.command;

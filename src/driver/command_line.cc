@@ -12,6 +12,18 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 
 }  // namespace
 
+bool OptionTakesValue(std::string_view option) {
+  // Every option with a value, for the parser and for the --check command a
+  // failed run suggests, which must keep each value with its option.
+  constexpr std::string_view kTakeValues[] = {
+      "--exclude", "--exclude-file", "--template", "--drive", "--log", "--history", "--week-start",
+  };
+  for (std::string_view taking : kTakeValues) {
+    if (option == taking) return true;
+  }
+  return false;
+}
+
 CommandLine ParseCommandLine(const std::vector<std::string>& words) {
   CommandLine line;
   std::size_t at = 0;
@@ -63,34 +75,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
       ++at;
       continue;
     }
-    if (word == "--drive" || StartsWith(word, "--drive=")) {
-      std::string value;
-      if (word.size() > 7) {
-        value = word.substr(8);
-      } else if (at + 1 < words.size()) {
-        value = words[++at];
-      } else {
-        line.action = CommandLine::Action::kWrongOption;
-        line.wrong_option = "option '--drive' requires an argument";
-        return line;
-      }
-      if (!host::AddDriveMapping(line.drives, value)) {
-        line.action = CommandLine::Action::kWrongOption;
-        line.wrong_option = "invalid drive mapping '" + value + "' (expected LETTER=DIRECTORY)";
-        return line;
-      }
-      ++at;
-      continue;
-    }
-    bool takes_name = word == "--exclude" || StartsWith(word, "--exclude=");
-    bool takes_file = word == "--exclude-file" || StartsWith(word, "--exclude-file=");
-    bool takes_template = word == "--template" || StartsWith(word, "--template=");
-    bool takes_log = word == "--log" || StartsWith(word, "--log=");
-    bool takes_history = word == "--history" || StartsWith(word, "--history=");
-    bool takes_week_start = word == "--week-start" || StartsWith(word, "--week-start=");
-    if (takes_name || takes_file || takes_template || takes_log || takes_history ||
-        takes_week_start) {
-      std::string option = word.substr(0, word.find('='));
+    const std::string option = word.substr(0, word.find('='));
+    if (OptionTakesValue(option)) {
       std::string value;
       if (word.size() > option.size()) {
         value = word.substr(option.size() + 1);
@@ -101,13 +87,19 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
         line.wrong_option = "option '" + option + "' requires an argument";
         return line;
       }
-      if (takes_template) {
+      if (option == "--drive") {
+        if (!host::AddDriveMapping(line.drives, value)) {
+          line.action = CommandLine::Action::kWrongOption;
+          line.wrong_option = "invalid drive mapping '" + value + "' (expected LETTER=DIRECTORY)";
+          return line;
+        }
+      } else if (option == "--template") {
         line.template_file = value;
-      } else if (takes_log) {
+      } else if (option == "--log") {
         line.log_file = value;
-      } else if (takes_history) {
+      } else if (option == "--history") {
         line.history_file = value;
-      } else if (takes_week_start) {
+      } else if (option == "--week-start") {
         if (value != "monday" && value != "sunday") {
           line.action = CommandLine::Action::kWrongOption;
           line.wrong_option =
@@ -117,7 +109,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
         line.week_start =
             value == "sunday" ? period::WeekStart::kSunday : period::WeekStart::kMonday;
       } else {
-        (takes_name ? line.exclude_names : line.exclude_files).push_back(value);
+        (option == "--exclude" ? line.exclude_names : line.exclude_files).push_back(value);
       }
       ++at;
       continue;

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "driver/run_options.h"
@@ -35,6 +36,10 @@ struct CommandLine {
   bool quiet = false;           // --quiet, -q: no console lines unless it fails
   bool plain_template = false;  // --print-template plain: no colour codes
 };
+
+// Whether the option `option` (as written before any '=') takes a value:
+// "--option VALUE" or "--option=VALUE". The one list of them.
+bool OptionTakesValue(std::string_view option);
 
 CommandLine ParseCommandLine(const std::vector<std::string>& words);
 

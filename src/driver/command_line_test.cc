@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <set>
+#include <string>
+
+#include "driver/usage_text.h"
+
 namespace driver {
 namespace {
 
@@ -50,6 +56,35 @@ TEST(ParseCommandLine, OptionsComeBeforeTheOperands) {
   EXPECT_EQ(ParseCommandLine({"--frobnicate"}).wrong_option, "unrecognized option '--frobnicate'");
   EXPECT_EQ(ParseCommandLine({"--exclude-file"}).wrong_option,
             "option '--exclude-file' requires an argument");
+}
+
+// The options that take a value are one list: each option of --help that
+// the parser reads with "=VALUE" is in it, and so keeps its value in the
+// --check command a failed run suggests.
+TEST(ParseCommandLine, OneListOfTheOptionsThatTakeAValue) {
+  std::set<std::string> options;
+  const std::regex option("--[a-z][a-z-]*");
+  for (const char* text : kUsage) {
+    const std::string line(text);
+    for (std::sregex_iterator it(line.begin(), line.end(), option), end; it != end; ++it) {
+      options.insert(it->str());
+    }
+  }
+  ASSERT_GT(options.size(), 10u);
+  for (const std::string& name : options) {
+    // Its own action, not a run's option.
+    if (name == "--print-template") continue;
+    CommandLine line = ParseCommandLine({name + "=sunday", "1", "5", "U", "x"});
+    const bool read = line.action != Action::kWrongOption ||
+                      line.wrong_option.find("unrecognized") == std::string::npos;
+    EXPECT_EQ(OptionTakesValue(name), read) << name;
+    if (OptionTakesValue(name)) {
+      EXPECT_EQ(ParseCommandLine({name}).wrong_option,
+                "option '" + name + "' requires an argument");
+    }
+  }
+  EXPECT_FALSE(OptionTakesValue("--history=h"));
+  EXPECT_FALSE(OptionTakesValue("-q"));
 }
 
 TEST(ParseCommandLine, DrivesAndQuiet) {

@@ -330,6 +330,11 @@ TEST(HistoryFile, TellsWhatIsWrongWithAFileThatIsNoHistoryOrNotWhole) {
       {"sent as text", good.substr(0, 4) + "\n" + good.substr(6), Fault::kNotAHistory},
       {"version 3", WithU64(good, 8, 0x0000000300000003u, false), Fault::kNewerVersion},
       {"cut in the mark", good.substr(0, 5), Fault::kCutShort},
+      // Cut inside its version: whatever the bytes left say, not a newer one.
+      {"cut in a version", std::string("\x89MRH\r\n\x1a\n\x02", 9), Fault::kCutShort},
+      {"cut a byte into its version", good.substr(0, 9), Fault::kCutShort},
+      {"cut a byte before its count", WithU64(good, 8, 0x0000000300000002u, false).substr(0, 11),
+       Fault::kCutShort},
       {"cut in the header", good.substr(0, 20), Fault::kCutShort},
       {"cut in the directory", good.substr(0, 100), Fault::kCutShort},
       {"cut in the data", good.substr(0, 300), Fault::kCutShort},

@@ -15,6 +15,7 @@
 #include "platform/process.h"
 #include "ranking/top_table.h"
 #include "scan/block_totals.h"
+#include "scan/hand_over.h"
 #include "scan/stop_numbers.h"
 
 namespace scan {
@@ -216,8 +217,8 @@ struct ReadState {
 struct Stream {
   history::BaselineReader reader;
   std::array<std::vector<history::BaselineEntry>, 2> chunks;
-  // Guarded by `mutex`: a chunk read in, not yet taken by the walk.
-  std::array<bool, 2> full{};
+  // Guarded by `mutex`: which chunk is read in, and which the walk holds.
+  ChunkTurns turns;
   std::array<std::size_t, 2> got{};
   platform::Status read;
   history::Fault fault = history::Fault::kNone;
@@ -226,7 +227,6 @@ struct Stream {
   std::condition_variable changed;
   // The walk's.
   std::size_t chunk = 0;  // the one it takes entries from
-  bool holding = false;   // it has that chunk
   std::size_t at = 0;
   std::size_t in_chunk = 0;
   bool done = false;
@@ -235,11 +235,13 @@ struct Stream {
 
 void ReadAhead(Stream& stream, platform::File& file) {
   platform::BlockEndingSignalsInThisThread();
-  for (std::size_t k = 0;; k ^= 1) {
+  for (;;) {
+    std::size_t k = 0;
     {
       std::unique_lock<std::mutex> lock(stream.mutex);
-      stream.changed.wait(lock, [&] { return !stream.full[k] || stream.stop; });
+      stream.changed.wait(lock, [&] { return ChunkFree(stream.turns) || stream.stop; });
       if (stream.stop) return;
+      k = stream.turns.fill;
     }
     std::size_t got = 0;
     history::Fault fault = history::Fault::kNone;
@@ -251,7 +253,7 @@ void ReadAhead(Stream& stream, platform::File& file) {
       stream.got[k] = last ? 0 : got;
       stream.read = read;
       stream.fault = fault;
-      stream.full[k] = true;
+      ChunkFilled(stream.turns);
     }
     stream.changed.notify_all();
     if (last) return;
@@ -281,13 +283,9 @@ const history::BaselineEntry* Peek(platform::File& file, Stream& stream, ReadSta
     stream.at = 0;
     if (stream.reading.joinable()) {
       std::unique_lock<std::mutex> lock(stream.mutex);
-      if (stream.holding) {
-        stream.full[stream.chunk] = false;
-        stream.chunk ^= 1;
-        stream.changed.notify_all();
-      }
-      stream.changed.wait(lock, [&] { return stream.full[stream.chunk]; });
-      stream.holding = true;
+      if (ChunkGiveBack(stream.turns)) stream.changed.notify_all();
+      stream.changed.wait(lock, [&] { return ChunkReady(stream.turns); });
+      stream.chunk = ChunkTake(stream.turns);
       stream.in_chunk = stream.got[stream.chunk];
       state.Add(stream.read, stream.fault);
     } else {

@@ -16,21 +16,20 @@
 #include "platform/process.h"
 #include "ranking/top_table.h"
 #include "scan/block_totals.h"
+#include "scan/hand_over.h"
 #include "scan/stop_numbers.h"
 
 namespace scan {
 
 namespace {
 
-// One block's numbers on their way to the summing step. `turn` is 2b while
-// the slot waits for block b's numbers and 2b + 1 once they are in. A slot
-// has cache lines of its own: the threads that fill neighbouring slots do
-// not share them.
+// One block's numbers on their way to the summing step, in the slot of the
+// ring (scan/hand_over.h) that the block's turn is told in. A slot has
+// cache lines of its own: the threads that fill neighbouring slots do not
+// share them.
 struct alignas(64) BlockSlot {
-  std::atomic<std::int64_t> turn{0};
-  // The scanning threads asleep until the slot is free, and where they
-  // sleep (with the scan's slot_mutex).
-  std::atomic<int> sleepers{0};
+  // Where the scanning threads sleep until the slot is free (with the
+  // scan's slot_mutex).
   std::condition_variable free;
   std::int64_t first = 0;  // its first record
   std::vector<double> upload_bytes;
@@ -76,20 +75,18 @@ struct Scan {
   host::UserFile* file = nullptr;
   std::span<const TableRequest> tables;
   std::int64_t block_records = 0;
-  // The records counted at the start: the blocks the threads read, and the
-  // entries each table is made for.
+  // The records counted at the start: the blocks the threads read (the
+  // ring's), and the entries each table is made for.
   std::int64_t threaded_records = 0;
-  std::int64_t threaded_blocks = 0;
+  BlockRing ring;
   std::unique_ptr<BlockSlot[]> slots;
   std::int64_t slot_count = 0;
   std::vector<Scanner> scanners;
-  std::atomic<std::int64_t> next_block{0};
   std::atomic<bool> abort{false};
   // The summing step sleeps until the block it waits for is in; only the
   // thread that brings that block wakes it.
   std::mutex mutex;
   std::condition_variable block_in;
-  std::atomic<std::int64_t> awaited_block{-1};
   // A scanning thread whose slot is not yet free sleeps on the slot once it
   // has spun a moment; the summing step wakes a slot's sleepers only when
   // there are any.
@@ -106,9 +103,9 @@ bool MakeScanMemory(Scan& scan, int threads) {
   try {
     scan.slot_count = threads == 0 ? 1 : static_cast<std::int64_t>(SlotsPerThread(block)) * threads;
     scan.slots = std::make_unique<BlockSlot[]>(static_cast<std::size_t>(scan.slot_count));
+    if (threads > 0) MakeRing(scan.ring, scan.slot_count);
     for (std::int64_t i = 0; i < scan.slot_count; ++i) {
       BlockSlot& slot = scan.slots[static_cast<std::size_t>(i)];
-      slot.turn.store(2 * i, std::memory_order_relaxed);
       slot.upload_bytes.resize(block);
       slot.download_bytes.resize(block);
       slot.messages.resize(block);
@@ -232,11 +229,7 @@ host::RecordBlock ReadBlock(Scan& scan, Scanner& self, std::int64_t first, std::
 }
 
 BlockSlot& SlotOf(Scan& scan, std::int64_t block) {
-  return scan.slots[static_cast<std::size_t>(block % scan.slot_count)];
-}
-
-bool BlockIn(Scan& scan, std::int64_t block) {
-  return SlotOf(scan, block).turn.load() == 2 * block + 1;
+  return scan.slots[static_cast<std::size_t>(RingSlot(scan.ring, block))];
 }
 
 // A moment's busy wait, for a block a scanning thread is about to bring:
@@ -256,71 +249,73 @@ inline constexpr int kSpinsBeforeSleep = 2048;
 // The summing step's wait for `block`. It spins a moment first; asleep, it
 // waits for a later block, a few ahead, so that it wakes once for several
 // blocks, not once for each.
-void WaitForBlock(Scan& scan, std::int64_t block, std::int64_t lead) {
+void WaitForBlock(Scan& scan, std::int64_t block) {
   for (int spin = 0; spin < kSpinsBeforeSleep; ++spin) {
-    if (BlockIn(scan, block)) return;
+    if (RingBlockIn(scan.ring, block)) return;
     PauseBriefly();
   }
-  std::int64_t awaited = std::min(block + lead, scan.threaded_blocks - 1);
   std::unique_lock<std::mutex> lock(scan.mutex);
-  while (!BlockIn(scan, block)) {
-    if (BlockIn(scan, awaited)) awaited = block;
-    scan.awaited_block.store(awaited);
-    if (BlockIn(scan, awaited)) continue;
+  for (std::int64_t awaited = RingFirstAwaited(scan.ring, block);
+       (awaited = RingAwait(scan.ring, block, awaited)) >= 0;) {
     scan.block_in.wait(lock);
   }
-  scan.awaited_block.store(-1);
 }
 
-// A scanning thread's part of it: called once `block` is in its slot.
-void AnnounceBlock(Scan& scan, std::int64_t block) {
-  if (scan.awaited_block.load() == block) {
-    // Taking the lock makes sure the summing step is asleep or will see
-    // the block itself.
-    { std::lock_guard<std::mutex> lock(scan.mutex); }
-    scan.block_in.notify_one();
-  }
+// A scanning thread's wake-up of the summing step, asleep until the block
+// it brought is in.
+void WakeSummer(Scan& scan) {
+  // Taking the lock makes sure the summing step is asleep or will see the
+  // block itself.
+  { std::lock_guard<std::mutex> lock(scan.mutex); }
+  scan.block_in.notify_one();
 }
 
-// Waits until `turn` is `want`; false when the scan is given up meanwhile.
-// It spins a moment first: a thread that sleeps here costs the summing
-// step a wake-up, which it would pay for block after block.
-bool WaitForTurn(Scan& scan, BlockSlot& slot, std::int64_t want) {
+// Waits until the slot of `block` is free; false when the scan is given up
+// meanwhile. It spins a moment first: a thread that sleeps here costs the
+// summing step a wake-up, which it would pay for block after block.
+bool WaitForSlot(Scan& scan, std::int64_t block) {
   for (int spin = 0; spin < kSpinsBeforeSleep; ++spin) {
-    if (slot.turn.load(std::memory_order_acquire) == want) return true;
+    if (RingSlotFree(scan.ring, block)) return true;
     PauseBriefly();
   }
   std::unique_lock<std::mutex> lock(scan.slot_mutex);
-  // Counted before the turn is looked at: the summing step stores the turn
-  // before it counts the sleepers, so one of the two sees the other.
-  slot.sleepers.fetch_add(1);
+  RingSleepOnSlot(scan.ring, block);
   bool given_up = false;
-  while (slot.turn.load() != want && !(given_up = scan.abort.load())) slot.free.wait(lock);
-  slot.sleepers.fetch_sub(1);
+  while (!RingSlotFree(scan.ring, block) && !(given_up = scan.abort.load())) {
+    SlotOf(scan, block).free.wait(lock);
+  }
+  RingLeaveSlot(scan.ring, block);
   return !given_up;
 }
 
-// The summing step's release of a slot for the block `turn` says.
-void ReleaseSlot(Scan& scan, BlockSlot& slot, std::int64_t turn) {
-  slot.turn.store(turn);
-  if (slot.sleepers.load() > 0) {
-    { std::lock_guard<std::mutex> lock(scan.slot_mutex); }
-    slot.free.notify_all();
-  }
+// The summing step's wake-up of the threads asleep on the slot it freed.
+void WakeSlot(Scan& scan, std::int64_t block) {
+  { std::lock_guard<std::mutex> lock(scan.slot_mutex); }
+  SlotOf(scan, block).free.notify_all();
 }
 
-// Reads `block` and puts it in its slot; false when the scan is given up
-// meanwhile.
-bool ScanBlock(Scan& scan, Scanner& self, std::int64_t block) {
-  std::int64_t first = block * scan.block_records;
-  host::RecordBlock read =
-      ReadBlock(scan, self, first, std::min(scan.block_records, scan.threaded_records - first));
-  BlockSlot& slot = SlotOf(scan, block);
-  if (!WaitForTurn(scan, slot, 2 * block)) return false;
-  TakeBlock(scan, self, slot, first, read);
-  slot.turn.store(2 * block + 1);
-  AnnounceBlock(scan, block);
-  return true;
+// One step of bringing a block into the ring, by a scanning thread or by
+// the summing step for a block of its own (`read` holds the read block
+// meanwhile); false when the thread is done or the scan is given up.
+bool ScanStep(Scan& scan, Scanner& self, const RingAction& action, host::RecordBlock& read) {
+  const std::int64_t first = action.block * scan.block_records;
+  switch (action.step) {
+    case RingStep::kRead:
+      if (scan.abort.load(std::memory_order_relaxed)) return false;
+      read =
+          ReadBlock(scan, self, first, std::min(scan.block_records, scan.threaded_records - first));
+      return true;
+    case RingStep::kAwaitSlot:
+      return WaitForSlot(scan, action.block);
+    case RingStep::kFill:
+      TakeBlock(scan, self, SlotOf(scan, action.block), first, read);
+      return true;
+    case RingStep::kWakeSummer:
+      WakeSummer(scan);
+      return true;
+    default:
+      return false;
+  }
 }
 
 // A scanning thread. It reports everything through the slots and
@@ -328,35 +323,10 @@ bool ScanBlock(Scan& scan, Scanner& self, std::int64_t block) {
 // the process are the caller's to take.
 void ScanBlocks(Scan& scan, Scanner& self) {
   platform::BlockEndingSignalsInThisThread();
-  for (;;) {
-    std::int64_t block = scan.next_block.fetch_add(1, std::memory_order_relaxed);
-    if (block >= scan.threaded_blocks || scan.abort.load(std::memory_order_relaxed)) return;
-    if (!ScanBlock(scan, self, block)) return;
+  RingActor scanning;
+  host::RecordBlock read;
+  while (ScanStep(scan, self, RingNext(scan.ring, scanning), read)) {
   }
-}
-
-// The next block not yet taken, for the summing step to read itself while
-// it waits for `waiting`: only one whose slot is free already, within the
-// ring from the block it waits for, so that it never waits for itself.
-bool ClaimBlock(Scan& scan, std::int64_t waiting, std::int64_t* block) {
-  std::int64_t next = scan.next_block.load(std::memory_order_relaxed);
-  while (next < scan.threaded_blocks && next < waiting + scan.slot_count) {
-    if (scan.next_block.compare_exchange_weak(next, next + 1, std::memory_order_relaxed)) {
-      *block = next;
-      return true;
-    }
-  }
-  return false;
-}
-
-// The summing step's way to `block`: it reads blocks of its own while
-// there are any to take and `block` is not in, so that it seldom sleeps.
-void ReadUntilBlockIn(Scan& scan, std::int64_t block, std::int64_t lead) {
-  std::int64_t own = 0;
-  while (!BlockIn(scan, block) && ClaimBlock(scan, block, &own)) {
-    ScanBlock(scan, scan.scanners.front(), own);
-  }
-  WaitForBlock(scan, block, lead);
 }
 
 // The threads of one scan, stopped and joined however the scan ends.
@@ -478,42 +448,50 @@ bool MakeRoomForAddedRecords(Scan& scan, std::int64_t first, std::int64_t count)
 ScanStop SumInOrder(Scan& scan, ScanThreads& threads, std::vector<ranking::KeyWatch>& watches,
                     RunTotals& totals, std::vector<std::int64_t>& matches, CapturedUsers* captured,
                     std::int64_t* records) {
-  const std::int64_t lead = static_cast<std::int64_t>(threads.threads.size()) - 1;
   host::RecordCursor cursor{0, scan.threaded_records};
-  for (std::int64_t block = 0;; ++block) {
-    BlockSlot* slot;
-    const bool threaded = block < scan.threaded_blocks;
-    if (threaded) {
-      ReadUntilBlockIn(scan, block, lead);
-      slot = &SlotOf(scan, block);
+  // The blocks of the ring, in order.
+  RingActor summing;
+  summing.summing = true;
+  host::RecordBlock own;
+  for (RingAction action = RingNext(scan.ring, summing); action.step != RingStep::kDone;
+       action = RingNext(scan.ring, summing)) {
+    if (action.step == RingStep::kAwaitBlock) {
+      WaitForBlock(scan, action.block);
+    } else if (action.step == RingStep::kSum) {
+      BlockSlot& slot = SlotOf(scan, action.block);
+      ScanStop stop = SumBlock(slot, watches, totals, matches, captured);
+      if (stop.number != 0) return stop;
+      cursor.next = slot.first + static_cast<std::int64_t>(slot.read.records);
+    } else if (action.step == RingStep::kWakeSlot) {
+      WakeSlot(scan, action.block);
     } else {
-      // The caller's own: with one thread every block, else those added
-      // since the start.
-      std::int64_t count = 0;
-      platform::Status counted =
-          host::NextBlockRecords(*scan.file, cursor, scan.block_records, &count);
-      if (!counted.ok()) return ReadFailure(counted);
-      if (count == 0) {
-        *records = cursor.next;
-        return ScanStop{};
-      }
-      threads.Join();
-      if (scan.scanners.empty() && !MakeScanMemory(scan, 0)) {
-        return ScanStop{kOutOfMemory, StopCause::kMemory};
-      }
-      if (!MakeRoomForAddedRecords(scan, cursor.next, count)) {
-        return ScanStop{kOutOfMemory, StopCause::kMemory};
-      }
-      slot = &scan.slots[0];
-      Scanner& self = scan.scanners.front();
-      TakeBlock(scan, self, *slot, cursor.next, ReadBlock(scan, self, cursor.next, count));
+      ScanStep(scan, scan.scanners.front(), action, own);
     }
-    ScanStop stop = SumBlock(*slot, watches, totals, matches, captured);
+  }
+  // The caller's own: with one thread every block, else those added since
+  // the start.
+  for (;;) {
+    std::int64_t count = 0;
+    platform::Status counted =
+        host::NextBlockRecords(*scan.file, cursor, scan.block_records, &count);
+    if (!counted.ok()) return ReadFailure(counted);
+    if (count == 0) {
+      *records = cursor.next;
+      return ScanStop{};
+    }
+    threads.Join();
+    if (scan.scanners.empty() && !MakeScanMemory(scan, 0)) {
+      return ScanStop{kOutOfMemory, StopCause::kMemory};
+    }
+    if (!MakeRoomForAddedRecords(scan, cursor.next, count)) {
+      return ScanStop{kOutOfMemory, StopCause::kMemory};
+    }
+    BlockSlot& slot = scan.slots[0];
+    Scanner& self = scan.scanners.front();
+    TakeBlock(scan, self, slot, cursor.next, ReadBlock(scan, self, cursor.next, count));
+    ScanStop stop = SumBlock(slot, watches, totals, matches, captured);
     if (stop.number != 0) return stop;
-    cursor.next = slot->first + static_cast<std::int64_t>(slot->read.records);
-    if (threaded) {
-      ReleaseSlot(scan, *slot, 2 * (block + scan.slot_count));
-    }
+    cursor.next = slot.first + static_cast<std::int64_t>(slot.read.records);
   }
 }
 
@@ -557,7 +535,7 @@ ScanResult ReadPass(host::UserFile& users, const host::ExcludedUsers& excluded,
     ScanThreads running;
     running.scan = &scan;
     if (threads > 0) {
-      scan.threaded_blocks = blocks;
+      scan.ring.blocks = blocks;
       try {
         // The caller's thread reads with the first scanner's buffers
         // while it waits to sum.
@@ -570,7 +548,8 @@ ScanResult ReadPass(host::UserFile& users, const host::ExcludedUsers& excluded,
       } catch (const std::bad_alloc&) {
       }
       // None at all: the caller reads every block, into the first slot.
-      if (running.threads.empty()) scan.threaded_blocks = 0;
+      if (running.threads.empty()) scan.ring.blocks = 0;
+      scan.ring.lead = static_cast<std::int64_t>(running.threads.size()) - 1;
     }
     try {
       result.stop = SumInOrder(scan, running, watches, result.totals, result.excluded_matches,

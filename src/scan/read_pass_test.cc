@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board_writer.h"
@@ -269,6 +274,51 @@ TEST(ReadPass, AFileManyRingsLongIsSummedInRecordOrder) {
       }
     }
   }
+}
+
+// The threads handing blocks of one record to one another, run after run:
+// every run's totals, rows and stop as one thread's, bit for bit. A thread
+// left asleep for ever fails here as soon as no run has ended for a few
+// seconds, long before the suite's time limit; the hand-over itself is
+// tested step by step in hand_over_test.cc.
+TEST(ReadPass, ManyThreadsOnBlocksOfOneAgreeRunAfterRun) {
+  struct Runs {
+    Board board;
+    std::vector<TableRequest> tables{{host::RankMode::kUploads, 10},
+                                     {host::RankMode::kCalls, 65535}};
+    std::vector<ScanResult> results;
+    std::mutex mutex;
+    std::condition_variable ended;
+  };
+  auto runs = std::make_shared<Runs>();
+  runs->board.Write(board::EncodeUsers(
+      Users(3000, [](int i) { return i % 7 == 0 ? 9007199254740993.0 : 1.0 + i % 3; })));
+  const ScanResult one = runs->board.Read(runs->tables, 1, kDefaultBlockRecords);
+  ASSERT_EQ(one.stop.number, 0);
+  constexpr int kRuns = 60;
+  // The runs' own: the test may leave it behind.
+  std::thread running([runs] {
+    for (int run = 0; run < kRuns; ++run) {
+      ScanResult result =
+          runs->board.Read(runs->tables, run % 3 == 0 ? 3 : 8, run % 2 == 0 ? 1 : 2);
+      std::lock_guard<std::mutex> lock(runs->mutex);
+      runs->results.push_back(std::move(result));
+      runs->ended.notify_all();
+    }
+  });
+  std::unique_lock<std::mutex> lock(runs->mutex);
+  for (std::size_t seen = 0; seen < kRuns; ++seen) {
+    if (!runs->ended.wait_for(lock, std::chrono::seconds(5),
+                              [&] { return runs->results.size() > seen; })) {
+      // Left to itself: a thread asleep for ever never ends.
+      running.detach();
+      FAIL() << "no read pass ended for 5 seconds after " << seen << " runs";
+    }
+    SCOPED_TRACE("run " + std::to_string(seen));
+    ExpectSameResult(runs->results[seen], one);
+  }
+  lock.unlock();
+  running.join();
 }
 
 // The records, first first, of a table made by sorting every record.
