@@ -68,7 +68,7 @@ std::string BadHistoryText(const std::string& name, history::Fault fault) {
          "; it is left as it is (remove it to start the period lists afresh)";
 }
 
-void PlanHistory(RunPlan& plan, const CommandLine& line, PlanReader reader, RunLog& log) {
+void PlanHistory(RunPlan& plan, const CommandLine& line, PlanReader reader) {
   HistoryStep& history = plan.history;
   history.given = line.history_file.has_value();
   history.wanted = history.given && line.run && HasPeriodList(line.run->Lists);
@@ -78,8 +78,8 @@ void PlanHistory(RunPlan& plan, const CommandLine& line, PlanReader reader, RunL
   // Named as every other file: a DOS name, in any case.
   history.mapped = host::MapHostName(line.drives, history.name);
   history.read = history.mapped.status;
-  // The program's own file: never one the run reads, nor the log, which
-  // then gets no line either. Told before anything is made beside it.
+  // The program's own file: never one the run reads, nor the log. Told
+  // before anything is made beside it.
   if (history.read.ok()) {
     platform::File seen;
     if (platform::OpenForReading(history.mapped.path, seen).ok()) {
@@ -88,7 +88,6 @@ void PlanHistory(RunPlan& plan, const CommandLine& line, PlanReader reader, RunL
   }
   std::string clash = OwnFileClash(plan.named, "history", history.name, history.id);
   if (!clash.empty()) {
-    if (log.given && log.id.known && log.id == history.id) log.clash = clash;
     StopWithLine(plan, PlanStop::Kind::kWrongArgument, clash);
     return;
   }
@@ -128,7 +127,6 @@ void PlanHistory(RunPlan& plan, const CommandLine& line, PlanReader reader, RunL
   }
   StopAt(plan, history.read, Subsystem::kHistory);
   if (!history.read.ok()) return;
-  CheckLog(plan, log);
   if (history.found) {
     history.read = history::ReadHistoryHeader(history.file, &history.header, &history.fault);
   }
@@ -161,6 +159,9 @@ scan::PeriodEnd EndAt(const history::BaselineInfo* info,
 void PlanPeriods(RunPlan& plan) {
   HistoryStep& history = plan.history;
   if (!history.wanted || !plan.scanned || plan.scanned->stop.number != 0) return;
+  // --check goes on past a history it could not plan the kinds from (one
+  // it cannot use, or that is another file of the run): none to rank by.
+  if (history.kinds.empty()) return;
   history.by_name = scan::SortUsersByName(plan.scanned->captured);
   // Each period once, with its lists; a last period that is not complete
   // has an empty table and needs no baseline.

@@ -13,7 +13,7 @@ namespace driver {
 // run ends) before it reads it; --check neither waits nor makes a file.
 // Its header is read and checked, and each period kind the lists cover is
 // told whether this run takes a new baseline of it.
-void PlanHistory(RunPlan& plan, const CommandLine& line, PlanReader reader, RunLog& log);
+void PlanHistory(RunPlan& plan, const CommandLine& line, PlanReader reader);
 
 // After the read pass: each period list's rows, numbers and totals, from
 // the users as the pass found them and the history's baselines.

@@ -119,6 +119,9 @@ struct PlanStop {
 struct RunPlan {
   PlanStop stop;  // the first
   RunTemplate chosen;
+  // Told on standard error as "moltnray: warning: TEXT", with --quiet too,
+  // and in the log line.
+  std::vector<std::string> warnings;
   bool template_left_unread = false;  // --check: a FIFO in the file system
   std::vector<NamedFile> named;       // the files the run reads, which no bulletin may be
   host::ExcludedUsers excluded;
@@ -133,9 +136,9 @@ struct RunPlan {
   std::vector<PlannedList> lists;
 };
 
-// Makes the plan of the run that `line` asks for, step by step: the check
-// of `log` (opened, or for --check looked at, by the caller), the lists,
-// the template, the exclusions, the configuration (`location`, looked up
+// Makes the plan of the run that `line` asks for, step by step: the lists,
+// the check of `log` (looked at by the caller) against every file the run
+// names, the template, the exclusions, the configuration (`location`, looked up
 // before the first line was written) and users.dat, the history of the
 // period lists, the read pass, the period lists' baselines, each list's
 // target and the check that no file is named twice, and the history's own.

@@ -365,7 +365,7 @@ int RunSetupCheck(const CommandLine& line, host::UserFileLocation location) {
     return ReportWrongUsage(
         "--check takes NODE, NODE OUTFILE, or NODE and one or more COUNT MODE OUTFILE");
   }
-  RunLog log = OpenRunLog(line.log_file, line.drives, false);
+  RunLog log = LookAtRunLog(line.log_file, line.drives);
   RunPlan plan = MakeRunPlan(line, std::move(location), PlanReader::kCheck, log);
   Report report;
   for (std::size_t i = 0; i < line.drives.directories.size(); ++i) {
