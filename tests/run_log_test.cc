@@ -334,6 +334,23 @@ TEST_F(RunLogTest, CheckSaysWhereARunWouldLogAndWritesNothing) {
   EXPECT_FALSE(std::filesystem::exists(Log()));
   Outcome clash = RunProcess(Logged({"--log", dir / "users.dat", "--check", "1"}));
   EXPECT_EQ(clash.exit_code, 64) << clash.output;
+  // Without config.NODE, and at a log whose last byte is no line end.
+  Outcome no_node = RunProcess(Logged({"--log", Log(), "--check", "9"}));
+  EXPECT_EQ(no_node.exit_code, 2) << no_node.output;
+  EXPECT_NE(WithBoardShown(no_node.output, dir.path)
+                .find("log: $BOARD/top.log: a run adds no line, as config.9 could not be read to "
+                      "find users.dat\n"),
+            std::string::npos)
+      << no_node.output;
+  EXPECT_FALSE(std::filesystem::exists(Log()));
+  WriteFile(Log(), "note");
+  Outcome note = RunProcess(Logged({"--log", Log(), "--check", "1"}));
+  EXPECT_NE(WithBoardShown(note.output, dir.path)
+                .find("log: $BOARD/top.log: a run adds its line, after a line end (its last byte "
+                      "is none)\n"),
+            std::string::npos)
+      << note.output;
+  EXPECT_EQ(ReadFile(Log()), "note");
 }
 
 TEST_F(RunLogTest, ALogThatCannotBeWrittenIsToldOnceAndTheRunGoesOn) {
