@@ -15,7 +15,7 @@ namespace driver {
 namespace {
 
 // The file's size and whether its last byte is no line end (a note written
-// by hand, say, which the next line must not be glued to). A file that
+// by hand, say, which the next line must not be would_glue to). A file that
 // cannot be read is taken to end as a log does.
 LogEnd EndOf(const std::string& path) {
   LogEnd end;
@@ -52,7 +52,7 @@ RunLog LookAtRunLog(const std::optional<std::string>& name, const host::DriveMap
   if (!log.opened.ok()) return log;
   log.place = PlaceOf("log", log.name, platform::GatherTargetFacts(log.mapped.path));
   log.id = log.place.id;
-  log.end = EndOf(log.mapped.path);
+  if (!log.place.device) log.end = EndOf(log.mapped.path);
   return log;
 }
 
@@ -84,9 +84,12 @@ void AppendToRunLog(RunLog& log, const std::string& line) {
   }
   // Ended so when the run began and still: a line of another run that is
   // being written shows as such an end only for the moment of its write.
-  const LogEnd end = EndOf(log.mapped.path);
-  const bool glued = log.end.misses_line_end && end.misses_line_end && end.size == log.end.size;
-  const std::string bytes = glued ? std::string(platform::kLineEnd) + line : line;
+  bool would_glue = false;
+  if (log.end.misses_line_end) {
+    const LogEnd end = EndOf(log.mapped.path);
+    would_glue = end.misses_line_end && end.size == log.end.size;
+  }
+  const std::string bytes = would_glue ? std::string(platform::kLineEnd) + line : line;
   platform::Status written = platform::AppendOnce(log.file, bytes);
   if (written.ok()) written = platform::CloseFile(log.file);
   if (!written.ok()) TellNotWritten(log, "cannot be written", written);

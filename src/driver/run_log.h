@@ -54,9 +54,9 @@ std::string RunLogLine(const std::tm& time, const std::string* node, const std::
 
 // Once the run is over: opens the log to append to, creating it when
 // missing, and adds `line` with one write, after a line end where the log
-// does not end with one. Nothing is opened or written where the run's
-// files are not known or the log is one of them; that, and a log that
-// cannot be opened or written, is told once on standard error.
+// did not end with one when the run began and still does not. Nothing is opened or written where
+// the run's files are not known or the log is one of them; that, and a log that cannot be opened or
+// written, is told once on standard error.
 void AppendToRunLog(RunLog& log, const std::string& line);
 
 }  // namespace driver
