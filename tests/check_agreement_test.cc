@@ -218,8 +218,9 @@ TEST_F(CheckAgreementTest, CheckPredictsTheRunsExitCodeOnRandomSetups) {
 // What only writing shows: --check predicts the stop the run meets, in
 // the order the run meets it (every target is decided before the first
 // bulletin is written), for a socket, another user's file in a sticky
-// directory, a descriptor that is users.dat's own, a console or a bulletin
-// on /dev/full and /dev/tty without a controlling terminal.
+// directory, a descriptor that is users.dat's own, a console (a quiet
+// run's warning too) or a bulletin on /dev/full and /dev/tty without a
+// controlling terminal.
 TEST_F(CheckAgreementTest, WhatOnlyWritingShowsIsPredictedInTheRunsOrder) {
   WriteBoard(SmallBoard());
   const std::string socket_name = dir / "sock";
@@ -241,6 +242,9 @@ TEST_F(CheckAgreementTest, WhatOnlyWritingShowsIsPredictedInTheRunsOrder) {
   }
   // Any user may write it; only its owner may replace it.
   ::chmod((sticky + "/B.TXT").c_str(), 0666);
+  // Saved as UTF-8 without a mark: a warning.
+  const std::string utf8_template = dir / "utf8.tpl";
+  WriteFile(utf8_template, "%%header\n\xE2\x95\x96 TOP\n%%row\n{name}\n");
 
   const struct {
     const char* how;
@@ -257,6 +261,10 @@ TEST_F(CheckAgreementTest, WhatOnlyWritingShowsIsPredictedInTheRunsOrder) {
       {"a quiet run's console", "-q 1 5 U '" + Bulletin() + "' 2>/dev/full", 0, false, false},
       {"a quiet stop's line", "-q 1 5 U '" + Bulletin() + "' 5 D '" + Bulletin() + "' 2>/dev/full",
        101, false, false},
+      // A warning is told with --quiet too.
+      {"a quiet run's warning",
+       "-q --template '" + utf8_template + "' 1 5 U '" + Bulletin() + "' 2>/dev/full", 101, false,
+       false},
       {"/dev/full as the bulletin", "1 5 U /dev/full", 101, false, false},
       {"a descriptor on /dev/full", "-q 1 5 U /dev/fd/4 4>/dev/full", 101, false, false},
       {"/dev/tty without a terminal", "1 5 U /dev/tty", 162, false, true},

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,9 +39,6 @@ TEST_F(RunLogTest, EachRunAddsItsLine) {
        "node 1: wrote $BOARD/BULL.TXT (6 rows), $BOARD/CALLS.TXT (3 rows); exit 0",
        0},
       {{"1", "1", "U", Bulletin()}, "node 1: wrote $BOARD/BULL.TXT (1 row); exit 0", 0},
-      {{"-q", "9", "10", "U", Bulletin()},
-       "node 9: config.9 ($BOARD/config.9): file not found; exit 2",
-       2},
       {{"1", "10", "U", dir / "nowhere/X.TXT"},
        "node 1: $BOARD/nowhere/X.TXT: path not found; exit 3",
        3},
@@ -55,17 +53,12 @@ TEST_F(RunLogTest, EachRunAddsItsLine) {
        "node 1: $BOARD/BULL.TXT: the same bulletin as $BOARD/BULL.TXT; each list needs a file of "
        "its own; exit 64",
        64},
-      // Options after a wrong one are not read; the node is not known.
-      {{"--frobnicate", "1", "10", "U", Bulletin()},
-       "unrecognized option '--frobnicate'; exit 64",
-       64},
   };
   std::string expected;
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
     std::vector<std::string> arguments = {"--log", Log()};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-    if (c.arguments.front() == "--frobnicate") arguments = {"--log=" + Log(), "--frobnicate"};
     Outcome outcome = RunProcess(Logged(arguments));
     EXPECT_EQ(outcome.exit_code, c.exit_code) << outcome.console;
     expected += "2026-12-25 04:30:07 " + c.line + "\n";
@@ -136,6 +129,200 @@ TEST_F(RunLogTest, ALogThatIsAnotherFileOfTheRunIsAWrongCommandLine) {
   EXPECT_EQ(ReadFile(dir / "art.tpl"), "Nobody\n");
 }
 
+// Every file of the board's directory and its bytes.
+std::map<std::string, std::string> FilesIn(const std::string& directory) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : ListDirectory(directory)) {
+    files[name] = ReadFile(directory + "/" + name);
+  }
+  return files;
+}
+
+// A log that is another file the run names gets no byte and is not made,
+// whatever stops the run first, by a run or by --check: the table of the
+// run's files is looked at whole before the log is written.
+TEST_F(RunLogTest, ALogThatIsAnotherFileOfTheRunGetsNoByteWhateverStopsTheRun) {
+  WriteBoard(SmallBoard());
+  const std::string history = dir / "H.HST";
+  const std::string week = dir / "W.TXT";
+  Outcome made = RunProcess(Logged({"-q", "--history", history, "1", "10", "U:week", week}));
+  ASSERT_EQ(made.exit_code, 0) << made.console;
+  ASSERT_TRUE(FileExists(history + ".lock"));
+  const std::string bad = dir / "bad.tpl";
+  WriteFile(bad, "%%row U:fortnight\n");
+  const std::string names = dir / "names.txt";
+  WriteFile(names, "Nobody\n");
+  WriteFile(Bulletin(), "old bulletin\r\n");
+  const struct {
+    std::string log;
+    std::vector<std::string> arguments;
+    std::string line;
+  } cases[] = {
+      // The template, read first, is wrong: the history is not read.
+      {history,
+       {"--history", history, "--template", bad, "1", "10", "U:week", week},
+       "$BOARD/H.HST: the same file as the history $BOARD/H.HST; the log needs a file of its "
+       "own"},
+      {history + ".lock",
+       {"--history", history, "--template", bad, "1", "10", "U:week", week},
+       "$BOARD/H.HST.lock: the same file as the history's lock $BOARD/H.HST.lock; the log needs "
+       "a file of its own"},
+      {dir / "x.hst",
+       {"--history", dir / "x.hst", "1", "10", "U:week", week},
+       "$BOARD/x.hst: the same file as the history $BOARD/x.hst; the log needs a file of its "
+       "own"},
+      {Bulletin(),
+       {"--template", bad, "1", "10", "U", Bulletin()},
+       "$BOARD/BULL.TXT: the same file as the log $BOARD/BULL.TXT; a bulletin needs a file of its "
+       "own"},
+      // A new one, in another case: one file to the host.
+      {dir / "N.TXT",
+       {"1", "10", "U", dir / "n.txt"},
+       "$BOARD/n.txt: the same file as the log $BOARD/N.TXT; a bulletin needs a file of its own"},
+      {names,
+       {"--exclude-file", names, "--template", bad, "1", "10", "U", Bulletin()},
+       "$BOARD/names.txt: the same file as the exclude file $BOARD/names.txt; the log needs a "
+       "file of its own"},
+      {dir / "none.tpl",
+       {"--template", dir / "none.tpl", "1", "10", "U", Bulletin()},
+       "$BOARD/none.tpl: the same file as the template $BOARD/none.tpl; the log needs a file of "
+       "its own"},
+      {dir / "users.dat",
+       {"--template", bad, "1", "10", "U", Bulletin()},
+       "$BOARD/users.dat: the same file as the users.dat $BOARD\\users.dat; the log needs a file "
+       "of its own"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.log);
+    const std::map<std::string, std::string> before = FilesIn(dir.path);
+    std::vector<std::string> arguments = {"-q", "--log", c.log};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    Outcome outcome = RunProcess(Logged(arguments));
+    EXPECT_EQ(outcome.exit_code, 64);
+    EXPECT_EQ(WithBoardShown(outcome.console, dir.path), "moltnray: " + c.line + "\n");
+    EXPECT_EQ(FilesIn(dir.path), before);
+    arguments.insert(arguments.begin(), "--check");
+    Outcome checked = RunProcess(Logged(arguments));
+    EXPECT_EQ(checked.exit_code, 64) << checked.output;
+    EXPECT_NE(WithBoardShown(checked.output, dir.path).find("log: " + c.line + "\n"),
+              std::string::npos)
+        << checked.output;
+    EXPECT_EQ(FilesIn(dir.path), before);
+  }
+}
+
+// users.dat that this user may not write is no file for a log all the same.
+TEST_F(RunLogTest, UsersDatAsTheLogOfAUserWhoMayNotWriteItIsAWrongCommandLine) {
+  WriteBoard(SmallBoard());
+  const std::string out = dir / "out";
+  ASSERT_EQ(::mkdir(out.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(out.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod((dir / "users.dat").c_str(), 0444), 0);
+  const std::string users = ReadFile(dir / "users.dat");
+  Invocation run = Logged({"-q", "--log", dir / "users.dat", "1", "10", "U", out + "/BULL.TXT"});
+  if (::geteuid() == 0) run = AsNobody(run);
+  Outcome outcome = RunProcess(run);
+  EXPECT_EQ(outcome.exit_code, 64);
+  EXPECT_EQ(WithBoardShown(outcome.console, dir.path),
+            "moltnray: $BOARD/users.dat: the same file as the users.dat $BOARD\\users.dat; the log "
+            "needs a file of its own\n");
+  EXPECT_EQ(ReadFile(dir / "users.dat"), users);
+  EXPECT_FALSE(FileExists(out + "/BULL.TXT"));
+}
+
+// Without config.NODE read, or with a command line not read to its end,
+// it is not known whether the log is users.dat: no line, and the log is
+// neither made nor changed; the console says so.
+TEST_F(RunLogTest, NoLineWhereTheRunsFilesAreNotKnown) {
+  WriteBoard(SmallBoard());
+  const std::string in_log = "moltnray: log $BOARD/top.log: not written, as ";
+  const struct {
+    std::vector<std::string> arguments;
+    int exit_code;
+    std::string told;
+  } cases[] = {
+      {{"-q", "9", "10", "U", Bulletin()},
+       2,
+       in_log + "config.9 could not be read to find users.dat\n"},
+      {{"9", "10", "U"}, 64, in_log + "config.9 could not be read to find users.dat\n"},
+      {{}, 64, in_log + "no NODE was given to find users.dat by\n"},
+      {{"--frobnicate", "1", "10", "U", Bulletin()},
+       64,
+       in_log + "the command line was not read to its end\n"},
+      // Nor does --check, in a command line that is wrong.
+      {{"--check", "--week-start", "Sunday", "1", "10", "U", Bulletin()},
+       64,
+       in_log + "the command line was not read to its end\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    std::vector<std::string> arguments = {"--log", Log()};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    for (bool there : {false, true}) {
+      ::unlink(Log().c_str());
+      if (there) WriteFile(Log(), "earlier\n");
+      Outcome outcome = RunProcess(Logged(arguments));
+      EXPECT_EQ(outcome.exit_code, c.exit_code);
+      std::string console = WithBoardShown(outcome.console, dir.path);
+      ASSERT_GE(console.size(), c.told.size()) << console;
+      EXPECT_EQ(console.substr(console.size() - c.told.size()), c.told) << console;
+      EXPECT_EQ(FileExists(Log()), there);
+      if (there) {
+        EXPECT_EQ(ReadFile(Log()), "earlier\n");
+      }
+    }
+  }
+  // The repro: users.dat emptied, then named as the log of a wrong --check.
+  WriteFile(dir / "users.dat", "");
+  Outcome outcome = RunProcess(Logged({"--check", "--log", dir / "users.dat", "--week-start",
+                                       "Sunday", "1", "10", "U", Bulletin()}));
+  EXPECT_EQ(outcome.exit_code, 64);
+  EXPECT_EQ(ReadFile(dir / "users.dat"), "");
+}
+
+// A log whose last byte is no line end (a note added by hand) gets one
+// before the run's line: the line is neither refused nor glued to it.
+TEST_F(RunLogTest, ALogNotEndingWithALineEndGetsOneBeforeTheLine) {
+  WriteBoard(SmallBoard());
+  for (const char* before : {"note", "note\r"}) {
+    SCOPED_TRACE(before);
+    WriteFile(Log(), before);
+    Outcome outcome = RunProcess(Logged({"-q", "--log", Log(), "1", "5", "U", Bulletin()}));
+    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_EQ(outcome.console, "");
+    EXPECT_EQ(WithBoardShown(ReadFile(Log()), dir.path),
+              std::string(before) +
+                  "\n2026-12-25 04:30:07 node 1: wrote $BOARD/BULL.TXT (5 rows); exit 0\n");
+  }
+}
+
+// --quiet leaves out the banner and the lines of success, never a warning;
+// the log line carries it before the exit code, for a run that works and
+// one that stops.
+TEST_F(RunLogTest, QuietKeepsTheWarningsAndTheLogLineCarriesThem) {
+  WriteBoard(SmallBoard());
+  const std::string art = dir / "art.tpl";
+  WriteFile(art, "%%header\n\xE2\x95\x96 TOP\n%%row\n{name}\n");
+  const std::string warning =
+      "$BOARD/art.tpl:2:1: the template is UTF-8 ('\xE2\x95\x96' here) without a byte-order "
+      "mark, so it is read as code page 437 and such characters come out as others: save it with "
+      "a UTF-8 byte-order mark, or in code page 437";
+  Outcome works =
+      RunProcess(Logged({"-q", "--log", Log(), "--template", art, "1", "1", "U", Bulletin()}));
+  EXPECT_EQ(works.exit_code, 0);
+  EXPECT_EQ(WithBoardShown(works.console, dir.path), "moltnray: warning: " + warning + "\n");
+  Outcome stops = RunProcess(
+      Logged({"-q", "--log", Log(), "--template", art, "1", "1", "U", dir / "nowhere/X.TXT"}));
+  EXPECT_EQ(stops.exit_code, 3);
+  EXPECT_EQ(WithBoardShown(stops.console, dir.path).substr(0, warning.size() + 20),
+            "moltnray: warning: " + warning + "\n");
+  EXPECT_EQ(WithBoardShown(ReadFile(Log()), dir.path),
+            "2026-12-25 04:30:07 node 1: wrote $BOARD/BULL.TXT (1 row); warning: " + warning +
+                "; exit 0\n2026-12-25 04:30:07 node 1: $BOARD/nowhere/X.TXT: path not found; "
+                "warning: " +
+                warning + "; exit 3\n");
+}
+
 TEST_F(RunLogTest, CheckSaysWhereARunWouldLogAndWritesNothing) {
   WriteBoard(SmallBoard());
   Outcome checked = RunProcess(Logged({"--log", Log(), "--check", "1", "10", "U", Bulletin()}));
@@ -147,6 +334,23 @@ TEST_F(RunLogTest, CheckSaysWhereARunWouldLogAndWritesNothing) {
   EXPECT_FALSE(std::filesystem::exists(Log()));
   Outcome clash = RunProcess(Logged({"--log", dir / "users.dat", "--check", "1"}));
   EXPECT_EQ(clash.exit_code, 64) << clash.output;
+  // Without config.NODE, and at a log whose last byte is no line end.
+  Outcome no_node = RunProcess(Logged({"--log", Log(), "--check", "9"}));
+  EXPECT_EQ(no_node.exit_code, 2) << no_node.output;
+  EXPECT_NE(WithBoardShown(no_node.output, dir.path)
+                .find("log: $BOARD/top.log: a run adds no line, as config.9 could not be read to "
+                      "find users.dat\n"),
+            std::string::npos)
+      << no_node.output;
+  EXPECT_FALSE(std::filesystem::exists(Log()));
+  WriteFile(Log(), "note");
+  Outcome note = RunProcess(Logged({"--log", Log(), "--check", "1"}));
+  EXPECT_NE(WithBoardShown(note.output, dir.path)
+                .find("log: $BOARD/top.log: a run adds its line, after a line end (its last byte "
+                      "is none)\n"),
+            std::string::npos)
+      << note.output;
+  EXPECT_EQ(ReadFile(Log()), "note");
 }
 
 TEST_F(RunLogTest, ALogThatCannotBeWrittenIsToldOnceAndTheRunGoesOn) {

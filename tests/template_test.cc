@@ -341,7 +341,8 @@ TEST_F(TemplateTest, AUtf8TemplateWithoutAMarkIsReadAsCodePage437WithAWarning) {
   Outcome quiet =
       RunProcess(Run({"--quiet", "--template", TemplateFile(), "1", "1", "U", Bulletin()}));
   EXPECT_EQ(quiet.exit_code, 0);
-  EXPECT_EQ(quiet.console, "");
+  // A warning is no line of success: --quiet keeps it.
+  EXPECT_EQ(quiet.console, warning);
 
   ExpectCheck(Run({"--template", TemplateFile(), "--check", "1"}), "template_utf8.txt", 0);
 

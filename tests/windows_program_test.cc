@@ -245,7 +245,9 @@ TEST_F(WindowsProgramTest, LogsEachRunAndSaysWhyAQuietRunStops) {
   const std::string log = WindowsPath(dir / "top.log");
   Invocation works = Wine({"-q", "--log", log, "1", "2", "U", WindowsBulletin()});
   Invocation fails = Wine({"-q", "--log", log, "9", "2", "U", WindowsBulletin()});
-  for (Invocation* run : {&works, &fails}) {
+  const std::string nowhere = WindowsPath(dir / "nowhere/X.TXT");
+  Invocation stops = Wine({"-q", "--log", log, "1", "2", "U", nowhere});
+  for (Invocation* run : {&works, &fails, &stops}) {
     run->environment["SOURCE_DATE_EPOCH"] = "1798173007";
     run->environment["TZ"] = "UTC";
   }
@@ -257,12 +259,18 @@ TEST_F(WindowsProgramTest, LogsEachRunAndSaysWhyAQuietRunStops) {
   const std::string config = WindowsPath(dir / "config.9");
   EXPECT_EQ(failed.console.substr(0, failed.console.find("; see: ")),
             "moltnray: config.9 (" + config + "): file not found");
+  // Without config.9 it is not known whether the log is users.dat: no line.
+  const std::string not_written =
+      "moltnray: log " + log + ": not written, as config.9 could not be read to find users.dat\r\n";
+  EXPECT_EQ(failed.console.substr(failed.console.size() - not_written.size()), not_written);
+  Outcome stopped = RunProcess(stops);
+  EXPECT_EQ(stopped.exit_code, 3) << stopped.console;
   const std::string written = ReadFile(dir / "top.log");
   EXPECT_NE(written.find(" node 1: wrote " + WindowsBulletin() + " (2 rows); exit 0\r\n"),
             std::string::npos)
       << written;
-  EXPECT_NE(written.find(" node 9: config.9 (" + config + "): file not found; exit 2\r\n"),
-            std::string::npos)
+  EXPECT_EQ(written.find(" node 9: "), std::string::npos) << written;
+  EXPECT_NE(written.find(" node 1: " + nowhere + ": path not found; exit 3\r\n"), std::string::npos)
       << written;
 }
 

@@ -52,4 +52,46 @@ std::string OwnFileClash(std::span<const NamedFile> files, const char* role,
   return same ? Clash(name, *same, ("the " + std::string(role)).c_str()) : std::string();
 }
 
+FilePlace PlaceOf(const char* role, const std::string& name, const platform::TargetFacts& facts) {
+  FilePlace place;
+  place.role = role;
+  place.name = name;
+  // A name that leads nowhere is the same as nothing: it gets no file.
+  if (!facts.lookup.ok()) return place;
+  const bool there = facts.descriptor >= 0 || facts.kind != platform::FileKind::kMissing;
+  if (there) {
+    if (facts.file_lookup.ok()) place.id = facts.file_id;
+    place.device = facts.kind == platform::FileKind::kOtherDevice;
+    return place;
+  }
+  if (!facts.directory_lookup.ok() || facts.ends_in_directory_name) return place;
+  place.directory_id = facts.directory_id;
+  place.entry = facts.directory_id.known ? facts.name : facts.path;
+  return place;
+}
+
+namespace {
+
+// As two bulletins are one: the same file, or the same new name (ignoring
+// case, as the host's names do) in the same directory.
+bool SamePlace(const FilePlace& a, const FilePlace& b) {
+  if (a.device || b.device) return false;
+  if (a.id.known || b.id.known) return a.id == b.id;
+  return !a.entry.empty() && a.directory_id == b.directory_id &&
+         platform::EqualIgnoringCase(a.entry, b.entry);
+}
+
+}  // namespace
+
+std::string LogClash(std::span<const FilePlace> files, const FilePlace& log) {
+  for (const FilePlace& file : files) {
+    if (!SamePlace(file, log)) continue;
+    if (std::string_view(file.role) == "bulletin") {
+      return BulletinClashText(file.name, "log", log.name);
+    }
+    return Clash(log.name, NamedFile{file.role, file.name, {}}, "the log");
+  }
+  return {};
+}
+
 }  // namespace driver

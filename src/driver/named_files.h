@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/target_facts.h"
 #include "platform/write_target.h"
 
 namespace driver {
@@ -44,6 +45,29 @@ std::string BulletinClashText(const std::string& bulletin_name, const char* role
 // `id`, is one of the other `files`; empty when it is none.
 std::string OwnFileClash(std::span<const NamedFile> files, const char* role,
                          const std::string& name, const platform::FileId& id);
+
+// Where a name of the run leads as it stands, looked at without opening or
+// making anything: the file there, or the name a file made for it would
+// get. The log's table holds one for every file the run names, so that the
+// log gets no byte when it is one of them, whatever stops the run.
+struct FilePlace {
+  const char* role = "";  // as NamedFile's, or "bulletin"
+  std::string name;       // as given
+  platform::FileId id;    // the file there, or the descriptor's
+  // None there: the directory it would be made in and its name in it
+  // (where the system tells no directory's identity, the whole path).
+  platform::FileId directory_id;
+  std::string entry;
+  bool device = false;  // a FIFO or a device: writing it overwrites no file
+};
+
+// The place of `facts`, gathered for the name `name` of `role`.
+FilePlace PlaceOf(const char* role, const std::string& name, const platform::TargetFacts& facts);
+
+// The one line of a wrong command line when the log at `log` is one of the
+// run's `files`; empty when it is none. A bulletin's is worded as when a
+// bulletin is another of the run's files.
+std::string LogClash(std::span<const FilePlace> files, const FilePlace& log);
 
 }  // namespace driver
 

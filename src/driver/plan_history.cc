@@ -227,7 +227,7 @@ namespace {
 
 // The history's header, from the file its name was decided to lead to: the
 // first look before the lock is made, and again under it. A fault is 65.
-void ReadHistory(RunPlan& plan, RunLog& log) {
+void ReadHistory(RunPlan& plan) {
   HistoryStep& history = plan.history;
   const platform::BulletinTarget& place = *history.place;
   history.found = false;
@@ -246,7 +246,6 @@ void ReadHistory(RunPlan& plan, RunLog& log) {
   }
   StopAt(plan, history.read, Subsystem::kHistory);
   if (!history.read.ok()) return;
-  CheckLog(plan, log);
   if (history.found) {
     history.read = history::ReadHistoryHeader(history.file, &history.header, &history.fault);
   }
@@ -287,7 +286,7 @@ bool StopAtBulletinClash(RunPlan& plan, PlanReader reader) {
 
 }  // namespace
 
-void PlanHistory(RunPlan& plan, const CommandLine& line, PlanReader, RunLog& log) {
+void PlanHistory(RunPlan& plan, const CommandLine& line) {
   HistoryStep& history = plan.history;
   history.given = line.history_file.has_value();
   history.wanted = history.given && line.run && HasPeriodList(line.run->Lists);
@@ -313,17 +312,16 @@ void PlanHistory(RunPlan& plan, const CommandLine& line, PlanReader, RunLog& log
   // then gets no line either. Told before anything is made beside it.
   history.clash = OwnFileClash(plan.named, "history", history.name, history.id);
   if (!history.clash.empty()) {
-    if (log.given && log.id.known && log.id == history.id) log.clash = history.clash;
     StopWithLine(plan, PlanStop::Kind::kWrongArgument, history.clash);
     return;
   }
   StopAt(plan, history.read, Subsystem::kHistory);
   if (!history.read.ok()) return;
   // A file that is no history stops the run here, before its lock is made.
-  ReadHistory(plan, log);
+  ReadHistory(plan);
 }
 
-void PlanHistoryTurn(RunPlan& plan, const CommandLine& line, PlanReader reader, RunLog& log) {
+void PlanHistoryTurn(RunPlan& plan, const CommandLine& line, PlanReader reader) {
   HistoryStep& history = plan.history;
   if (!history.wanted || !history.place || !history.read.ok() ||
       history.fault != history::Fault::kNone) {
@@ -357,7 +355,7 @@ void PlanHistoryTurn(RunPlan& plan, const CommandLine& line, PlanReader reader, 
     // This run's turn: no other run's temporary of it is there now.
     scan::RemoveLeftoverTemporaries(history.place->path);
     // Read again: another run may have replaced it meanwhile.
-    ReadHistory(plan, log);
+    ReadHistory(plan);
     if (!history.read.ok() || history.fault != history::Fault::kNone) return;
   }
   if (line.drop_future_baselines) DropFutureBaselines(plan);

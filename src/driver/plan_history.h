@@ -16,7 +16,7 @@ namespace driver {
 // among the run's files and its header, read and checked before anything
 // is made beside it. A --drop-future-baselines without such a history is a
 // wrong command line.
-void PlanHistory(RunPlan& plan, const CommandLine& line, PlanReader reader, RunLog& log);
+void PlanHistory(RunPlan& plan, const CommandLine& line);
 
 // After users.dat is open and the bulletins' names are decided (a wrong
 // command line among them makes no file): the history's lock. Once no
@@ -28,7 +28,7 @@ void PlanHistory(RunPlan& plan, const CommandLine& line, PlanReader reader, RunL
 // dropped where the command line asks, and each period kind the lists
 // cover is told whether this run takes a new baseline of it, and warned of
 // where a baseline is later than the run.
-void PlanHistoryTurn(RunPlan& plan, const CommandLine& line, PlanReader reader, RunLog& log);
+void PlanHistoryTurn(RunPlan& plan, const CommandLine& line, PlanReader reader);
 
 // After the read pass: each period list's rows, numbers and totals, from
 // the users as the pass found them and the history's baselines.

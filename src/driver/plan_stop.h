@@ -30,14 +30,6 @@ inline void StopWithLine(RunPlan& plan, PlanStop::Kind kind, std::string message
   StopAt(plan, std::move(stop));
 }
 
-// The log is a file of its own: never one the run reads, nor a bulletin.
-// Checked each time the table of the run's files grows.
-inline void CheckLog(RunPlan& plan, RunLog& log) {
-  if (!log.given || !log.clash.empty()) return;
-  log.clash = OwnFileClash(plan.named, "log", log.name, log.id);
-  if (!log.clash.empty()) StopWithLine(plan, PlanStop::Kind::kWrongArgument, log.clash);
-}
-
 }  // namespace driver
 
 #endif  // MOLTNRAY_DRIVER_PLAN_STOP_H_

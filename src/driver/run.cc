@@ -45,7 +45,8 @@ struct RunRecord {
   std::vector<std::string> words;  // the command line, without the program's name
   CommandLine line;
   RunLog log;
-  std::string said;  // what it wrote, or why it stopped
+  std::string said;                   // what it wrote, or why it stopped
+  std::vector<std::string> warnings;  // the plan's, told and logged with --quiet too
   bool user_break = false;
 };
 
@@ -152,13 +153,11 @@ int ReplaceHistoryAsPlanned(RunRecord& record, RunPlan& plan) {
 
 int RunSequence(RunRecord& record, host::UserFileLocation location) {
   const CommandLine& line = record.line;
-  // Quiet: the lines that tell of a failure only.
+  // Quiet: the lines that tell of a failure or warn only.
   const bool shown = !line.quiet;
   ConsoleLines(kBanner, shown);
   RunPlan plan = MakeRunPlan(line, std::move(location), PlanReader::kRun, record.log);
-  if (!plan.chosen.warning.empty()) {
-    ConsoleLine("moltnray: warning: " + Shown(plan.chosen.warning), shown);
-  }
+  record.warnings = plan.warnings;
   for (const std::string& warning : plan.warnings) {
     ConsoleLine("moltnray: warning: " + Shown(warning));
   }
@@ -211,7 +210,12 @@ int RunCommand(std::span<const char* const> arguments, RunRecord& record) {
     const CommandLine& line = record.line;
     if (line.action == CommandLine::Action::kRun ||
         line.action == CommandLine::Action::kWrongOption) {
-      record.log = OpenRunLog(line.log_file, line.drives, true);
+      record.log = LookAtRunLog(line.log_file, line.drives);
+    }
+    // The words after a wrong option are not read: the files they name
+    // are not known.
+    if (line.action == CommandLine::Action::kWrongOption) {
+      record.log.unknown = "the command line was not read to its end";
     }
     switch (line.action) {
       case CommandLine::Action::kHelp:
@@ -279,7 +283,8 @@ void EndRun(RunRecord& record, int exit_code) {
   }
   if (!record.log.given) return;
   const std::string* node = line.operands.empty() ? nullptr : &line.operands.front();
-  AppendToRunLog(record.log, RunLogLine(RunLocalTime(), node, record.said, exit_code));
+  AppendToRunLog(record.log,
+                 RunLogLine(RunLocalTime(), node, record.said, record.warnings, exit_code));
 }
 
 }  // namespace

@@ -9,27 +9,72 @@
 #include "driver/plan_history.h"
 #include "driver/plan_stop.h"
 #include "driver/scan_stop.h"
+#include "driver/shown_text.h"
 #include "platform/files.h"
 #include "platform/path_facts.h"
 #include "platform/process.h"
+#include "platform/target_facts.h"
 
 namespace driver {
 
 namespace {
 
-// First of all, so that a stop anywhere can be logged; the host's files,
-// looked up already, are the first it may not be.
+// Where a file the run names leads, looked at as the log's is.
+FilePlace LookAtPlace(const char* role, const std::string& name, const host::MappedName& mapped) {
+  if (!mapped.status.ok()) return FilePlace{role, name, {}, {}, {}, false};
+  return PlaceOf(role, name, platform::GatherTargetFacts(mapped.path));
+}
+
+// Before any other file is read: the log is checked against every file the
+// run names, as each stands, so that it gets no byte when it is one of
+// them whatever stops the run, and no line at all when users.dat is not
+// known.
 void PlanLog(RunPlan& plan, const CommandLine& line, RunLog& log) {
+  const host::UserFileLocation& location = plan.location;
   if (!line.operands.empty()) {
     AddNamedFile(plan.named, "configuration", "config." + line.operands.front(),
-                 plan.location.config_id);
-    AddNamedFile(plan.named, "users.dat", plan.location.directory + "\\users.dat",
-                 plan.location.user_file_id);
+                 location.config_id);
+    AddNamedFile(plan.named, "users.dat", location.directory + "\\users.dat",
+                 location.user_file_id);
   }
   if (!log.given) return;
-  log.hosts_known = !line.operands.empty();
   AddNamedFile(plan.named, "log", log.name, log.id);
-  CheckLog(plan, log);
+  std::vector<FilePlace> files;
+  if (!line.operands.empty() && !location.config_path.empty()) {
+    files.push_back(LookAtPlace("configuration", "config." + line.operands.front(),
+                                {location.config_path, {}, 0}));
+  }
+  if (!location.user_file.empty()) {
+    files.push_back(
+        LookAtPlace("users.dat", location.directory + "\\users.dat", {location.user_file, {}, 0}));
+  }
+  if (line.operands.empty()) {
+    log.unknown = "no NODE was given to find users.dat by";
+  } else if (location.user_file.empty() || !location.status.ok()) {
+    log.unknown = "config." + Shown(line.operands.front()) + " could not be read to find users.dat";
+  } else {
+    log.files_known = true;
+  }
+  if (line.template_file) {
+    files.push_back(LookAtPlace("template", *line.template_file,
+                                host::MapHostName(line.drives, *line.template_file)));
+  }
+  for (const std::string& file : line.exclude_files) {
+    files.push_back(LookAtPlace("exclude file", file, host::MapHostName(line.drives, file)));
+  }
+  // Whether or not a list needs it: another run's history all the same.
+  if (line.history_file) {
+    host::MappedName history = host::MapHostName(line.drives, *line.history_file);
+    files.push_back(LookAtPlace("history", *line.history_file, history));
+    history.path += ".lock";
+    files.push_back(LookAtPlace("history's lock", *line.history_file + ".lock", history));
+  }
+  for (const PlannedList& list : plan.lists) {
+    files.push_back(LookAtPlace("bulletin", list.options.OutputName,
+                                host::MapDrive(line.drives, list.options.OutputName)));
+  }
+  log.clash = LogClash(files, log.place);
+  if (!log.clash.empty()) StopWithLine(plan, PlanStop::Kind::kWrongArgument, log.clash);
 }
 
 // The lists of the command line; --check NODE OUTFILE has one bulletin and
@@ -77,7 +122,7 @@ void WaitForWriter(RunPlan& plan, const std::string& name) {
 
 // The template first: a wrong one stops the run before any other file is
 // read.
-void PlanTemplate(RunPlan& plan, const CommandLine& line, PlanReader reader, RunLog& log) {
+void PlanTemplate(RunPlan& plan, const CommandLine& line, PlanReader reader) {
   if (line.template_file) {
     host::MappedName mapped = host::MapHostName(line.drives, *line.template_file);
     if (LeftUnread(reader, mapped)) {
@@ -93,13 +138,13 @@ void PlanTemplate(RunPlan& plan, const CommandLine& line, PlanReader reader, Run
     if (list.ranked) modes.push_back({list.options.Mode, list.options.Period});
   }
   plan.chosen = LoadRunTemplate(line.template_file, line.drives, modes);
+  if (!plan.chosen.warning.empty()) plan.warnings.push_back(plan.chosen.warning);
   if (!plan.chosen.wrong.empty()) {
     StopWithLine(plan, PlanStop::Kind::kWrongTemplate, plan.chosen.wrong);
   }
   StopAt(plan, plan.chosen.status, Subsystem::kTemplate);
   if (line.template_file) {
     AddNamedFile(plan.named, "template", *line.template_file, plan.chosen.file_id);
-    CheckLog(plan, log);
   }
 }
 
@@ -116,7 +161,7 @@ void PlanRunTime(RunPlan& plan, const CommandLine& line, const RunLog& log) {
 }
 
 // Before config.NODE is read: a wrong exclude file touches nothing.
-void PlanExclusions(RunPlan& plan, const CommandLine& line, PlanReader reader, RunLog& log) {
+void PlanExclusions(RunPlan& plan, const CommandLine& line, PlanReader reader) {
   for (const std::string& name : line.exclude_names) host::AddExcludedName(plan.excluded, name);
   for (const std::string& file : line.exclude_files) {
     ExcludeFileStep step;
@@ -131,7 +176,6 @@ void PlanExclusions(RunPlan& plan, const CommandLine& line, PlanReader reader, R
       platform::FileId id;
       step.read = host::AddExcludedNamesFromFile(plan.excluded, step.mapped.path, &id);
       AddNamedFile(plan.named, "exclude file", file, id);
-      CheckLog(plan, log);
       step.too_long = step.read.error_number == host::kExcludeFileTooLong;
     }
     if (step.too_long) {
@@ -207,12 +251,10 @@ void PlanReadPass(RunPlan& plan, PlanReader reader, bool capture) {
 
 // The wrong command line of list `i`'s bulletin, decided already: a file
 // the run reads, or an earlier list's bulletin.
-void CheckTargetClash(RunPlan& plan, std::size_t i, RunLog& log) {
+void CheckTargetClash(RunPlan& plan, std::size_t i) {
   PlannedList& list = plan.lists[i];
   list.clash = NamedFileClash(plan.named, list.options.OutputName, *list.target);
   if (!list.clash.empty()) StopWithLine(plan, PlanStop::Kind::kWrongArgument, list.clash);
-  // Nor is the log, then, written: which of the two was meant is unclear.
-  if (!list.clash.empty() && log.given && list.target->file_id == log.id) log.clash = list.clash;
   list.same_as.reset();
   for (std::size_t earlier = 0; earlier < i; ++earlier) {
     const std::optional<platform::BulletinTarget>& other = plan.lists[earlier].target;
@@ -239,13 +281,13 @@ void DecideTarget(PlannedList& list, const CommandLine& line,
 // With a history, before its lock is made: a bulletin that is a file of
 // the run is a wrong command line, and such a run makes no file. The
 // targets are decided again, with every stop, after the read pass.
-void PlanTargetClashes(RunPlan& plan, const CommandLine& line, PlanReader reader, RunLog& log) {
+void PlanTargetClashes(RunPlan& plan, const CommandLine& line, PlanReader reader) {
   if (!plan.history.wanted) return;
   const platform::FileId host_files[] = {plan.location.config_id, plan.users.id};
   for (std::size_t i = 0; i < plan.lists.size(); ++i) {
     DecideTarget(plan.lists[i], line, host_files);
     if (!plan.lists[i].target || !plan.lists[i].target->status.ok()) continue;
-    CheckTargetClash(plan, i, log);
+    CheckTargetClash(plan, i);
     if (plan.stop && reader == PlanReader::kRun) return;
   }
 }
@@ -253,7 +295,7 @@ void PlanTargetClashes(RunPlan& plan, const CommandLine& line, PlanReader reader
 // Every target is decided once the read pass is over, and before any
 // bulletin is written: a name that is refused, leads nowhere, names a file
 // the run reads or an earlier list's bulletin again changes nothing.
-void PlanTargets(RunPlan& plan, const CommandLine& line, PlanReader reader, RunLog& log) {
+void PlanTargets(RunPlan& plan, const CommandLine& line, PlanReader reader) {
   const platform::FileId host_files[] = {plan.location.config_id, plan.users.id};
   for (std::size_t i = 0; i < plan.lists.size(); ++i) {
     PlannedList& list = plan.lists[i];
@@ -271,7 +313,7 @@ void PlanTargets(RunPlan& plan, const CommandLine& line, PlanReader reader, RunL
       if (reader == PlanReader::kRun) return;
       continue;
     }
-    CheckTargetClash(plan, i, log);
+    CheckTargetClash(plan, i);
     if (plan.stop && reader == PlanReader::kRun) return;
   }
 }
@@ -293,28 +335,29 @@ RunPlan MakeRunPlan(const CommandLine& line, host::UserFileLocation location, Pl
   RunPlan plan;
   plan.location = std::move(location);
   const bool run = reader == PlanReader::kRun;
+  const bool lists = PlanLists(plan, line);
   PlanLog(plan, line, log);
-  if (!PlanLists(plan, line)) return plan;
+  if (!lists) return plan;
   if (plan.stop && run) return plan;
-  PlanTemplate(plan, line, reader, log);
+  PlanTemplate(plan, line, reader);
   if (plan.stop && run) return plan;
   PlanRunTime(plan, line, log);
   if (plan.stop && run) return plan;
-  PlanExclusions(plan, line, reader, log);
+  PlanExclusions(plan, line, reader);
   if (plan.stop && run) return plan;
-  PlanHistory(plan, line, reader, log);
+  PlanHistory(plan, line);
   if (plan.stop && run) return plan;
   PlanUserFile(plan);
   if (plan.stop && run) return plan;
-  PlanTargetClashes(plan, line, reader, log);
+  PlanTargetClashes(plan, line, reader);
   if (plan.stop && run) return plan;
-  PlanHistoryTurn(plan, line, reader, log);
+  PlanHistoryTurn(plan, line, reader);
   if (plan.stop && run) return plan;
   if (plan.users_open) PlanReadPass(plan, reader, plan.history.wanted);
   if (plan.stop && run) return plan;
   PlanPeriods(plan);
   if (plan.stop && run) return plan;
-  PlanTargets(plan, line, reader, log);
+  PlanTargets(plan, line, reader);
   if (plan.stop && run) return plan;
   PlanHistoryTarget(plan, reader);
   return plan;

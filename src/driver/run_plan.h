@@ -159,14 +159,14 @@ struct RunPlan {
 // need no time zone, which is read from a file.
 bool ShowsRunTime(const RunPlan& plan);
 
-// Makes the plan of the run that `line` asks for, step by step: the check
-// of `log` (opened, or for --check looked at, by the caller), the lists,
-// the template, SOURCE_DATE_EPOCH where the run uses its time, the
-// exclusions, the history of the period lists (its
-// header), the configuration (`location`, looked up before the first line
-// was written) and users.dat, with a history the bulletins' wrong command
-// lines, the history's lock and its header read again under it, the read
-// pass, the period lists' baselines, each list's
+// Makes the plan of the run that `line` asks for, step by step: the lists,
+// the check of `log` (looked at by the caller) against every file the run
+// names, the template, SOURCE_DATE_EPOCH where the run uses its time, the
+// exclusions, the history of the period lists (its header), the
+// configuration (`location`, looked up before the first line was written)
+// and users.dat, with a history the bulletins' wrong command lines, the
+// history's lock and its header read again under it, the read pass, the
+// period lists' baselines, each list's
 // target and the check that no file is named twice, and the history's own.
 RunPlan MakeRunPlan(const CommandLine& line, host::UserFileLocation location, PlanReader reader,
                     RunLog& log);

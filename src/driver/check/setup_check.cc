@@ -213,6 +213,8 @@ void ReportLog(Report& report, const CommandLine& line, const RunLog& log) {
         "refused: a symbolic link owned by another user is in its name (only links of this "
         "user, of root or of the owner of the file they lead to are followed): a run says so "
         "and goes on";
+  } else if (!log.files_known) {
+    what = "a run adds no line, as " + log.unknown;
   } else {
     const std::string& path = log.mapped.path;
     platform::PathFacts facts = platform::LookAtPath(path);
@@ -226,6 +228,7 @@ void ReportLog(Report& report, const CommandLine& line, const RunLog& log) {
       what = "a run makes it and adds its line";
     } else if (facts.kind == platform::PathKind::kRegularFile && facts.writable) {
       what = "a run adds its line";
+      if (log.end.misses_line_end) what += ", after a line end (its last byte is none)";
     } else if (facts.kind == platform::PathKind::kRegularFile) {
       what = "this user may not write it: a run says so and goes on";
     } else {
@@ -316,15 +319,16 @@ std::optional<RunStop> ReportLists(Report& report, const CommandLine& line, cons
 }
 
 // The console's first line fails where the stream the run writes its lines
-// to is a device that takes no byte: the banner, or under --quiet the line
-// of a stop that has one.
-std::optional<RunStop> ConsoleStop(const CommandLine& line, const PlanStop& stop) {
+// to is a device that takes no byte: the banner, or under --quiet a
+// warning or the line of a stop that has one.
+std::optional<RunStop> ConsoleStop(const CommandLine& line, const RunPlan& plan) {
+  const PlanStop& stop = plan.stop;
   std::optional<platform::StandardStream> console = StreamFor(platform::StandardStream::kError);
   if (!console || platform::StandardStreamDevice(*console) != platform::KnownDevice::kAlwaysFull) {
     return std::nullopt;
   }
   const bool stop_has_line = stop && stop.kind != PlanStop::Kind::kStop;
-  if (line.quiet && !stop_has_line) return std::nullopt;
+  if (line.quiet && !stop_has_line && plan.warnings.empty()) return std::nullopt;
   return RunStop{platform::kDiskFull, Subsystem::kDriver,
                  StopOperation(platform::Operation::kWrite)};
 }
@@ -370,7 +374,7 @@ int RunSetupCheck(const CommandLine& line, host::UserFileLocation location) {
     return ReportWrongUsage(
         "--check takes NODE, NODE OUTFILE, or NODE and one or more COUNT MODE OUTFILE");
   }
-  RunLog log = OpenRunLog(line.log_file, line.drives, false);
+  RunLog log = LookAtRunLog(line.log_file, line.drives);
   RunPlan plan = MakeRunPlan(line, std::move(location), PlanReader::kCheck, log);
   Report report;
   for (std::size_t i = 0; i < line.drives.directories.size(); ++i) {
@@ -394,7 +398,7 @@ int RunSetupCheck(const CommandLine& line, host::UserFileLocation location) {
 
   // The run meets its plan's first stop before it writes anything, and a
   // stop that only writing meets after every target is decided.
-  std::optional<RunStop> console_stop = ConsoleStop(line, plan.stop);
+  std::optional<RunStop> console_stop = ConsoleStop(line, plan);
   if (console_stop) {
     Fact(report, "console",
          "the run's lines go to a device that takes no byte, as a full disk (error " +
