@@ -1,6 +1,10 @@
 #include "driver/command_line.h"
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
+
+#include "platform/decimal.h"
 
 namespace driver {
 
@@ -82,9 +86,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
     bool takes_template = word == "--template" || StartsWith(word, "--template=");
     bool takes_log = word == "--log" || StartsWith(word, "--log=");
     bool takes_history = word == "--history" || StartsWith(word, "--history=");
+    bool takes_lock_wait = word == "--lock-wait" || StartsWith(word, "--lock-wait=");
     bool takes_week_start = word == "--week-start" || StartsWith(word, "--week-start=");
     if (takes_name || takes_file || takes_template || takes_log || takes_history ||
-        takes_week_start) {
+        takes_lock_wait || takes_week_start) {
       std::string option = word.substr(0, word.find('='));
       std::string value;
       if (word.size() > option.size()) {
@@ -102,6 +107,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
         line.log_file = value;
       } else if (takes_history) {
         line.history_file = value;
+      } else if (takes_lock_wait) {
+        std::optional<std::uint64_t> seconds =
+            platform::ParseDigits(value, 10, kMostLockWaitSeconds);
+        if (!seconds) {
+          line.action = CommandLine::Action::kWrongOption;
+          line.wrong_option = "invalid argument '" + value +
+                              "' for '--lock-wait' (expected whole seconds from 0 to " +
+                              std::to_string(kMostLockWaitSeconds) + ")";
+          return line;
+        }
+        line.lock_wait_seconds = static_cast<int>(*seconds);
       } else if (takes_week_start) {
         if (value != "monday" && value != "sunday") {
           line.action = CommandLine::Action::kWrongOption;

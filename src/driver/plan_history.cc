@@ -96,16 +96,23 @@ void PlanHistory(RunPlan& plan, const CommandLine& line, PlanReader reader, RunL
     // --check takes no lock and makes no file; where the lock file is still
     // to be made, the run makes it as it makes a new bulletin.
     const std::string lock = history.mapped.path + ".lock";
-    if (platform::LookAtPath(lock).kind == platform::PathKind::kMissing) {
+    const platform::PathKind kind = platform::LookAtPath(lock).kind;
+    if (kind == platform::PathKind::kMissing) {
       const platform::FileId host_files[] = {plan.location.config_id, plan.location.user_file_id};
       platform::Status made = bulletin::DecideBulletinTarget(lock, host_files).status;
       if (!made.ok()) {
         history.read = platform::Failure(made.error_number, platform::Operation::kOpen);
       }
+    } else if (IsRefusedLockKind(kind)) {
+      history.waited.last.kind = kind;
+      history.read = platform::Failure(platform::kAccessDenied, platform::Operation::kOpen);
+      history.waited.status = history.read;
     }
   }
   if (history.read.ok() && reader == PlanReader::kRun) {
-    history.read = platform::LockBeside(history.mapped.path, history.lock);
+    history.waited =
+        WaitForLock(history.mapped.path + ".lock", line.lock_wait_seconds, history.lock);
+    history.read = history.waited.status;
     if (history.read.ok()) {
       platform::FileId lock_id;
       if (platform::FileIdentity(history.lock.file, &lock_id).ok()) {

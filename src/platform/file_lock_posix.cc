@@ -1,9 +1,15 @@
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <optional>
+#include <string_view>
 
+#include "platform/decimal.h"
 #include "platform/file_lock.h"
 #include "platform/process.h"
 
@@ -11,45 +17,70 @@ namespace platform {
 
 namespace {
 
+// Never waits: a FIFO's open would wait for its other end.
 int OpenNoFollow(const std::string& path, int flags) {
   int fd;
   do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0666);
+    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
 
-Status OpenLockFile(const std::string& path, File& file) {
-  const std::string lock_path = path + ".lock";
-  int fd = OpenNoFollow(lock_path, O_RDWR | O_CREAT);
-  // A lock file that another user made and this one may only read locks
-  // all the same: a lock asks for no write access.
-  if (fd < 0 && errno == EACCES) {
-    fd = OpenNoFollow(lock_path, O_RDONLY);
-    if (fd < 0) errno = EACCES;
-  }
-  if (fd < 0) return SystemFailure(errno, Operation::kOpen);
-  file.handle = fd;
-  return Status{};
+PathKind KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return PathKind::kRegularFile;
+  if (S_ISDIR(mode)) return PathKind::kDirectory;
+  if (S_ISFIFO(mode)) return PathKind::kFifo;
+  if (S_ISSOCK(mode)) return PathKind::kSocket;
+  if (S_ISCHR(mode)) return PathKind::kCharacterDevice;
+  if (S_ISBLK(mode)) return PathKind::kBlockDevice;
+  return PathKind::kUnknown;
 }
 
-// Takes the lock with `how` (LOCK_EX, or LOCK_EX | LOCK_NB); the lock is
-// `lock`'s only when it is taken.
-Status TakeLock(const std::string& path, int how, FileLock& lock, bool* held_by_another) {
-  File file;
-  if (Status opened = OpenLockFile(path, file); !opened.ok()) return opened;
-  while (::flock(file.handle, how) != 0) {
-    if (errno == EINTR) continue;
-    if (errno == EWOULDBLOCK && held_by_another != nullptr) {
-      *held_by_another = true;
-      return Status{};
-    }
-    return SystemFailure(errno, Operation::kOpen);
+// The process /proc/locks names as holding a flock lock on the file of
+// `status` ("1: FLOCK  ADVISORY  WRITE 4242 fe:00:10954204 0 EOF"; a
+// waiter's line has "->" after the number); 0 when it names none.
+std::int64_t FlockHolder(const struct stat& status) {
+#ifdef __linux__
+  int fd = ::open("/proc/locks", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  std::string text;
+  char chunk[4096];
+  // A machine of many locks has a long list; one this long is not read on.
+  while (text.size() < (std::size_t{4} << 20)) {
+    ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    text.append(chunk, static_cast<std::size_t>(got));
   }
-  FileLock taken;
-  taken.file = std::move(file);
-  lock = std::move(taken);
-  return Status{};
+  ::close(fd);
+  char id[64];
+  std::snprintf(id, sizeof id, "%02x:%02x:%llu", static_cast<unsigned>(major(status.st_dev)),
+                static_cast<unsigned>(minor(status.st_dev)),
+                static_cast<unsigned long long>(status.st_ino));
+  std::string_view all(text);
+  while (!all.empty()) {
+    std::size_t end = all.find('\n');
+    std::string_view line = all.substr(0, end);
+    all = end == std::string_view::npos ? std::string_view() : all.substr(end + 1);
+    std::string_view fields[7];
+    std::size_t count = 0;
+    while (count < 7) {
+      std::size_t start = line.find_first_not_of(' ');
+      if (start == std::string_view::npos) break;
+      line = line.substr(start);
+      std::size_t stop = line.find(' ');
+      fields[count++] = line.substr(0, stop);
+      line = stop == std::string_view::npos ? std::string_view() : line.substr(stop);
+    }
+    // "N:", "FLOCK", "ADVISORY", "WRITE" or "READ", the process, the file.
+    if (count < 6 || fields[1] != "FLOCK" || fields[5] != id) continue;
+    std::optional<std::int64_t> holder = ParseDecimal(fields[4]);
+    if (holder && *holder > 0) return *holder;
+  }
+#else
+  (void)status;
+#endif
+  return 0;
 }
 
 }  // namespace
@@ -62,13 +93,45 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
 
 FileLock::~FileLock() = default;
 
-Status LockBeside(const std::string& path, FileLock& lock) {
-  return TakeLock(path, LOCK_EX, lock, nullptr);
-}
-
-Status TryLockBeside(const std::string& path, FileLock& lock, bool* held_by_another) {
-  *held_by_another = false;
-  return TakeLock(path, LOCK_EX | LOCK_NB, lock, held_by_another);
+Status TryLockFile(const std::string& lock_path, FileLock& lock, LockTry* tried) {
+  *tried = LockTry{};
+  // Looked at before it is opened: the open of a device does what that
+  // device does on an open. The kind of the file opened is checked too, as
+  // another may have come in between.
+  struct stat seen {};
+  if (::lstat(lock_path.c_str(), &seen) == 0 && !S_ISLNK(seen.st_mode) && !S_ISREG(seen.st_mode)) {
+    tried->kind = KindOf(seen.st_mode);
+    return Failure(kAccessDenied, Operation::kOpen);
+  }
+  int fd = OpenNoFollow(lock_path, O_RDWR | O_CREAT);
+  // A lock file that another user made and this one may only read locks
+  // all the same: a lock asks for no write access.
+  if (fd < 0 && errno == EACCES) {
+    fd = OpenNoFollow(lock_path, O_RDONLY);
+    if (fd < 0) errno = EACCES;
+  }
+  if (fd < 0) return SystemFailure(errno, Operation::kOpen);
+  File file;
+  file.handle = fd;
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0) return SystemFailure(errno, Operation::kOpen);
+  if (!S_ISREG(opened.st_mode)) {
+    tried->kind = KindOf(opened.st_mode);
+    return Failure(kAccessDenied, Operation::kOpen);
+  }
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) {
+      tried->held = true;
+      tried->holder = FlockHolder(opened);
+      return Status{};
+    }
+    return SystemFailure(errno, Operation::kOpen);
+  }
+  FileLock taken;
+  taken.file = std::move(file);
+  lock = std::move(taken);
+  return Status{};
 }
 
 }  // namespace platform

@@ -30,6 +30,10 @@ void HandleEndingSignals();
 
 bool BreakRequested();
 
+// Sleeps `milliseconds`, or less when a signal comes meanwhile (POSIX: a
+// break ends the sleep at once; Windows: it ends with its time).
+void SleepMilliseconds(int milliseconds);
+
 // Signals that would end the process wait from HoldEndingSignals until the
 // matching ReleaseEndingSignals (they nest), then act. None on Windows.
 void HoldEndingSignals();
