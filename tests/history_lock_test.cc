@@ -162,6 +162,20 @@ TEST_F(HistoryLockTest, AHeldLockStopsTheRunAfterItsWait) {
     EXPECT_EQ(outcome.console.rfind(reason, 0), 0u) << outcome.console;
     EXPECT_EQ(ListDirectory(dir.path), before) << "nothing made";
     EXPECT_EQ(ReadFile(Lock()), "");
+    // --check says so, and a run would wait; it neither waits nor locks.
+    Invocation check = WeekRun({"--check", "--lock-wait", c.wait}, c.run_is_nobody);
+    check.while_running = ExpectToEnd;
+    Outcome checked = RunProcess(check);
+    EXPECT_EQ(checked.exit_code, 0);
+    const std::string warning = "warning: " + History() + ".lock is held now by process " +
+                                std::to_string(holder.pid) + ": a run waits up to " + c.wait +
+                                " s (--lock-wait) for it, and stops with 32 at 0008:0001 if it "
+                                "is still held\n";
+    EXPECT_NE(checked.output.find(warning), std::string::npos) << checked.output;
+    EXPECT_NE(checked.output.find("verdict: a run would work, with 1 warning above"),
+              std::string::npos)
+        << checked.output;
+    EXPECT_EQ(ListDirectory(dir.path), before) << "nothing made";
     if (std::string(c.wait) == "1") {
       EXPECT_GE(took, std::chrono::seconds(1)) << "it stopped before its wait was over";
     }

@@ -107,6 +107,10 @@ void PlanHistory(RunPlan& plan, const CommandLine& line, PlanReader reader, RunL
       history.waited.last.kind = kind;
       history.read = platform::Failure(platform::kAccessDenied, platform::Operation::kOpen);
       history.waited.status = history.read;
+    } else {
+      // Held now: a run waits for it.
+      history.waited.seconds = line.lock_wait_seconds;
+      history.waited.last.held = platform::LockHeldNow(lock, &history.waited.last.holder);
     }
   }
   if (history.read.ok() && reader == PlanReader::kRun) {

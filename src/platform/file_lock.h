@@ -50,6 +50,11 @@ struct LockTry {
 // at Operation::kOpen: taking the lock is the last step of opening it.
 Status TryLockFile(const std::string& lock_path, FileLock& lock, LockTry* tried);
 
+// Whether another process holds the lock of `lock_path` now, as far as the
+// system tells it without a try (Linux: /proc/locks), and `*holder` as
+// TryLockFile tells it; false where it does not tell. Opens nothing.
+bool LockHeldNow(const std::string& lock_path, std::int64_t* holder);
+
 }  // namespace platform
 
 #endif  // MOLTNRAY_PLATFORM_FILE_LOCK_H_

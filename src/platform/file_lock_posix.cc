@@ -36,13 +36,15 @@ PathKind KindOf(mode_t mode) {
   return PathKind::kUnknown;
 }
 
-// The process /proc/locks names as holding a flock lock on the file of
-// `status` ("1: FLOCK  ADVISORY  WRITE 4242 fe:00:10954204 0 EOF"; a
-// waiter's line has "->" after the number); 0 when it names none.
-std::int64_t FlockHolder(const struct stat& status) {
+// Whether /proc/locks shows a flock lock held on the file of `status`
+// ("1: FLOCK  ADVISORY  WRITE 4242 fe:00:10954204 0 EOF"; a waiter's line
+// has "->" after the number), and `*holder` the process it names (0 when
+// none).
+bool FlockHeld(const struct stat& status, std::int64_t* holder) {
+  *holder = 0;
 #ifdef __linux__
   int fd = ::open("/proc/locks", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return 0;
+  if (fd < 0) return false;
   std::string text;
   char chunk[4096];
   // A machine of many locks has a long list; one this long is not read on.
@@ -74,13 +76,14 @@ std::int64_t FlockHolder(const struct stat& status) {
     }
     // "N:", "FLOCK", "ADVISORY", "WRITE" or "READ", the process, the file.
     if (count < 6 || fields[1] != "FLOCK" || fields[5] != id) continue;
-    std::optional<std::int64_t> holder = ParseDecimal(fields[4]);
-    if (holder && *holder > 0) return *holder;
+    std::optional<std::int64_t> process = ParseDecimal(fields[4]);
+    if (process && *process > 0) *holder = *process;
+    return true;
   }
 #else
   (void)status;
 #endif
-  return 0;
+  return false;
 }
 
 }  // namespace
@@ -123,7 +126,7 @@ Status TryLockFile(const std::string& lock_path, FileLock& lock, LockTry* tried)
     if (errno == EINTR) continue;
     if (errno == EWOULDBLOCK) {
       tried->held = true;
-      tried->holder = FlockHolder(opened);
+      FlockHeld(opened, &tried->holder);
       return Status{};
     }
     return SystemFailure(errno, Operation::kOpen);
@@ -132,6 +135,13 @@ Status TryLockFile(const std::string& lock_path, FileLock& lock, LockTry* tried)
   taken.file = std::move(file);
   lock = std::move(taken);
   return Status{};
+}
+
+bool LockHeldNow(const std::string& lock_path, std::int64_t* holder) {
+  *holder = 0;
+  struct stat seen {};
+  if (::lstat(lock_path.c_str(), &seen) != 0 || !S_ISREG(seen.st_mode)) return false;
+  return FlockHeld(seen, holder);
 }
 
 }  // namespace platform

@@ -102,8 +102,11 @@ TEST(FileLock, AnotherProcessHoldsItUntilItEnds) {
   ASSERT_TRUE(Try(lock_path, lock, &tried).ok());
   EXPECT_TRUE(tried.held);
   EXPECT_EQ(tried.kind, PathKind::kRegularFile);
+  std::int64_t holder = 0;
 #ifdef __linux__
   EXPECT_EQ(tried.holder, child) << "as /proc/locks tells";
+  EXPECT_TRUE(LockHeldNow(lock_path, &holder)) << "told without a try";
+  EXPECT_EQ(holder, child);
 #endif
 
   done.CloseWrite();
@@ -113,6 +116,8 @@ TEST(FileLock, AnotherProcessHoldsItUntilItEnds) {
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_EQ(WEXITSTATUS(status), 0);
 
+  EXPECT_FALSE(LockHeldNow(lock_path, &holder));
+  EXPECT_EQ(holder, 0);
   ASSERT_TRUE(Try(lock_path, lock, &tried).ok());
   EXPECT_FALSE(tried.held);
   EXPECT_EQ(tried.holder, 0);

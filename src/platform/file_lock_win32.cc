@@ -75,4 +75,10 @@ Status TryLockFile(const std::string& lock_path, FileLock& lock, LockTry* tried)
   return Status{};
 }
 
+// Windows tells it only to a try, which would take the lock.
+bool LockHeldNow(const std::string&, std::int64_t* holder) {
+  *holder = 0;
+  return false;
+}
+
 }  // namespace platform

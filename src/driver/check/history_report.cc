@@ -79,6 +79,14 @@ void ReportHistory(Report& report, const CommandLine& line, const RunPlan& plan)
       Fact(report, "history baseline", BaselineText(info));
     }
   }
+  if (history.waited.last.held) {
+    const std::int64_t holder = history.waited.last.holder;
+    Warn(report, shown + ".lock is held now" +
+                     (holder > 0 ? " by process " + std::to_string(holder) : std::string()) +
+                     ": a run waits up to " + std::to_string(history.waited.seconds) +
+                     " s (--lock-wait) for it, and stops with 32 at 0008:0001 if it is "
+                     "still held");
+  }
   for (const PeriodKindStep& kind : history.kinds) {
     Fact(report, "history takes",
          std::string(host::PeriodKindWord(kind.kind)) +
