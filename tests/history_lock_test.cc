@@ -273,11 +273,12 @@ TEST_F(HistoryLockTest, ALockThatIsNoRegularFileStopsTheRun) {
       EXPECT_EQ(outcome.exit_code, 5) << outcome.output;
       EXPECT_NE(outcome.output.find("Runtime error 005 at 0008:0001."), std::string::npos)
           << outcome.output;
-      if (!check) {
-        EXPECT_EQ(outcome.console.rfind("moltnray: " + Lock() + ": access denied, it is a " + kind +
-                                            ", not a regular file; see: ",
-                                        0),
-                  0u)
+      const std::string words = ": access denied, it is a " + kind + ", not a regular file";
+      if (check) {
+        EXPECT_NE(outcome.output.find("history lock: " + Lock() + words + "\n"), std::string::npos)
+            << outcome.output;
+      } else {
+        EXPECT_EQ(outcome.console.rfind("moltnray: " + Lock() + words + "; see: ", 0), 0u)
             << outcome.console;
       }
       EXPECT_EQ(ListDirectory(dir.path), before) << "nothing made";

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "bulletin/date_format.h"
+#include "driver/lock_wait.h"
 #include "driver/plan_history.h"
 #include "driver/run_template.h"
 #include "driver/shown_text.h"
@@ -59,6 +60,10 @@ void ReportHistory(Report& report, const CommandLine& line, const RunPlan& plan)
     Fact(report, "history path", Shown(history.mapped.path));
   }
   NoteIfRelative(report, line, "history", history.mapped.path);
+  // The lock beside it, which a run takes first.
+  if (!history.waited.status.ok()) {
+    Fact(report, "history lock", shown + ".lock: " + LockWaitWords(history.waited));
+  }
   if (!history.read.ok() && history.fault == history::Fault::kNone) {
     Fact(report, "history",
          shown + " cannot be read (" + WhyNot(history.mapped.path, history.read) + ")");
