@@ -1,6 +1,10 @@
 #include "driver/command_line.h"
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
+
+#include "platform/decimal.h"
 
 namespace driver {
 
@@ -16,7 +20,8 @@ bool OptionTakesValue(std::string_view option) {
   // Every option with a value, for the parser and for the --check command a
   // failed run suggests, which must keep each value with its option.
   constexpr std::string_view kTakeValues[] = {
-      "--exclude", "--exclude-file", "--template", "--drive", "--log", "--history", "--week-start",
+      "--exclude", "--exclude-file", "--template",  "--drive",
+      "--log",     "--history",      "--lock-wait", "--week-start",
   };
   for (std::string_view taking : kTakeValues) {
     if (option == taking) return true;
@@ -99,6 +104,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
         line.log_file = value;
       } else if (option == "--history") {
         line.history_file = value;
+      } else if (option == "--lock-wait") {
+        std::optional<std::uint64_t> seconds =
+            platform::ParseDigits(value, 10, kMostLockWaitSeconds);
+        if (!seconds) {
+          line.action = CommandLine::Action::kWrongOption;
+          line.wrong_option = "invalid argument '" + value +
+                              "' for '--lock-wait' (expected whole seconds from 0 to " +
+                              std::to_string(kMostLockWaitSeconds) + ")";
+          return line;
+        }
+        line.lock_wait_seconds = static_cast<int>(*seconds);
       } else if (option == "--week-start") {
         if (value != "monday" && value != "sunday") {
           line.action = CommandLine::Action::kWrongOption;

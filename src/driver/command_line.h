@@ -12,6 +12,11 @@
 
 namespace driver {
 
+// How long a run waits by default for its turn on the history's lock.
+inline constexpr int kDefaultLockWaitSeconds = 60;
+// The most that --lock-wait takes: a day.
+inline constexpr int kMostLockWaitSeconds = 86400;
+
 // What the words of the command line ask for. Options come before the
 // operands and `--` ends them; a word that does not start with "--" (or is
 // not -h or -V) is the first operand, so every four-operand run of old is
@@ -29,6 +34,9 @@ struct CommandLine {
   std::optional<std::string> template_file;  // --template FILE; none: the built-in one
   std::optional<std::string> log_file;       // --log FILE: a line for each run
   std::optional<std::string> history_file;   // --history FILE: the period lists' baselines
+  // --lock-wait SECONDS: how long a run waits for the history's lock that
+  // another holds (0: it tries once).
+  int lock_wait_seconds = kDefaultLockWaitSeconds;
   period::WeekStart week_start = period::WeekStart::kMonday;  // --week-start monday|sunday
   // --drop-future-baselines: the history's baselines taken after the run's
   // time are dropped, once the clock that made them is right again.

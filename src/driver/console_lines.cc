@@ -19,6 +19,8 @@ void WriteLine(std::string_view text) {
   StopOnFailure(WriteOffHostFiles(platform::StandardStream::kError, line), Subsystem::kDriver);
 }
 
+}  // namespace
+
 void StopOnBreak() {
   if (platform::BreakRequested()) {
     WriteLine("^C");
@@ -26,8 +28,6 @@ void StopOnBreak() {
                   true};
   }
 }
-
-}  // namespace
 
 void ConsoleLine(std::string_view text, bool shown) {
   if (shown) WriteLine(text);

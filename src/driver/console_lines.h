@@ -15,6 +15,10 @@ namespace driver {
 // but a break is still acted on there.
 void ConsoleLine(std::string_view text, bool shown = true);
 
+// A break (Ctrl-C) noticed by now shows "^C" and ends the run with 255:
+// what a console line does after its text, for a step that waits.
+void StopOnBreak();
+
 // Writes the lines, each with this system's line end, in one write; a
 // failed write stops the run.
 void WriteLines(platform::StandardStream stream, std::span<const char* const> lines);

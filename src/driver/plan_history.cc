@@ -8,6 +8,7 @@
 #include "bulletin/bulletin_target.h"
 #include "bulletin/date_format.h"
 #include "driver/check_command.h"
+#include "driver/lock_wait.h"
 #include "driver/plan_stop.h"
 #include "driver/run_template.h"
 #include "driver/scan_stop.h"
@@ -334,11 +335,29 @@ void PlanHistoryTurn(RunPlan& plan, const CommandLine& line, PlanReader reader) 
   if (StopAtBulletinClash(plan, reader) && reader == PlanReader::kRun) return;
   // --check takes no lock and makes no file; where the lock file is still
   // to be made, the run makes it as it makes a new bulletin.
-  history.read = LockRule(*history.lock_place);
+  // What a try would meet there: a file that is no regular file is
+  // refused, and named as the lock's; --check tells of one held now, which
+  // a run waits for.
+  const std::string& lock = history.lock_place->path;
+  const platform::PathKind kind = bulletin::NameResolved(*history.lock_place)
+                                      ? platform::LookAtPath(lock).kind
+                                      : platform::PathKind::kMissing;
+  if (IsRefusedLockKind(kind)) {
+    history.waited.last.kind = kind;
+    history.read = platform::Failure(platform::kAccessDenied, platform::Operation::kOpen);
+    history.waited.status = history.read;
+  } else {
+    history.read = LockRule(*history.lock_place);
+  }
+  if (history.read.ok() && reader == PlanReader::kCheck && kind != platform::PathKind::kMissing) {
+    history.waited.seconds = line.lock_wait_seconds;
+    history.waited.last.held = platform::LockHeldNow(lock, &history.waited.last.holder);
+  }
   if (history.read.ok() && reader == PlanReader::kRun) {
     // Not held open while this run waits: another may replace it meanwhile.
     if (history.file.handle != platform::kNoHandle) platform::CloseFile(history.file);
-    history.read = platform::LockBeside(history.lock_place->path, history.lock);
+    history.waited = WaitForLock(history.lock_place->path, line.lock_wait_seconds, history.lock);
+    history.read = history.waited.status;
     if (history.read.ok()) {
       platform::FileId lock_id;
       if (platform::FileIdentity(history.lock.file, &lock_id).ok()) {

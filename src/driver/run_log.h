@@ -35,7 +35,7 @@ struct RunLog {
   std::string path;
   bool descriptor = false;
   bool link_refused = false;
-  LogEnd end;               // as the run began
+  LogEnd end;  // as the run began
   // Every file the run names was looked at, config.NODE read to find
   // users.dat: else it is not known whether the log is one of them, and it
   // gets no line. `unknown` says why not.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/command_line.h"
+#include "driver/lock_wait.h"
 #include "driver/named_files.h"
 #include "driver/run_log.h"
 #include "driver/run_options.h"
@@ -80,6 +81,7 @@ struct HistoryStep {
   std::optional<platform::BulletinTarget> place;
   std::optional<platform::BulletinTarget> lock_place;
   platform::FileLock lock;  // the run's turn on it, from reading it until it is replaced
+  LockWait waited;          // how the wait for `lock` ended (--check: what is at its name)
   platform::Status read;    // mapping, locking, opening or reading it
   bool found = false;       // false: a new history
   platform::File file;      // open for reading while the run lasts

@@ -183,6 +183,11 @@ std::string PlanStopWords(const CommandLine& line, const RunPlan& plan) {
       if (!plan.history.mapped.status.ok()) {
         return FileStopWords(plan.history.name, {}, Unmapped(plan.history.mapped.unmapped_drive));
       }
+      // The lock beside it, which the run takes first.
+      if (!plan.history.waited.status.ok()) {
+        return FileStopWords(plan.history.name + ".lock", plan.history.mapped.path + ".lock",
+                             LockWaitWords(plan.history.waited));
+      }
       return FileStopWords(plan.history.name, plan.history.mapped.path, CauseWords(number));
     case Subsystem::kBulletin:
       for (const PlannedList& list : plan.lists) {

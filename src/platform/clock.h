@@ -21,6 +21,10 @@ bool LocalTime(std::int64_t seconds, std::tm* out);
 // false when the system cannot give the time.
 bool LocalTimeToSeconds(std::tm local, std::int64_t* seconds);
 
+// Milliseconds from some fixed moment of this system, never set back: for
+// how long something took, not for a date.
+std::int64_t SteadyMilliseconds();
+
 }  // namespace platform
 
 #endif  // MOLTNRAY_PLATFORM_CLOCK_H_

@@ -24,4 +24,10 @@ bool LocalTimeToSeconds(std::tm local, std::int64_t* seconds) {
   return true;
 }
 
+std::int64_t SteadyMilliseconds() {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
 }  // namespace platform

@@ -1,4 +1,5 @@
 #include <time.h>
+#include <windows.h>
 
 #include "platform/clock.h"
 
@@ -20,5 +21,7 @@ bool LocalTimeToSeconds(std::tm local, std::int64_t* seconds) {
   *seconds = static_cast<std::int64_t>(value);
   return true;
 }
+
+std::int64_t SteadyMilliseconds() { return static_cast<std::int64_t>(::GetTickCount64()); }
 
 }  // namespace platform

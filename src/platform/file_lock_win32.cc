@@ -18,9 +18,26 @@ void Release(FileLock& lock) {
 
 Status LastFailure() { return SystemFailure(static_cast<int>(::GetLastError()), Operation::kOpen); }
 
-// Takes the lock on the file's first byte with `flags`; the lock is
-// `lock`'s only when it is taken.
-Status TakeLock(const std::string& lock_path, DWORD flags, FileLock& lock, bool* held_by_another) {
+}  // namespace
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+  if (this != &other) {
+    Release(*this);
+    file = std::move(other.file);
+  }
+  return *this;
+}
+
+FileLock::~FileLock() { Release(*this); }
+
+// Windows does not tell who holds a lock: `holder` stays 0.
+Status TryLockFile(const std::string& lock_path, FileLock& lock, LockTry* tried) {
+  *tried = LockTry{};
+  const DWORD attributes = ::GetFileAttributesA(lock_path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    tried->kind = PathKind::kDirectory;
+    return Failure(kAccessDenied, Operation::kOpen);
+  }
   // Every other run opens it too, and none of them keeps it from being
   // renamed or removed by hand.
   constexpr DWORD kShared = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -36,11 +53,18 @@ Status TakeLock(const std::string& lock_path, DWORD flags, FileLock& lock, bool*
   if (opened == INVALID_HANDLE_VALUE) return LastFailure();
   File file;
   file.handle = opened;
+  // A name of a device ("NUL.lock", "COM1.lock") opens the device.
+  const DWORD type = ::GetFileType(file.handle);
+  if (type != FILE_TYPE_DISK) {
+    tried->kind = type == FILE_TYPE_PIPE ? PathKind::kFifo : PathKind::kCharacterDevice;
+    return Failure(kAccessDenied, Operation::kOpen);
+  }
   OVERLAPPED first_byte{};
-  if (!::LockFileEx(file.handle, flags, 0, 1, 0, &first_byte)) {
+  if (!::LockFileEx(file.handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                    &first_byte)) {
     DWORD error = ::GetLastError();
-    if (error == ERROR_LOCK_VIOLATION && held_by_another != nullptr) {
-      *held_by_another = true;
+    if (error == ERROR_LOCK_VIOLATION) {
+      tried->held = true;
       return Status{};
     }
     return SystemFailure(static_cast<int>(error), Operation::kOpen);
@@ -51,26 +75,10 @@ Status TakeLock(const std::string& lock_path, DWORD flags, FileLock& lock, bool*
   return Status{};
 }
 
-}  // namespace
-
-FileLock& FileLock::operator=(FileLock&& other) noexcept {
-  if (this != &other) {
-    Release(*this);
-    file = std::move(other.file);
-  }
-  return *this;
-}
-
-FileLock::~FileLock() { Release(*this); }
-
-Status LockBeside(const std::string& lock_path, FileLock& lock) {
-  return TakeLock(lock_path, LOCKFILE_EXCLUSIVE_LOCK, lock, nullptr);
-}
-
-Status TryLockBeside(const std::string& lock_path, FileLock& lock, bool* held_by_another) {
-  *held_by_another = false;
-  return TakeLock(lock_path, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, lock,
-                  held_by_another);
+// Windows tells it only to a try, which would take the lock.
+bool LockHeldNow(const std::string&, std::int64_t* holder) {
+  *holder = 0;
+  return false;
 }
 
 }  // namespace platform

@@ -9,27 +9,31 @@
 namespace platform {
 namespace {
 
-// Two handles' locks exclude each other as two processes' do; a lock goes
-// with its holder, and the lock file is made empty and stays so.
+// Two handles' locks exclude each other as two processes' do, and a try
+// never waits; a lock goes with its holder, and the lock file is made
+// empty and stays so.
 TEST(FileLock, IsHeldUntilItsHolderGoes) {
   TempDir dir;
-  const std::string history = dir / "MOLTNRAY.HST";
-  bool held = false;
+  const std::string lock_path = dir / "MOLTNRAY.HST.lock";
+  LockTry tried;
   {
     FileLock first;
-    ASSERT_TRUE(LockBeside(history + ".lock", first).ok());
+    ASSERT_TRUE(TryLockFile(lock_path, first, &tried).ok());
+    ASSERT_FALSE(tried.held);
     FileLock second;
-    ASSERT_TRUE(TryLockBeside(history + ".lock", second, &held).ok());
-    EXPECT_TRUE(held);
+    ASSERT_TRUE(TryLockFile(lock_path, second, &tried).ok());
+    EXPECT_TRUE(tried.held);
+    EXPECT_EQ(tried.holder, 0) << "Windows does not tell";
     EXPECT_EQ(second.file.handle, kNoHandle);
   }
   FileLock again;
-  ASSERT_TRUE(TryLockBeside(history + ".lock", again, &held).ok());
-  EXPECT_FALSE(held);
+  ASSERT_TRUE(TryLockFile(lock_path, again, &tried).ok());
+  EXPECT_FALSE(tried.held);
   again = FileLock{};
-  ASSERT_TRUE(LockBeside(history + ".lock", again).ok());
-  EXPECT_EQ(ReadFile(history + ".lock"), "");
-  EXPECT_FALSE(FileExists(history));
+  ASSERT_TRUE(TryLockFile(lock_path, again, &tried).ok());
+  EXPECT_FALSE(tried.held);
+  EXPECT_EQ(ReadFile(lock_path), "");
+  EXPECT_EQ(ListDirectory(dir.path), (std::vector<std::string>{"MOLTNRAY.HST.lock"}));
 }
 
 // A lock file this user may only read (here: marked read-only) locks all
@@ -41,23 +45,44 @@ TEST(FileLock, AReadOnlyLockFileLocks) {
   ASSERT_TRUE(::SetFileAttributesA(lock_file.c_str(), FILE_ATTRIBUTE_READONLY));
   {
     FileLock lock;
-    ASSERT_TRUE(LockBeside(dir / "MOLTNRAY.HST.lock", lock).ok());
+    LockTry tried;
+    ASSERT_TRUE(TryLockFile(lock_file, lock, &tried).ok());
+    ASSERT_FALSE(tried.held);
     FileLock other;
-    bool held = false;
-    ASSERT_TRUE(TryLockBeside(dir / "MOLTNRAY.HST.lock", other, &held).ok());
-    EXPECT_TRUE(held);
+    ASSERT_TRUE(TryLockFile(lock_file, other, &tried).ok());
+    EXPECT_TRUE(tried.held);
   }
   EXPECT_NE(::GetFileAttributesA(lock_file.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
   ASSERT_TRUE(::SetFileAttributesA(lock_file.c_str(), FILE_ATTRIBUTE_NORMAL));
   EXPECT_EQ(ReadFile(lock_file), "");
 }
 
-TEST(FileLock, AMissingDirectoryIsAFailureToOpen) {
+// No directory and no device is locked; a missing directory is path not
+// found.
+TEST(FileLock, OnlyARegularFileIsOpened) {
   TempDir dir;
-  FileLock lock;
-  Status status = LockBeside(dir / "missing/MOLTNRAY.HST.lock", lock);
-  EXPECT_EQ(status.error_number, 3);
-  EXPECT_EQ(status.operation, Operation::kOpen);
+  ASSERT_TRUE(::CreateDirectoryA((dir / "DIR.HST.lock").c_str(), nullptr));
+  const struct {
+    std::string path;
+    int error_number;
+    PathKind kind;
+  } cases[] = {
+      {dir / "DIR.HST.lock", 5, PathKind::kDirectory},
+      {"NUL", 5, PathKind::kCharacterDevice},
+      {dir / "missing/MOLTNRAY.HST.lock", 3, PathKind::kRegularFile},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    FileLock lock;
+    LockTry tried;
+    tried.held = true;
+    Status status = TryLockFile(c.path, lock, &tried);
+    EXPECT_EQ(status.error_number, c.error_number);
+    EXPECT_EQ(status.operation, Operation::kOpen);
+    EXPECT_EQ(tried.kind, c.kind);
+    EXPECT_FALSE(tried.held);
+    EXPECT_EQ(lock.file.handle, kNoHandle);
+  }
 }
 
 }  // namespace

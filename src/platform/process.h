@@ -42,6 +42,10 @@ bool BreakRequested();
 // ignored where the program was started ignoring it.
 void EndOwnAbortsWith(int exit_code, std::string_view line, std::optional<StandardStream> stream);
 
+// Sleeps `milliseconds`, or less when a signal comes meanwhile (POSIX: a
+// break ends the sleep at once; Windows: it ends with its time).
+void SleepMilliseconds(int milliseconds);
+
 // Signals that would end the process wait from HoldEndingSignals until the
 // matching ReleaseEndingSignals (they nest), then act. None on Windows.
 void HoldEndingSignals();

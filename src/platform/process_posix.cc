@@ -2,6 +2,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 // After a C library header, which tells __GLIBC__.
 #ifdef __GLIBC__
@@ -193,6 +194,14 @@ void HandleEndingSignals() {
 }
 
 bool BreakRequested() { return break_requested != 0; }
+
+// Not resumed after a signal: the caller looks at the break then.
+void SleepMilliseconds(int milliseconds) {
+  struct timespec span {};
+  span.tv_sec = milliseconds / 1000;
+  span.tv_nsec = static_cast<long>(milliseconds % 1000) * 1'000'000;
+  ::nanosleep(&span, nullptr);
+}
 
 void HoldEndingSignals() {
   if (hold_depth++ == 0) ::sigprocmask(SIG_BLOCK, &ending_signals, &mask_before_hold);

@@ -65,6 +65,8 @@ void InstallSignalHandlers() { ::SetConsoleCtrlHandler(OnControl, TRUE); }
 
 bool BreakRequested() { return break_requested; }
 
+void SleepMilliseconds(int milliseconds) { ::Sleep(static_cast<DWORD>(milliseconds)); }
+
 // Windows has no signals that end a process this way: closing the console
 // or ending the task gives the program no say.
 void HandleEndingSignals() {}

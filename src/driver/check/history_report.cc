@@ -4,6 +4,7 @@
 
 #include "bulletin/bulletin_target.h"
 #include "bulletin/date_format.h"
+#include "driver/lock_wait.h"
 #include "driver/plan_history.h"
 #include "driver/run_template.h"
 #include "driver/shown_text.h"
@@ -66,6 +67,10 @@ void ReportHistory(Report& report, const CommandLine& line, const RunPlan& plan)
     Fact(report, "history", history.clash);
     return;
   }
+  // The lock beside it, which a run takes first.
+  if (!history.waited.status.ok()) {
+    Fact(report, "history lock", shown + ".lock: " + LockWaitWords(history.waited));
+  }
   if (!history.read.ok() && history.fault == history::Fault::kNone) {
     // A link of another user in the name of the history or of its lock.
     const bool planted = (history.place && !bulletin::NameResolved(*history.place) &&
@@ -105,6 +110,14 @@ void ReportHistory(Report& report, const CommandLine& line, const RunPlan& plan)
          word + (kind.takes   ? ": a new baseline, of the users as the run finds them"
                  : kind.ahead ? ": no new baseline (the history is ahead of the clock)"
                               : ": no new baseline (the current one is of this " + word + ")"));
+  }
+  if (history.waited.last.held) {
+    const std::int64_t holder = history.waited.last.holder;
+    Warn(report, shown + ".lock is held now" +
+                     (holder > 0 ? " by process " + std::to_string(holder) : std::string()) +
+                     ": a run waits up to " + std::to_string(history.waited.seconds) +
+                     " s (--lock-wait) for it, and stops with 32 at 0008:0001 if it is "
+                     "still held");
   }
   for (const PeriodKindStep& kind : history.kinds) {
     if (kind.kind != host::PeriodKind::kWeek) continue;
