@@ -234,6 +234,31 @@ TEST_F(ClockAheadTest, TheSysopsMendDropsTheBaselinesAfterTheRunsTime) {
 // run, in the run's own week. It is kept and the lists go on from it, as
 // they always did, with a warning; put back into the week before, the
 // baseline is of a later week.
+// The baselines the mend drops are the old history's all the same: one
+// that was changed on disk stops the run (65) with every file as it was,
+// as for any baseline a replacing run does not carry.
+TEST_F(ClockAheadTest, TheMendChecksTheBaselinesItDrops) {
+  WriteBoard({User("Ann", 100), User("Bob", 50)});
+  RunAt(kT, kWeekLists);
+  WriteBoard({User("Ann", 150), User("Bob", 50)});
+  RunAt(kAhead, kWeekLists);
+  std::string history = ReadFile(History());
+  const std::vector<Baseline> baselines = BaselinesOf(history);
+  ASSERT_EQ(baselines.size(), 2u);
+  // The current one, of 2028: its first user's first byte.
+  ASSERT_EQ(baselines[0].taken_at, kAhead);
+  const std::size_t at = static_cast<std::size_t>(Word(history, 32 + 24));
+  history[at] = static_cast<char>(history[at] ^ 0x01);
+  WriteFile(History(), history);
+  const std::string week = ReadFile(dir / "W.TXT");
+  Outcome outcome = RunProcess(At(kT + 7 * kDay, kWeekLists, {"--drop-future-baselines"}));
+  EXPECT_EQ(outcome.exit_code, 65) << outcome.console;
+  EXPECT_NE(outcome.console.find("a baseline's checksum does not match"), std::string::npos)
+      << outcome.console;
+  EXPECT_EQ(ReadFile(History()), history);
+  EXPECT_EQ(ReadFile(dir / "W.TXT"), week);
+}
+
 TEST_F(ClockAheadTest, AClockPutBackWithinAWeekKeepsTheBaseline) {
   WriteBoard({User("Ann", 100)});
   RunAt(kT, kWeekLists);
