@@ -492,6 +492,13 @@ TEST_F(PeriodListsTest, AHistoryAnEditorSavedIsToldHowToPutBack) {
                 History() + " " + History() + ".bad)\n");
   EXPECT_EQ(ReadFile(History()), made + "\n");
   EXPECT_EQ(ReadFile(dir / "W.TXT"), "earlier\r\n");
+  // Quiet, the same words once, with the command that asks --check.
+  Outcome quiet = RunProcess(At(kWed09Dec1000, {"5", "U:week", "W.TXT"}, {"-q"}));
+  EXPECT_EQ(quiet.exit_code, 65);
+  const std::string words = "moltnray: " + History() + ": a history with bytes after its last";
+  EXPECT_EQ(quiet.console.rfind(words, 0), 0u) << quiet.console;
+  EXPECT_EQ(std::count(quiet.console.begin(), quiet.console.end(), '\n'), 1) << quiet.console;
+  EXPECT_NE(quiet.console.find(".bad); see: "), std::string::npos) << quiet.console;
   ASSERT_EQ(::truncate(History().c_str(), 136), 0);
   EXPECT_EQ(ReadFile(History()), made);
   RunAt(kWed09Dec1000, {"5", "U:week", "W.TXT"});

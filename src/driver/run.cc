@@ -64,8 +64,9 @@ host::UserFileLocation LookUpHostFiles(const CommandLine& line) {
 }
 
 // The run's end at the plan's first stop: its lines and exit code, or the
-// stop message.
-int StopAsPlanned(const PlanStop& stop) {
+// stop message. Under --quiet a history's stop is told once, by the line
+// that also gives the --check command (EndRun).
+int StopAsPlanned(const PlanStop& stop, bool quiet) {
   switch (stop.kind) {
     case PlanStop::Kind::kSyntax:
       ConsoleLine(kSyntax1);
@@ -79,7 +80,7 @@ int StopAsPlanned(const PlanStop& stop) {
       ConsoleLine(kNoUserFile);
       return kExitNoUserFile;
     case PlanStop::Kind::kBadHistory:
-      ConsoleLine("moltnray: " + stop.message);
+      if (!quiet) ConsoleLine("moltnray: " + stop.message);
       return kExitBadHistory;
     case PlanStop::Kind::kStop:
     case PlanStop::Kind::kNone:
@@ -137,7 +138,7 @@ int ReplaceHistoryAsPlanned(RunRecord& record, RunPlan& plan) {
       history.fault = fault;
       stop.message = BadHistoryText(history);
       record.said = stop.message;
-      return StopAsPlanned(stop);
+      return StopAsPlanned(stop, record.line.quiet);
     }
     if (!replaced.ok()) {
       record.said =
@@ -163,7 +164,7 @@ int RunSequence(RunRecord& record, host::UserFileLocation location) {
   }
   if (plan.stop) {
     record.said = PlanStopWords(line, plan);
-    return StopAsPlanned(plan.stop);
+    return StopAsPlanned(plan.stop, line.quiet);
   }
 
   if (int stopped = ReplaceHistoryAsPlanned(record, plan); stopped != 0) return stopped;
