@@ -12,6 +12,7 @@
 #include "platform/decimal.h"
 #include "platform/file_lock.h"
 #include "platform/own_files_posix.h"
+#include "platform/path_kind_posix.h"
 #include "platform/process.h"
 
 namespace platform {
@@ -23,16 +24,6 @@ namespace {
 // rule for links, and this is the name it found.
 int OpenNoFollow(const std::string& path, int flags) {
   return OpenWithoutLinks(path, flags | O_NOCTTY | O_NONBLOCK, 0666);
-}
-
-PathKind KindOf(mode_t mode) {
-  if (S_ISREG(mode)) return PathKind::kRegularFile;
-  if (S_ISDIR(mode)) return PathKind::kDirectory;
-  if (S_ISFIFO(mode)) return PathKind::kFifo;
-  if (S_ISSOCK(mode)) return PathKind::kSocket;
-  if (S_ISCHR(mode)) return PathKind::kCharacterDevice;
-  if (S_ISBLK(mode)) return PathKind::kBlockDevice;
-  return PathKind::kUnknown;
 }
 
 // Whether /proc/locks shows a flock lock held on the file of `status`
@@ -102,7 +93,7 @@ Status TryLockFile(const std::string& lock_path, FileLock& lock, LockTry* tried)
   // another may have come in between.
   struct stat seen {};
   if (::lstat(lock_path.c_str(), &seen) == 0 && !S_ISLNK(seen.st_mode) && !S_ISREG(seen.st_mode)) {
-    tried->kind = KindOf(seen.st_mode);
+    tried->kind = PathKindOf(seen.st_mode);
     return Failure(kAccessDenied, Operation::kOpen);
   }
   int fd = OpenNoFollow(lock_path, O_RDWR | O_CREAT);
@@ -118,7 +109,7 @@ Status TryLockFile(const std::string& lock_path, FileLock& lock, LockTry* tried)
   struct stat opened {};
   if (::fstat(fd, &opened) != 0) return SystemFailure(errno, Operation::kOpen);
   if (!S_ISREG(opened.st_mode)) {
-    tried->kind = KindOf(opened.st_mode);
+    tried->kind = PathKindOf(opened.st_mode);
     return Failure(kAccessDenied, Operation::kOpen);
   }
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -37,14 +37,7 @@ Status OpenReadOnly(const std::string& path, int flags, File& file, FileId* id =
       return Failure(kFileNotFound, Operation::kOpen);
     return SystemFailure(errno, Operation::kOpen);
   }
-  File opened;
-  opened.handle = fd;
-  struct stat status;
-  if (::fstat(fd, &status) != 0) return SystemFailure(errno, Operation::kOpen);
-  if (S_ISDIR(status.st_mode)) return SystemFailure(EISDIR, Operation::kOpen);
-  if (id != nullptr) *id = FileIdOf(status);
-  file = std::move(opened);
-  return Status{};
+  return KeepOpenedForReading(fd, file, id);
 }
 
 }  // namespace

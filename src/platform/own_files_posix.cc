@@ -95,14 +95,7 @@ Status OpenForReadingWithoutLinks(const std::string& path, File& file, FileId* i
     if (errno == ENOENT) return MissingFailure(path, Operation::kOpen);
     return SystemFailure(errno, Operation::kOpen);
   }
-  File opened;
-  opened.handle = fd;
-  struct stat status;
-  if (::fstat(fd, &status) != 0) return SystemFailure(errno, Operation::kOpen);
-  if (S_ISDIR(status.st_mode)) return SystemFailure(EISDIR, Operation::kOpen);
-  if (id != nullptr) *id = FileIdOf(status);
-  file = std::move(opened);
-  return Status{};
+  return KeepOpenedForReading(fd, file, id);
 }
 
 Status OpenForAppendingWithoutLinks(const std::string& path, File& file) {

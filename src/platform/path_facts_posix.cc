@@ -13,20 +13,11 @@
 #include "platform/decimal.h"
 #include "platform/files.h"
 #include "platform/path_facts.h"
+#include "platform/path_kind_posix.h"
 
 namespace platform {
 
 namespace {
-
-PathKind KindOf(mode_t mode) {
-  if (S_ISREG(mode)) return PathKind::kRegularFile;
-  if (S_ISDIR(mode)) return PathKind::kDirectory;
-  if (S_ISFIFO(mode)) return PathKind::kFifo;
-  if (S_ISSOCK(mode)) return PathKind::kSocket;
-  if (S_ISCHR(mode)) return PathKind::kCharacterDevice;
-  if (S_ISBLK(mode)) return PathKind::kBlockDevice;
-  return PathKind::kUnknown;
-}
 
 // Linux's numbers of /dev/full (1, 7) and of /dev/tty (5, 0).
 KnownDevice DeviceOf(const struct stat& status) {
@@ -77,7 +68,7 @@ PathFacts LookAtPath(const std::string& path) {
   }
   struct stat status;
   if (::stat(path.c_str(), &status) == 0) {
-    facts.kind = KindOf(status.st_mode);
+    facts.kind = PathKindOf(status.st_mode);
     facts.existing = path;
     facts.readable = ::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) == 0;
     facts.writable = ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;

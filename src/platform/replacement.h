@@ -115,6 +115,11 @@ Status CommitReplacement(ReplacementFile& out, std::span<const std::string_view>
 // under a name at the commit is copied from the first.
 Status AppendToReplacement(ReplacementFile& out, std::span<const std::string_view> pieces);
 
+// A name for a temporary: `prefix` and six letters or digits, the next of
+// a sequence the process's first call seeds with `seed` (the process's id
+// and the time, as the system tells them).
+std::string TemporaryName(const std::string& prefix, std::uint64_t seed);
+
 }  // namespace platform
 
 #endif  // MOLTNRAY_PLATFORM_REPLACEMENT_H_

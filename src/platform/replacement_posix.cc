@@ -36,23 +36,11 @@ mode_t CurrentUmask() {
 }
 
 std::string TempName(const std::string& prefix) {
-  static std::uint64_t state = 0;
-  if (state == 0) {
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    state = (static_cast<std::uint64_t>(::getpid()) << 32) ^
-            static_cast<std::uint64_t>(now.tv_nsec) ^
-            (static_cast<std::uint64_t>(now.tv_sec) * 1000003u) ^ 1u;
-  }
-  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::string name = prefix;
-  for (int i = 0; i < 6; ++i) {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    name += kLetters[state % (sizeof kLetters - 1)];
-  }
-  return name;
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return TemporaryName(prefix, (static_cast<std::uint64_t>(::getpid()) << 32) ^
+                                   static_cast<std::uint64_t>(now.tv_nsec) ^
+                                   (static_cast<std::uint64_t>(now.tv_sec) * 1000003u));
 }
 
 // False where the file system keeps no Unix modes: Linux names msdos and

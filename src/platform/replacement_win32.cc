@@ -17,19 +17,8 @@ Status LastFailure(Operation operation) {
 
 // `prefix` and six random letters.
 std::string TempName(const std::string& prefix) {
-  static std::uint64_t state = 0;
-  if (state == 0) {
-    state = (static_cast<std::uint64_t>(::GetCurrentProcessId()) << 32) ^ ::GetTickCount64() ^ 1u;
-  }
-  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::string name = prefix;
-  for (int i = 0; i < 6; ++i) {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    name += kLetters[state % (sizeof kLetters - 1)];
-  }
-  return name;
+  return TemporaryName(
+      prefix, (static_cast<std::uint64_t>(::GetCurrentProcessId()) << 32) ^ ::GetTickCount64());
 }
 
 }  // namespace
