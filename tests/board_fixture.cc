@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 void BoardTest::WriteBoard(const std::vector<board::BoardUser>& users) {
@@ -21,6 +22,25 @@ Invocation BoardTest::Run(std::vector<std::string> arguments) const {
   invocation.arguments = std::move(arguments);
   invocation.environment["SYSTEM"] = dir.path;
   return invocation;
+}
+
+Invocation BoardTest::PeriodRun(std::int64_t time, std::vector<std::string> leading,
+                                const std::vector<std::string>& lists,
+                                const std::string& zone) const {
+  leading.push_back("1");
+  for (std::size_t i = 0; i < lists.size(); ++i) {
+    leading.push_back(i % 3 == 2 ? dir / lists[i] : lists[i]);
+  }
+  Invocation invocation = Run(std::move(leading));
+  invocation.environment["SOURCE_DATE_EPOCH"] = std::to_string(time);
+  invocation.environment["TZ"] = zone;
+  return invocation;
+}
+
+std::string BoardTest::ShownBulletin(const std::string& name) const {
+  std::string text = ReadFile(dir / name);
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  return text;
 }
 
 Invocation BoardTest::AsNobody(Invocation invocation) const {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,14 @@ class BoardTest : public ::testing::Test {
 
   // A run of the built program with these arguments and SYSTEM set to the board.
   Invocation Run(std::vector<std::string> arguments) const;
+  // A run at `time` (SOURCE_DATE_EPOCH) in the time zone `zone`: the
+  // options `leading`, node 1, then `lists`, every third word of which is a
+  // bulletin in the board's directory.
+  Invocation PeriodRun(std::int64_t time, std::vector<std::string> leading,
+                       const std::vector<std::string>& lists,
+                       const std::string& zone = "UTC") const;
+  // A bulletin in the board's directory, its lines without their CR.
+  std::string ShownBulletin(const std::string& name) const;
   std::string Bulletin() const { return dir / "BULL.TXT"; }
   // The same run as user and group 65534 (needs root), with a copy of the
   // program that this user may run wherever the build lies.

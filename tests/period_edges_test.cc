@@ -50,14 +50,7 @@ class PeriodEdgesTest : public BoardTest {
                 std::vector<std::string> options = {}, const std::string& zone = "UTC") const {
     std::vector<std::string> arguments = {"--template", dir / "facts.tpl", "--history", History()};
     arguments.insert(arguments.end(), options.begin(), options.end());
-    arguments.push_back("1");
-    for (std::size_t i = 0; i < lists.size(); ++i) {
-      arguments.push_back(i % 3 == 2 ? dir / lists[i] : lists[i]);
-    }
-    Invocation invocation = Run(arguments);
-    invocation.environment["SOURCE_DATE_EPOCH"] = std::to_string(time);
-    invocation.environment["TZ"] = zone;
-    return invocation;
+    return PeriodRun(time, std::move(arguments), lists, zone);
   }
 
   Outcome RunAt(std::int64_t time, std::vector<std::string> lists,
@@ -66,11 +59,7 @@ class PeriodEdgesTest : public BoardTest {
   }
 
   // A bulletin's lines without their CR.
-  std::string Shown(const std::string& name) const {
-    std::string text = ReadFile(dir / name);
-    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-    return text;
-  }
+  std::string Shown(const std::string& name) const { return ShownBulletin(name); }
 
   // The history with its byte `at` (from its start; from its end when
   // negative) flipped.

@@ -50,14 +50,7 @@ class PeriodListsTest : public BoardTest {
                 std::vector<std::string> options = {}) const {
     std::vector<std::string> arguments = {"--template", Template(), "--history", History()};
     arguments.insert(arguments.end(), options.begin(), options.end());
-    arguments.push_back("1");
-    for (std::size_t i = 0; i < lists.size(); ++i) {
-      arguments.push_back(i % 3 == 2 ? dir / lists[i] : lists[i]);
-    }
-    Invocation invocation = Run(arguments);
-    invocation.environment["SOURCE_DATE_EPOCH"] = std::to_string(time);
-    invocation.environment["TZ"] = "UTC";
-    return invocation;
+    return PeriodRun(time, std::move(arguments), lists);
   }
 
   // Runs and expects it to work.
@@ -68,11 +61,7 @@ class PeriodListsTest : public BoardTest {
   }
 
   // A bulletin's lines without their CR.
-  std::string Shown(const std::string& name) const {
-    std::string text = ReadFile(dir / name);
-    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-    return text;
-  }
+  std::string Shown(const std::string& name) const { return ShownBulletin(name); }
 };
 
 TEST_F(PeriodListsTest, AWeekUnderWayAndTheLastCompleteOne) {
