@@ -1,6 +1,7 @@
 #ifndef MOLTNRAY_PLATFORM_FILE_IDENTITY_POSIX_H_
 #define MOLTNRAY_PLATFORM_FILE_IDENTITY_POSIX_H_
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -31,6 +32,16 @@ inline Status KeepOpenedForReading(int fd, File& file, FileId* id) {
   if (id != nullptr) *id = FileIdOf(status);
   file = std::move(opened);
   return Status{};
+}
+
+// Keeps `fd`, just opened to append to without waiting, as `file`: its
+// writes may wait again (a FIFO whose reader is slow).
+inline void KeepOpenedForAppending(int fd, File& file) {
+  File opened;
+  opened.handle = fd;
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  file = std::move(opened);
 }
 
 }  // namespace platform

@@ -139,12 +139,7 @@ Status OpenForAppending(const std::string& path, File& file) {
     }
     return SystemFailure(errno, Operation::kOpen);
   }
-  File opened;
-  opened.handle = fd;
-  // Its writes may wait again (a FIFO whose reader is slow).
-  int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  file = std::move(opened);
+  KeepOpenedForAppending(fd, file);
   return Status{};
 }
 
