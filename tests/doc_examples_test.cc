@@ -170,6 +170,8 @@ std::vector<std::string> ShellWords(const std::string& command) {
       in_word = false;
     } else if (c == '\'') {
       const auto close = command.find('\'', i + 1);
+      EXPECT_NE(close, std::string::npos) << command;
+      if (close == std::string::npos) break;
       word += command.substr(i + 1, close - i - 1);
       i = close;
       in_word = true;
@@ -275,10 +277,13 @@ TEST(DocExamples, EachRunsAsCronRunsItAndMakesTheFilesItNames) {
   EXPECT_GE(examples.size(), 20u);
   for (const Example& example : examples) {
     SCOPED_TRACE(example.source + ": " + example.command);
-    // A crontab's line: a '%' there would end the command.
-    EXPECT_EQ(example.command.find('%'), std::string::npos);
-    std::string command = example.command;
-    command = std::regex_replace(command, std::regex("^([0-9*/,-]+ +){5}"), "");
+    // A crontab's line runs without its time fields; a '%' there would end
+    // the command.
+    const std::regex crontab("^([0-9*/,-]+ +){5}");
+    if (std::regex_search(example.command, crontab)) {
+      EXPECT_EQ(example.command.find('%'), std::string::npos);
+    }
+    std::string command = std::regex_replace(example.command, crontab, "");
     const bool drive_and_srv_bbs = command.find("SYSTEM=/srv/bbs ") != std::string::npos &&
                                    command.find("--drive") != std::string::npos;
     World world;
@@ -311,7 +316,9 @@ TEST(DocExamples, EachRunsAsCronRunsItAndMakesTheFilesItNames) {
       }
       // A run names at least one file it makes, but for one that writes
       // to a pipe.
-      if (command.find("/dev/stdout") == std::string::npos) EXPECT_GE(made, 1);
+      if (command.find("/dev/stdout") == std::string::npos) {
+        EXPECT_GE(made, 1);
+      }
     }
     if (example.command.find("make_sample_board") != std::string::npos) {
       EXPECT_EQ(outcome.output, InWorld(example.shown, world));
