@@ -1,8 +1,11 @@
 // Every example of the README, the man pages, --help and quick-start.txt,
 // read out of the texts themselves, run as cron runs it on sample boards at
-// the paths the texts use: it exits with 0, makes the files it names and
-// no file in the working directory (HOME, where cron starts). And the man
-// page's synopses list every option.
+// the paths the texts use, as the boards' own (ordinary) user: it exits
+// with 0, makes the files it names and no file in the working directory
+// (HOME, where cron starts). And the man page's synopses list every option.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -299,6 +302,12 @@ TEST(DocExamples, EachRunsAsCronRunsItAndMakesTheFilesItNames) {
     const std::set<std::string> before = FilesBelow(world.dir.path);
 
     Invocation cron;
+    // A sysop's crontab is an ordinary user's, who owns the boards.
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::chown(world.dir.path.c_str(), 65534, 65534), 0);
+      for (const std::string& file : before) ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+      cron.as_nobody = true;
+    }
     cron.program = "/usr/bin/env";
     cron.arguments = {"-i", "HOME=" + world.home, "PATH=" + path, "/bin/sh", "-c", command};
     cron.working_directory = world.home;
@@ -312,7 +321,12 @@ TEST(DocExamples, EachRunsAsCronRunsItAndMakesTheFilesItNames) {
       int made = 0;
       for (const std::string& file : NamedFiles(command, world.dir.path)) {
         EXPECT_TRUE(FileExists(file)) << file;
-        made += before.count(file) == 0 ? 1 : 0;
+        if (before.count(file) != 0) continue;
+        ++made;
+        struct stat status {};
+        if (cron.as_nobody && ::stat(file.c_str(), &status) == 0) {
+          EXPECT_EQ(status.st_uid, 65534u) << file;
+        }
       }
       // A run names at least one file it makes, but for one that writes
       // to a pipe.
