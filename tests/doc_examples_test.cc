@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -63,12 +64,12 @@ struct Example {
   std::string shown;    // for a "$ " command: the output shown below it
 };
 
-// A line that starts one of the board's programs: after a crontab's five
-// time fields or a unit's ExecStart=, and the variables set for it.
+// A line that starts one of the programs of the build: after a crontab's
+// five time fields or a unit's ExecStart=, and the variables set for it.
 bool StartsAProgram(const std::string& line) {
   static const std::regex command(
       "^(([0-9*/,-]+ +){5})?(ExecStart=)?([A-Z_]+=('[^']*'|[^ ]+) +)*([^ ]*/)?"
-      "(moltnray|make_sample_board|make_large_board)( |$)");
+      "(moltnray|bulletin-view|make_sample_board|make_large_board)( |$)");
   return std::regex_search(line, command);
 }
 
@@ -93,7 +94,10 @@ void AddExamples(const std::string& source, const std::vector<std::string>& line
       prompted = prompted || Trimmed(lines[i]).rfind("$ ", 0) == 0;
     std::string environment;
     for (std::size_t i = at; i < end; ++i) {
+      // A gap of three spaces or more begins a column that says what the
+      // command does (or a shell comment).
       std::string line = Trimmed(lines[i]);
+      line = line.substr(0, line.find("   "));
       if (line.rfind("Environment=", 0) == 0) environment = line.substr(12) + " ";
       const bool is_prompt = line.rfind("$ ", 0) == 0;
       if (prompted && !is_prompt) continue;
@@ -190,33 +194,69 @@ std::vector<std::string> ShellWords(const std::string& command) {
   return words;
 }
 
-// The files a command names on the boards: its words that are paths there
-// (a DOS name on the drive its --drive maps), but for the values of
-// variables and of --drive.
-std::vector<std::string> NamedFiles(const std::string& command, const std::string& world) {
+// The files a command writes on the boards, by the words that name them:
+// the targets of '>', a run's bulletins, --history and --log (not a
+// --check's, nor the files a run reads), a board tool's board; a DOS name
+// on the drive its --drive maps.
+std::vector<std::string> WrittenFiles(const std::string& command, const std::string& world) {
   std::vector<std::string> words = ShellWords(command);
   std::map<char, std::string> drives;
   for (std::size_t i = 0; i + 1 < words.size(); ++i) {
     if (words[i] == "--drive") drives[words[i + 1][0]] = words[i + 1].substr(2);
   }
-  std::vector<std::string> files;
-  static const std::regex assignment("^[A-Z_]+=.*");
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    std::string word = words[i];
-    if (std::regex_match(word, assignment) || (i > 0 && words[i - 1] == "--drive")) continue;
+  auto on_board = [&](std::string word) {
     if (word.size() > 3 && word[1] == ':' && word[2] == '\\' && drives.count(word[0])) {
       word = drives[word[0]] + Replaced(word.substr(2), "\\", "/");
     }
-    if (word.rfind(world + "/", 0) == 0) files.push_back(word);
+    return word.rfind(world + "/", 0) == 0 ? word : std::string();
+  };
+  static const std::regex assignment("^[A-Z_]+=.*");
+  std::vector<std::string> files;
+  std::string program;  // of the pipeline's part at hand
+  bool check = false;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (word[0] == '#') break;
+    if (word == "|") {
+      program.clear();
+      continue;
+    }
+    if (word == ">" && i + 1 < words.size()) {
+      files.push_back(on_board(words[++i]));
+      continue;
+    }
+    if (program.empty()) {
+      if (std::regex_match(word, assignment)) continue;
+      program = fs::path(word).filename().string();
+      check = false;
+      for (std::size_t j = i + 1; j < words.size() && words[j] != "|"; ++j) {
+        check = check || words[j] == "--check" || words[j] == "--print-template";
+      }
+      continue;
+    }
+    if (word == "--drive" || word == "--template" || word == "--exclude" ||
+        word == "--exclude-file" || word == "--lock-wait" || word == "--week-start") {
+      ++i;
+      continue;
+    }
+    const bool writer = (program == "moltnray" && !check) || program == "make_sample_board" ||
+                        program == "make_large_board";
+    if (writer) files.push_back(on_board(word));
   }
+  files.erase(std::remove(files.begin(), files.end(), std::string()), files.end());
   return files;
 }
 
-// Every file below `directory`, by its path.
-std::set<std::string> FilesBelow(const std::string& directory) {
-  std::set<std::string> files;
+// Every file below `directory`: its inode, size and time of change, by
+// which a file written again (replaced, or added to) differs.
+std::map<std::string, std::string> FilesBelow(const std::string& directory) {
+  std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(directory)) {
-    files.insert(entry.path().string());
+    struct stat status {};
+    if (::lstat(entry.path().c_str(), &status) != 0) continue;
+    files[entry.path().string()] =
+        std::to_string(status.st_ino) + " " + std::to_string(status.st_size) + " " +
+        std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec);
   }
   return files;
 }
@@ -237,18 +277,21 @@ void MakeBoard(const std::vector<std::string>& arguments) {
 
 // The boards the texts name, in `world`: /srv/bbs of plain paths (whose
 // configurations name C:\BBS\DATA where the example maps C: with
-// --drive), /srv/dosdisk (and /tmp/bbs, the README's try-out) a drive C:
+// --drive), with a bulletin BULL.TXT to view, and /srv/dosdisk, a drive C:
 // whose C:\BBS holds configurations naming C:\BBS\DATA; each with the
-// bulletins' directories GEN and BULL.
+// bulletins' directories GEN and BULL. The README's try-out makes its own
+// board (/tmp/bbs).
 void MakeBoards(const World& world, bool dos_configurations_in_srv_bbs) {
   MakeBoard({"--nodes", "4", world.dir / "srv/bbs"});
-  for (const char* dos : {"srv/dosdisk", "tmp/bbs"}) {
-    MakeBoard({"--nodes", "4", "--dos-dir", "C:\\BBS\\DATA", world.dir / dos});
-    fs::create_directories(world.dir / dos + "/BBS/GEN");
-    fs::create_directories(world.dir / dos + "/BBS/BULL");
+  MakeBoard({"--nodes", "4", "--dos-dir", "C:\\BBS\\DATA", world.dir / "srv/dosdisk"});
+  for (const char* bulletins :
+       {"srv/bbs/GEN", "srv/bbs/BULL", "srv/dosdisk/BBS/GEN", "srv/dosdisk/BBS/BULL"}) {
+    fs::create_directories(world.dir / bulletins);
   }
-  fs::create_directories(world.dir / "srv/bbs/GEN");
-  fs::create_directories(world.dir / "srv/bbs/BULL");
+  Invocation bulletin;
+  bulletin.arguments = {"1", "10", "U", world.dir / "srv/bbs/BULL.TXT"};
+  bulletin.environment["SYSTEM"] = world.dir / "srv/bbs";
+  ASSERT_EQ(RunProcess(bulletin).exit_code, 0);
   if (dos_configurations_in_srv_bbs) {
     for (const char* config : {"config.1", "config.2", "config.3", "config.4"}) {
       fs::copy_file(world.dir / "srv/dosdisk/BBS/" + config, world.dir / "srv/bbs/" + config,
@@ -270,14 +313,18 @@ std::string InWorld(std::string text, const World& world) {
   return Replaced(text, "/tmp/bbs", world.dir.path + "/tmp/bbs");
 }
 
-TEST(DocExamples, EachRunsAsCronRunsItAndMakesTheFilesItNames) {
+// The examples of a text run one after another, as a sysop follows it, on
+// the boards of that text; one that gives --drive with SYSTEM=/srv/bbs on
+// boards of its own. "$ make_sample_board ..." shows the tool's output.
+TEST(DocExamples, EachRunsAsCronRunsItAndWritesTheFilesItNames) {
   std::vector<Example> examples = AllExamples();
   std::set<std::string> sources;
   for (const Example& example : examples) sources.insert(example.source.substr(0, 6));
   // Each text has examples, so that a change of its form is not taken for
   // a text without any.
   EXPECT_EQ(sources, (std::set<std::string>{"--help", "README", "docs/b", "docs/m", "packag"}));
-  EXPECT_GE(examples.size(), 20u);
+  EXPECT_GE(examples.size(), 25u);
+  std::map<std::string, std::unique_ptr<World>> worlds;
   for (const Example& example : examples) {
     SCOPED_TRACE(example.source + ": " + example.command);
     // A crontab's line runs without its time fields; a '%' there would end
@@ -289,23 +336,32 @@ TEST(DocExamples, EachRunsAsCronRunsItAndMakesTheFilesItNames) {
     std::string command = std::regex_replace(example.command, crontab, "");
     const bool drive_and_srv_bbs = command.find("SYSTEM=/srv/bbs ") != std::string::npos &&
                                    command.find("--drive") != std::string::npos;
-    World world;
-    MakeBoards(world, drive_and_srv_bbs);
-    // The README's try-out makes its own board.
-    if (command.find("make_sample_board") != std::string::npos) fs::remove_all(world.dir / "tmp");
+    const std::string text =
+        drive_and_srv_bbs ? example.source : example.source.substr(0, example.source.find(':'));
+    std::unique_ptr<World>& made_world = worlds[text];
+    if (!made_world) {
+      made_world = std::make_unique<World>();
+      MakeBoards(*made_world, drive_and_srv_bbs);
+    }
+    const World& world = *made_world;
     command = InWorld(command, world);
     // Cron's PATH lacks the build: a command that names the program
     // without a path is one for the installed package, on the PATH.
     const bool plain =
-        std::regex_search(command, std::regex("(^| |\\| )(moltnray|bulletin-view) "));
+        std::regex_search(command, std::regex("(^| |\\| )(moltnray|bulletin-view)( |$)"));
     const std::string path = plain ? world.build + ":/usr/bin:/bin" : "/usr/bin:/bin";
-    const std::set<std::string> before = FilesBelow(world.dir.path);
+    // The pager of an example for a terminal, where it is installed.
+    if (command.find("| less") != std::string::npos && !FileExists("/usr/bin/less") &&
+        !FileExists("/bin/less")) {
+      continue;
+    }
+    const std::map<std::string, std::string> before = FilesBelow(world.dir.path);
 
     Invocation cron;
     // A sysop's crontab is an ordinary user's, who owns the boards.
     if (::geteuid() == 0) {
       ASSERT_EQ(::chown(world.dir.path.c_str(), 65534, 65534), 0);
-      for (const std::string& file : before) ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+      for (const auto& file : before) ASSERT_EQ(::lchown(file.first.c_str(), 65534, 65534), 0);
       cron.as_nobody = true;
     }
     cron.program = "/usr/bin/env";
@@ -314,25 +370,33 @@ TEST(DocExamples, EachRunsAsCronRunsItAndMakesTheFilesItNames) {
     Outcome outcome = RunProcess(cron);
     EXPECT_EQ(outcome.exit_code, 0) << outcome.console << outcome.output;
     EXPECT_EQ(ListDirectory(world.home), std::vector<std::string>{});
-    const bool check = command.find(" --check ") != std::string::npos;
-    if (check) {
-      EXPECT_EQ(FilesBelow(world.dir.path), before);
+    const std::map<std::string, std::string> after = FilesBelow(world.dir.path);
+    const std::vector<std::string> written = WrittenFiles(command, world.dir.path);
+    // Each file it names is there, and it wrote at least one of them (a
+    // history it had no new baseline for stays as it was).
+    int changed = 0;
+    for (const std::string& file : written) {
+      EXPECT_TRUE(after.count(file) != 0) << file << " is not made";
+      if (after.count(file) == 0 ||
+          (before.count(file) != 0 && before.at(file) == after.at(file))) {
+        continue;
+      }
+      ++changed;
+      struct stat status {};
+      if (cron.as_nobody && ::stat(file.c_str(), &status) == 0) {
+        EXPECT_EQ(status.st_uid, 65534u) << file;
+      }
+    }
+    if (!written.empty()) {
+      EXPECT_GE(changed, 1);
     } else {
-      int made = 0;
-      for (const std::string& file : NamedFiles(command, world.dir.path)) {
-        EXPECT_TRUE(FileExists(file)) << file;
-        if (before.count(file) != 0) continue;
-        ++made;
-        struct stat status {};
-        if (cron.as_nobody && ::stat(file.c_str(), &status) == 0) {
-          EXPECT_EQ(status.st_uid, 65534u) << file;
-        }
-      }
-      // A run names at least one file it makes, but for one that writes
-      // to a pipe.
-      if (command.find("/dev/stdout") == std::string::npos) {
-        EXPECT_GE(made, 1);
-      }
+      // --check and the programs that write to a pipe change nothing.
+      EXPECT_EQ(after, before);
+      const bool writes_nothing = command.find(" --check ") != std::string::npos ||
+                                  command.find("/dev/stdout") != std::string::npos ||
+                                  command.find("bulletin-view") == 0 ||
+                                  command.find("/bulletin-view") != std::string::npos;
+      EXPECT_TRUE(writes_nothing);
     }
     if (example.command.find("make_sample_board") != std::string::npos) {
       EXPECT_EQ(outcome.output, InWorld(example.shown, world));
