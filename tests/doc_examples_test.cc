@@ -370,6 +370,9 @@ TEST(DocExamples, EachRunsAsCronRunsItAndWritesTheFilesItNames) {
     Outcome outcome = RunProcess(cron);
     EXPECT_EQ(outcome.exit_code, 0) << outcome.console << outcome.output;
     EXPECT_EQ(ListDirectory(world.home), std::vector<std::string>{});
+    // Gone again, so that the next example is judged by what it makes.
+    for (const std::string& name : ListDirectory(world.home))
+      fs::remove_all(world.home + "/" + name);
     const std::map<std::string, std::string> after = FilesBelow(world.dir.path);
     const std::vector<std::string> written = WrittenFiles(command, world.dir.path);
     // Each file it names is there, and it wrote at least one of them (a
