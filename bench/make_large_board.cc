@@ -113,6 +113,6 @@ int main(int argc, char** argv) {
     std::perror(path.c_str());
     return 1;
   }
-  std::fputs(board::BoardWrittenText(files).c_str(), stdout);
+  std::fputs(board::BoardWrittenText(files, board::ProgramBeside(argv[0])).c_str(), stdout);
   return 0;
 }

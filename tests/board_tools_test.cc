@@ -15,19 +15,27 @@ Invocation Tool(const std::string& program, std::vector<std::string> arguments,
   return invocation;
 }
 
-// The "Try: ..." line a tool printed, run by the shell with the built
-// program first on PATH.
+// The built program, as a tool names it: by its absolute path.
+std::string Program() { return std::filesystem::canonical(MOLTNRAY_PROGRAM).string(); }
+
+// The "Try: ..." line a tool printed, run by the shell as cron runs it:
+// nothing but HOME and cron's PATH, which lacks the build, and HOME as the
+// working directory, where the run may make no file.
 Outcome RunPrintedCommand(const std::string& printed, const std::string& extra = "") {
   std::string::size_type at = printed.find("Try: ");
   EXPECT_NE(at, std::string::npos) << printed;
   std::string command = printed.substr(at + 5, printed.find('\n', at) - at - 5);
-  if (!extra.empty()) command.replace(command.find(" moltnray ") + 10, 0, extra + " ");
+  const std::string program = " " + Program() + " ";
+  EXPECT_NE(command.find(program), std::string::npos) << command;
+  if (!extra.empty()) command.replace(command.find(program) + program.size(), 0, extra + " ");
+  TempDir home;
   Invocation shell;
-  shell.program = "/bin/sh";
-  shell.arguments = {"-c", command};
-  shell.environment["PATH"] =
-      std::filesystem::path(MOLTNRAY_PROGRAM).parent_path().string() + ":/usr/bin:/bin";
-  return RunProcess(shell);
+  shell.program = "/usr/bin/env";
+  shell.arguments = {"-i", "HOME=" + home.path, "PATH=/usr/bin:/bin", "/bin/sh", "-c", command};
+  shell.working_directory = home.path;
+  Outcome outcome = RunProcess(shell);
+  EXPECT_EQ(ListDirectory(home.path), std::vector<std::string>{}) << command;
+  return outcome;
 }
 
 TEST(BoardTools, HelpIsHelpAndAWrongWordIs64) {
@@ -60,12 +68,12 @@ TEST(BoardTools, SampleBoardOfDosNamedNodes) {
       RunProcess(Tool(MAKE_SAMPLE_BOARD_PROGRAM,
                       {"--nodes", "3", "--dos-dir", "C:\\BBS\\DATA", dir / "disk"}, dir.path));
   ASSERT_EQ(made.exit_code, 0) << made.console;
-  EXPECT_EQ(made.output,
-            "Board written to " + (dir / "disk") + ": config.1 to config.3 and " + (dir / "disk") +
-                "/BBS/DATA/USERS.DAT\n"
-                "The configurations name C:\\BBS\\DATA: give moltnray --drive C=" +
-                (dir / "disk") + "\nTry: SYSTEM='C:\\BBS' moltnray --drive C=" + (dir / "disk") +
-                " 1 10 U 'C:\\BBS\\BULL.TXT'\n");
+  EXPECT_EQ(made.output, "Board written to " + (dir / "disk") + ": config.1 to config.3 and " +
+                             (dir / "disk") +
+                             "/BBS/DATA/USERS.DAT\n"
+                             "The configurations name C:\\BBS\\DATA: give moltnray --drive C=" +
+                             (dir / "disk") + "\nTry: SYSTEM='C:\\BBS' " + Program() +
+                             " --drive C=" + (dir / "disk") + " 1 10 U 'C:\\BBS\\BULL.TXT'\n");
   Outcome tried = RunPrintedCommand(made.output);
   EXPECT_EQ(tried.exit_code, 0) << tried.console << tried.output;
   EXPECT_TRUE(MatchesGolden(ReadFile(dir / "disk/BBS/BULL.TXT"), "sample/uploads.txt"));

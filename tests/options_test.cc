@@ -10,8 +10,9 @@ TEST_F(OptionsTest, HelpAndVersionGoToStandardOutput) {
   for (const char* option : {"--help", "-h"}) {
     Outcome help = RunProcess(Run({option}));
     EXPECT_EQ(help.exit_code, 0) << option;
-    EXPECT_EQ(help.output.rfind("Usage: moltnray [--exclude NAME]... ", 0), 0u) << option;
-    EXPECT_NE(help.output.find("moltnray --check NODE [OUTFILE]"), std::string::npos);
+    EXPECT_EQ(help.output.rfind("Usage: moltnray [--drive LETTER=DIR]... [-q|--quiet] ", 0), 0u)
+        << option;
+    EXPECT_NE(help.output.find("[--template FILE] --check NODE\n"), std::string::npos);
     EXPECT_EQ(help.console, "");
   }
   for (const char* option : {"--version", "-V"}) {

@@ -145,7 +145,24 @@ BoardFiles MakeBoard(const std::string& directory, int nodes, const std::string&
   return files;
 }
 
-std::string BoardWrittenText(const BoardFiles& files) {
+std::string ProgramBeside(const char* tool) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  // Linux names the running program itself; elsewhere its name as started,
+  // which is a path when it is not found on PATH.
+  fs::path self = fs::read_symlink("/proc/self/exe", error);
+  if (error && tool != nullptr && fs::path(tool).has_parent_path()) {
+    self = fs::absolute(tool, error);
+  }
+  if (error || self.empty()) return "moltnray";
+  for (const char* name : {"moltnray", "moltnray.exe"}) {
+    fs::path beside = self.parent_path() / name;
+    if (fs::is_regular_file(beside, error)) return beside.lexically_normal().string();
+  }
+  return "moltnray";
+}
+
+std::string BoardWrittenText(const BoardFiles& files, const std::string& program) {
   std::string nodes = files.configurations.size() == 1
                           ? "config.1"
                           : "config.1 to config." + std::to_string(files.configurations.size());
@@ -157,7 +174,7 @@ std::string BoardWrittenText(const BoardFiles& files) {
     text += "The configurations name " + files.stored + ": give moltnray --drive " +
             ShellWord(files.drive) + "\n";
   }
-  text += "Try: SYSTEM=" + ShellWord(files.system) + " moltnray" +
+  text += "Try: SYSTEM=" + ShellWord(files.system) + " " + ShellWord(program) +
           (files.drive.empty() ? "" : " --drive " + ShellWord(files.drive)) + " 1 10 U " +
           ShellWord(bulletin) + "\n";
   return text;

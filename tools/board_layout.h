@@ -51,9 +51,15 @@ struct BoardFiles {
 // (C:\BBS). Throws std::runtime_error when it cannot.
 BoardFiles MakeBoard(const std::string& directory, int nodes, const std::string& dos_dir);
 
+// The moltnray built beside the tool whose own name (argv[0]) is `tool`, by
+// its absolute path, as a build leaves them in one directory; "moltnray"
+// where there is none.
+std::string ProgramBeside(const char* tool);
+
 // The lines a tool prints once the board is written: where it is, and a
-// run of moltnray on it to paste into a shell.
-std::string BoardWrittenText(const BoardFiles& files);
+// run of `program` (moltnray) on it to paste into a shell, by absolute
+// paths, so that it runs the same from any directory and from cron.
+std::string BoardWrittenText(const BoardFiles& files, const std::string& program);
 
 }  // namespace board
 

@@ -102,10 +102,10 @@ TEST(MakeBoard, EveryNodeNamesOneUsersDat) {
     EXPECT_EQ(Bytes(ReadFile(dir / config)), ConfigNaming(dir / "plain")) << config;
   }
   EXPECT_FALSE(FileExists(dir / "plain/config.4"));
-  EXPECT_EQ(BoardWrittenText(files), "Board written to " + (dir / "plain") +
-                                         ": config.1 to config.3 and " + (dir / "plain") +
-                                         "/users.dat\nTry: SYSTEM=" + (dir / "plain") +
-                                         " moltnray 1 10 U " + (dir / "plain") + "/BULL.TXT\n");
+  EXPECT_EQ(BoardWrittenText(files, "/opt/my build/moltnray"),
+            "Board written to " + (dir / "plain") + ": config.1 to config.3 and " +
+                (dir / "plain") + "/users.dat\nTry: SYSTEM=" + (dir / "plain") +
+                " '/opt/my build/moltnray' 1 10 U " + (dir / "plain") + "/BULL.TXT\n");
 }
 
 TEST(MakeBoard, ADosNameMakesTheDirectoryItsDrive) {
@@ -121,11 +121,11 @@ TEST(MakeBoard, ADosNameMakesTheDirectoryItsDrive) {
   for (const char* config : {"disk/BBS/config.1", "disk/BBS/config.2"}) {
     EXPECT_EQ(Bytes(ReadFile(dir / config)), ConfigNaming("C:\\BBS\\DATA")) << config;
   }
-  EXPECT_EQ(BoardWrittenText(files),
+  EXPECT_EQ(BoardWrittenText(files, "/opt/my build/moltnray"),
             "Board written to " + (dir / "disk") + ": config.1 to config.2 and " + (dir / "disk") +
                 "/BBS/DATA/USERS.DAT\n" +
                 "The configurations name C:\\BBS\\DATA: give moltnray --drive C=" + (dir / "disk") +
-                "\nTry: SYSTEM='C:\\BBS' moltnray --drive C=" + (dir / "disk") +
+                "\nTry: SYSTEM='C:\\BBS' '/opt/my build/moltnray' --drive C=" + (dir / "disk") +
                 " 1 10 U 'C:\\BBS\\BULL.TXT'\n");
 
   // Right below the drive, the configurations are at its root.

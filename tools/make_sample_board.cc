@@ -81,6 +81,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make_sample_board: %s\n", error.what());
     return 1;
   }
-  std::fputs(board::BoardWrittenText(files).c_str(), stdout);
+  std::fputs(board::BoardWrittenText(files, board::ProgramBeside(argv[0])).c_str(), stdout);
   return 0;
 }

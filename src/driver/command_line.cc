@@ -17,13 +17,7 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 }  // namespace
 
 bool OptionTakesValue(std::string_view option) {
-  // Every option with a value, for the parser and for the --check command a
-  // failed run suggests, which must keep each value with its option.
-  constexpr std::string_view kTakeValues[] = {
-      "--exclude", "--exclude-file", "--template",  "--drive",
-      "--log",     "--history",      "--lock-wait", "--week-start",
-  };
-  for (std::string_view taking : kTakeValues) {
+  for (std::string_view taking : kOptionsWithValue) {
     if (option == taking) return true;
   }
   return false;

@@ -45,8 +45,15 @@ struct CommandLine {
   bool plain_template = false;  // --print-template plain: no colour codes
 };
 
+// Every option with a value, for the parser and for the --check command a
+// failed run suggests, which must keep each value with its option.
+inline constexpr std::string_view kOptionsWithValue[] = {
+    "--exclude", "--exclude-file", "--template",  "--drive",
+    "--log",     "--history",      "--lock-wait", "--week-start",
+};
+
 // Whether the option `option` (as written before any '=') takes a value:
-// "--option VALUE" or "--option=VALUE". The one list of them.
+// "--option VALUE" or "--option=VALUE", one of kOptionsWithValue.
 bool OptionTakesValue(std::string_view option);
 
 CommandLine ParseCommandLine(const std::vector<std::string>& words);

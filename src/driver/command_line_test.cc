@@ -87,6 +87,51 @@ TEST(ParseCommandLine, OneListOfTheOptionsThatTakeAValue) {
   EXPECT_FALSE(OptionTakesValue("-q"));
 }
 
+// Whether `text` has `option` as a word of its own, not as the start of a
+// longer one (--exclude in --exclude-file).
+bool HasOption(const std::string& text, std::string_view option) {
+  const std::regex word("(^|[\\s\\[|])" + std::string(option) + "($|[\\s\\]|=])");
+  return std::regex_search(text, word);
+}
+
+// --help fits a terminal of 80 columns, and its synopsis of a run and of
+// --check each list every option either takes.
+TEST(Usage, SynopsesListEveryOptionAndNoLineIsWiderThan79) {
+  for (const char* line : kUsage) EXPECT_LE(std::string(line).size(), 79u) << line;
+  // The synopsis: "Usage: moltnray ..." then "       moltnray ..." entries,
+  // each continued on lines indented further.
+  std::vector<std::string> entries;
+  for (const char* text : kUsage) {
+    const std::string line(text);
+    if (line.rfind("Usage: moltnray ", 0) == 0 || line.rfind("       moltnray ", 0) == 0) {
+      entries.push_back(line.substr(7));
+    } else if (!entries.empty() && line.rfind("        ", 0) == 0) {
+      entries.back() += " " + line.substr(line.find_first_not_of(' '));
+    } else if (!entries.empty()) {
+      break;
+    }
+  }
+  ASSERT_EQ(entries.size(), 4u) << testing::PrintToString(entries);
+  const std::string& run = entries[0];
+  const std::string& check = entries[1];
+  EXPECT_FALSE(HasOption(run, "--check")) << run;
+  EXPECT_TRUE(HasOption(check, "--check")) << check;
+  std::vector<std::string_view> options(std::begin(kOptionsWithValue), std::end(kOptionsWithValue));
+  // The options without a value, each read as one.
+  for (std::string_view flag : {"-q", "--quiet", "--drop-future-baselines"}) {
+    CommandLine line = ParseCommandLine({std::string(flag), "1", "10", "U", "x"});
+    EXPECT_EQ(line.action, Action::kRun) << flag;
+    EXPECT_EQ(line.operands.size(), 4u) << flag;
+    options.push_back(flag);
+  }
+  for (std::string_view option : options) {
+    EXPECT_TRUE(HasOption(run, option)) << option << " in " << run;
+    EXPECT_TRUE(HasOption(check, option)) << option << " in " << check;
+  }
+  EXPECT_EQ(entries[2], "moltnray --print-template [builtin|plain]");
+  EXPECT_EQ(entries[3], "moltnray --help | --version");
+}
+
 TEST(ParseCommandLine, DrivesAndQuiet) {
   CommandLine line = ParseCommandLine(
       {"--drive", "C=/srv/dosdisk", "-q", "--drive=d:=/srv/d", "1", "10", "U", "x"});
