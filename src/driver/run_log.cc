@@ -81,7 +81,7 @@ RunLog LookAtRunLog(const std::optional<std::string>& name, const host::DriveMap
 
 std::string RunLogLine(const std::tm& time, const std::string* node, const std::string& words,
                        std::span<const std::string> warnings, int exit_code) {
-  char stamp[32];
+  char stamp[80];  // room for any int the fields hold, so no stamp is cut
   std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d", time.tm_year + 1900,
                 time.tm_mon + 1, time.tm_mday, time.tm_hour, time.tm_min, time.tm_sec);
   std::string line = stamp;
