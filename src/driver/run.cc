@@ -158,8 +158,11 @@ int RunSequence(RunRecord& record, host::UserFileLocation location) {
   ConsoleLines(kBanner, shown);
   RunPlan plan = MakeRunPlan(line, std::move(location), PlanReader::kRun, record.log);
   record.warnings = plan.warnings;
+  // The run of the four operands alone keeps the console it always had,
+  // line for line: --check tells its warnings.
+  const bool plain = record.words.size() == line.operands.size();
   for (const std::string& warning : plan.warnings) {
-    ConsoleLine("moltnray: warning: " + Shown(warning));
+    if (!plain) ConsoleLine("moltnray: warning: " + Shown(warning));
   }
   if (plan.stop) {
     record.said = PlanStopWords(line, plan);
@@ -189,7 +192,7 @@ int RunSequence(RunRecord& record, host::UserFileLocation location) {
     if (i + 1 == plan.lists.size()) {
       platform::Status closed = host::CloseUserFile(plan.users);
       if (!closed.ok()) {
-        record.said = FileStopWords(plan.location.directory + "\\users.dat",
+        record.said = FileStopWords(host::UserFileShownName(plan.location.directory),
                                     plan.location.user_file, CauseWords(closed.error_number));
       }
       StopOnFailure(closed, Subsystem::kUserFile);

@@ -70,7 +70,8 @@ RunLog LookAtRunLog(const std::optional<std::string>& name, const host::DriveMap
   // name, no directory, no block device, a file this user may write), and
   // opened, at the run's end, where that decision found it, following no
   // link.
-  const platform::BulletinTarget target = bulletin::DecideFromFacts(facts, {});
+  log.decided = bulletin::DecideFromFacts(facts, {});
+  const platform::BulletinTarget& target = log.decided;
   log.opened = target.status;
   log.link_refused = target.reason == platform::TargetReason::kUntrustedLink;
   log.path = target.path;
