@@ -47,6 +47,9 @@ struct RunRecord {
   RunLog log;
   std::string said;                   // what it wrote, or why it stopped
   std::vector<std::string> warnings;  // the plan's, told and logged with --quiet too
+  // "made the history FILE": a history that was not there (a first run, or
+  // one deleted), which starts again with no baselines; in the log's line.
+  std::string made;
   bool user_break = false;
 };
 
@@ -144,6 +147,7 @@ int ReplaceHistoryAsPlanned(RunRecord& record, RunPlan& plan) {
           FileStopWords(history.name, history.mapped.path, CauseWords(replaced.error_number));
     }
     StopOnFailure(replaced, Subsystem::kHistory);
+    if (!history.found) record.made = "made the history " + Shown(history.name);
   }
   // The other runs' turn: this one reads the history no more.
   if (history.file.handle != platform::kNoHandle) platform::CloseFile(history.file);
@@ -286,8 +290,8 @@ void EndRun(RunRecord& record, int exit_code) {
   }
   if (!record.log.given) return;
   const std::string* node = line.operands.empty() ? nullptr : &line.operands.front();
-  AppendToRunLog(record.log,
-                 RunLogLine(RunLocalTime(), node, record.said, record.warnings, exit_code));
+  const std::string words = record.made.empty() ? record.said : record.said + "; " + record.made;
+  AppendToRunLog(record.log, RunLogLine(RunLocalTime(), node, words, record.warnings, exit_code));
 }
 
 }  // namespace

@@ -52,7 +52,9 @@ void ReportHistory(Report& report, const CommandLine& line, const RunPlan& plan)
   if (!history.given) return;
   const std::string shown = Shown(history.name);
   if (!history.wanted) {
-    Fact(report, "history", shown + " is neither read nor made: no list covers a period");
+    Fact(report, "history",
+         shown + " is neither read nor made: " +
+             (line.run ? "no list covers a period" : "no list is given"));
     return;
   }
   if (!history.mapped.status.ok()) {
