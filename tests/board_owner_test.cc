@@ -2,7 +2,6 @@
 // that run makes are root's, which the board's user cannot replace. --check
 // and the log's line say so beforehand; the board's user's runs that then
 // stop say whose file stops them.
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,11 +52,6 @@ class BoardOwnerTest : public BoardTest {
     return words;
   }
 
-  static std::string BoardUser() {
-    const passwd* entry = ::getpwuid(kBoardUser);
-    return entry ? std::string(entry->pw_name) + " (uid 65534)" : "uid 65534";
-  }
-
   static uid_t OwnerOf(const std::string& path) {
     struct stat status {};
     EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
@@ -75,7 +69,7 @@ TEST_F(BoardOwnerTest, ARootRunTellsOfTheFilesItMakesInTheBoardsDirectory) {
   const std::string warning =
       "a run as root makes $BOARD/top.hst, $BOARD/top.log and $BOARD/WEEK.TXT root's: the "
       "board's user, " +
-      BoardUser() +
+      NobodyShown() +
       ", who owns their directory, will not be able to replace them; run as that user";
 
   std::vector<std::string> check = CronLine({"--check"});
@@ -117,7 +111,7 @@ TEST_F(BoardOwnerTest, ARootRunTellsOfTheFilesItMakesInTheBoardsDirectory) {
   Outcome plain_check = RunProcess(Run({"--check", "1", "10", "U", plain}));
   EXPECT_NE(WithBoardShown(plain_check.output, dir.path)
                 .find("\nwarning: a run as root makes $BOARD/PLAIN.TXT root's: the board's user, " +
-                      BoardUser() +
+                      NobodyShown() +
                       ", who owns its directory, will not be able to replace it; run as that "
                       "user\n"),
             std::string::npos)
@@ -134,7 +128,7 @@ TEST_F(BoardOwnerTest, TheBoardsUserIsToldWhoseFileStopsItsRun) {
   ASSERT_EQ(::chmod(History().c_str(), 0644), 0);
   ASSERT_EQ(::chmod(Week().c_str(), 0644), 0);
   ASSERT_EQ(::chown(Log().c_str(), kBoardUser, kBoardUser), 0);
-  const std::string owned = "owned by root (uid 0), mode 0644, which this user, " + BoardUser() +
+  const std::string owned = "owned by root (uid 0), mode 0644, which this user, " + NobodyShown() +
                             ", may not write; give it to the board's user and run as that user";
 
   // The bulletins first, decided before the history is replaced; then the

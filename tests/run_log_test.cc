@@ -364,9 +364,16 @@ TEST_F(RunLogTest, ALogThatCannotBeWrittenIsToldOnceAndTheRunGoesOn) {
   if (::geteuid() == 0) run = AsNobody(run);
   Outcome outcome = RunProcess(run);
   EXPECT_EQ(outcome.exit_code, 0);
-  EXPECT_EQ(WithBoardShown(outcome.console, dir.path),
-            "moltnray: log $BOARD/top.log: cannot be opened: access denied; the run goes on "
-            "without it\n");
+  // The suite's file: another user's to nobody, whose it is said.
+  EXPECT_EQ(
+      WithBoardShown(outcome.console, dir.path),
+      "moltnray: log $BOARD/top.log: cannot be opened: access denied" +
+          std::string(::geteuid() == 0 ? ", owned by root (uid 0), mode 0444, which this user, " +
+                                             NobodyShown() +
+                                             ", may not write; give it to the board's user and run "
+                                             "as that user"
+                                       : ", this user may not write it") +
+          "; the run goes on without it\n");
   EXPECT_TRUE(MatchesGolden(ReadFile(out + "/BULL.TXT"), "small_uploads.txt"));
   // Into a directory that is not there: the same.
   outcome = RunProcess(Logged({"-q", "--log", dir / "no/top.log", "1", "10", "U", Bulletin()}));
