@@ -1,5 +1,6 @@
 #include "board_fixture.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -50,6 +51,11 @@ Invocation BoardTest::AsNobody(Invocation invocation) const {
   ::chmod(invocation.program.c_str(), 0755);
   invocation.as_nobody = true;
   return invocation;
+}
+
+std::string NobodyShown() {
+  const passwd* entry = ::getpwuid(65534);
+  return entry ? std::string(entry->pw_name) + " (uid 65534)" : "uid 65534";
 }
 
 std::string BoardTest::CreatedText(const std::string& name) {

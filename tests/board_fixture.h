@@ -51,6 +51,10 @@ class BoardTest : public ::testing::Test {
 // `text` with every `directory` in it shown as $BOARD.
 std::string WithBoardShown(std::string text, const std::string& directory);
 
+// User 65534 as the program's lines name a user: "nobody (uid 65534)", or
+// "uid 65534" where the system has no name for it.
+std::string NobodyShown();
+
 // A small board that shows ties, a cut name, an empty name and location.
 std::vector<board::BoardUser> SmallBoard();
 

@@ -189,6 +189,65 @@ TEST_F(DriveMappingTest, ANameOnAnUnmappedDriveIsPathNotFound) {
   EXPECT_TRUE(ListDirectory(elsewhere()).empty());
 }
 
+// A name is shown as the sysop gave it, and the path it leads to with this
+// system's separators throughout; users.dat's name in a stored DOS
+// directory keeps its backslashes.
+TEST_F(DriveMappingTest, NamesAreShownAsTheHostAndThisSystemWriteThem) {
+  const std::string c = "--drive=C=" + disk();
+  const std::string log = dir / "top.log";
+  const struct {
+    std::vector<std::string> options;
+    std::string bulletin;
+    std::string reason;  // the quiet run's, the log's, and --check's line
+    std::string check_line;
+  } cases[] = {
+      {{},
+       "C:\\BBS\\GEN\\NONE\\TOPUL.TXT",
+       "C:\\BBS\\GEN\\NONE\\TOPUL.TXT ($BOARD/dosdisk/BBS/GEN/NONE/TOPUL.TXT): path not found",
+       "bulletin: $BOARD/dosdisk/BBS/GEN/NONE/TOPUL.TXT\n"},
+      {{"--exclude-file", "C:\\BBS\\GEN\\NONE.TXT"},
+       "C:\\BBS\\GEN\\TOPUL.TXT",
+       "C:\\BBS\\GEN\\NONE.TXT ($BOARD/dosdisk/BBS/GEN/NONE.TXT): file not found",
+       "exclude file: C:\\BBS\\GEN\\NONE.TXT ($BOARD/dosdisk/BBS/GEN/NONE.TXT) cannot be "
+       "read"},
+      {{},
+       "C:\\BBS\\DATA\\USERS.DAT",
+       "C:\\BBS\\DATA\\USERS.DAT ($BOARD/dosdisk/BBS/DATA/USERS.DAT): access denied, it is "
+       "the host's config.NODE or users.dat",
+       "bulletin: $BOARD/dosdisk/BBS/DATA/USERS.DAT\n"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.bulletin);
+    ::unlink(log.c_str());
+    std::vector<std::string> run = {c, "--quiet", "--log", log};
+    run.insert(run.end(), k.options.begin(), k.options.end());
+    std::vector<std::string> check = run;
+    check.push_back("--check");
+    for (std::vector<std::string>* words : {&run, &check}) {
+      words->insert(words->end(), {"1", "10", "U", k.bulletin});
+    }
+    Outcome ran = RunProcess(DosRun(run));
+    EXPECT_NE(ran.exit_code, 0);
+    EXPECT_EQ(WithBoardShown(ran.console, dir.path).rfind("moltnray: " + k.reason + "; see: ", 0),
+              0u)
+        << ran.console;
+    EXPECT_NE(WithBoardShown(ReadFile(log), dir.path).find(": " + k.reason + "; exit "),
+              std::string::npos)
+        << ReadFile(log);
+    Outcome checked = RunProcess(DosRun(check));
+    EXPECT_NE(WithBoardShown(checked.output, dir.path).find(k.check_line), std::string::npos)
+        << checked.output;
+  }
+  // The stored directory is a DOS name: users.dat's is joined to it so.
+  Outcome clash = RunProcess(
+      DosRun({c, "--log", "C:\\BBS\\DATA\\USERS.DAT", "1", "10", "U", "C:\\BBS\\GEN\\TOPUL.TXT"}));
+  EXPECT_EQ(clash.exit_code, 64);
+  EXPECT_NE(clash.console.find("C:\\BBS\\DATA\\USERS.DAT: the same file as the users.dat "
+                               "C:\\BBS\\DATA\\users.dat; the log needs a file of its own\n"),
+            std::string::npos)
+      << clash.console;
+}
+
 TEST_F(DriveMappingTest, WithoutAMappingCheckTellsWhatIsRelative) {
   // Where the C: link happens to be, a run works; elsewhere it does not.
   std::filesystem::create_directory_symlink(disk(), elsewhere() + "/C:");

@@ -141,7 +141,7 @@ TEST_F(OptionsTest, AQuietRunShowsOnlyFailures) {
   Outcome outcome = RunProcess(Run({"--quiet", "1", "10", "U", Bulletin()}));
   EXPECT_EQ(WithBoardShown(outcome.console, board),
             "Error! Users.Dat doesn't seem to be available!\n"
-            "moltnray: $BOARD/elsewhere\\users.dat ($BOARD/elsewhere/users.dat): path not found; "
+            "moltnray: $BOARD/elsewhere/users.dat: path not found; "
             "see: SYSTEM=$BOARD moltnray --check 1 10 U $BOARD/BULL.TXT\n");
   EXPECT_EQ(outcome.exit_code, 1);
 }

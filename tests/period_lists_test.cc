@@ -586,10 +586,56 @@ TEST_F(PeriodListsTest, CheckShowsTheHistoryAndChangesNothing) {
     EXPECT_NE(next_week.output.find(line), std::string::npos) << line << next_week.output;
   }
   EXPECT_EQ(ReadFile(History()), history);
-  Outcome unused = RunProcess(At(kMon14Dec0430, {"5", "U", "W.TXT"}, {"--check"}));
-  EXPECT_NE(unused.output.find("is neither read nor made: no list covers a period"),
-            std::string::npos)
-      << unused.output;
+  // Named, with why it is not used.
+  const struct {
+    std::vector<std::string> lists;
+    const char* why;
+  } unused_cases[] = {
+      {{"5", "U", "W.TXT"}, "no list covers a period"},
+      {{}, "no list is given"},
+  };
+  for (const auto& c : unused_cases) {
+    Outcome unused = RunProcess(At(kMon14Dec0430, c.lists, {"--check"}));
+    EXPECT_NE(
+        unused.output.find("history: " + History() + " is neither read nor made: " + c.why + "\n"),
+        std::string::npos)
+        << unused.output;
+  }
+}
+
+// A history deleted starts again with no baselines: --check says the run
+// makes it, and the log's line of the run that made it says so.
+TEST_F(PeriodListsTest, TheLogSaysWhenARunMadeTheHistory) {
+  WriteBoard({User("Ann", 100)});
+  const std::string log = dir / "top.log";
+  const std::vector<std::string> lists = {"5", "U:week", "W.TXT"};
+  const struct {
+    std::int64_t time;
+    bool deleted_before;
+    const char* line;
+  } runs[] = {
+      {kMon07Dec0430, false,
+       "2026-12-07 04:30:00 node 1: wrote $BOARD/W.TXT (0 rows); made the history "
+       "$BOARD/MOLTNRAY.HST; exit 0\n"},
+      {kMon14Dec0430, false, "2026-12-14 04:30:00 node 1: wrote $BOARD/W.TXT (0 rows); exit 0\n"},
+      {kWed16Dec1200, true,
+       "2026-12-16 12:00:00 node 1: wrote $BOARD/W.TXT (0 rows); made the history "
+       "$BOARD/MOLTNRAY.HST; exit 0\n"},
+  };
+  std::string expected;
+  for (const auto& run : runs) {
+    if (run.deleted_before) {
+      ASSERT_EQ(::unlink(History().c_str()), 0);
+      Outcome checked = RunProcess(At(run.time, lists, {"--check"}));
+      EXPECT_NE(checked.output.find("history: " + History() + " is new: the run makes it\n"),
+                std::string::npos)
+          << checked.output;
+    }
+    Outcome outcome = RunProcess(At(run.time, lists, {"--log", log}));
+    ASSERT_EQ(outcome.exit_code, 0) << outcome.console;
+    expected += run.line;
+    EXPECT_EQ(WithBoardShown(ReadFile(log), dir.path), expected);
+  }
 }
 
 TEST_F(PeriodListsTest, AnOrdinaryUserKeepsAHistoryToo) {

@@ -92,7 +92,7 @@ TEST_F(RunLogTest, ALogThatIsAnotherFileOfTheRunIsAWrongCommandLine) {
     std::string line;
   } cases[] = {
       {dir / "users.dat", Bulletin(),
-       "$BOARD/users.dat: the same file as the users.dat $BOARD\\users.dat; the log needs a file "
+       "$BOARD/users.dat: the same file as the users.dat $BOARD/users.dat; the log needs a file "
        "of its own"},
       {dir / "config.1", Bulletin(),
        "$BOARD/config.1: the same file as the configuration config.1; the log needs a file of its "
@@ -189,7 +189,7 @@ TEST_F(RunLogTest, ALogThatIsAnotherFileOfTheRunGetsNoByteWhateverStopsTheRun) {
        "its own"},
       {dir / "users.dat",
        {"--template", bad, "1", "10", "U", Bulletin()},
-       "$BOARD/users.dat: the same file as the users.dat $BOARD\\users.dat; the log needs a file "
+       "$BOARD/users.dat: the same file as the users.dat $BOARD/users.dat; the log needs a file "
        "of its own"},
   };
   for (const auto& c : cases) {
@@ -224,7 +224,7 @@ TEST_F(RunLogTest, UsersDatAsTheLogOfAUserWhoMayNotWriteItIsAWrongCommandLine) {
   Outcome outcome = RunProcess(run);
   EXPECT_EQ(outcome.exit_code, 64);
   EXPECT_EQ(WithBoardShown(outcome.console, dir.path),
-            "moltnray: $BOARD/users.dat: the same file as the users.dat $BOARD\\users.dat; the log "
+            "moltnray: $BOARD/users.dat: the same file as the users.dat $BOARD/users.dat; the log "
             "needs a file of its own\n");
   EXPECT_EQ(ReadFile(dir / "users.dat"), users);
   EXPECT_FALSE(FileExists(out + "/BULL.TXT"));
@@ -364,9 +364,16 @@ TEST_F(RunLogTest, ALogThatCannotBeWrittenIsToldOnceAndTheRunGoesOn) {
   if (::geteuid() == 0) run = AsNobody(run);
   Outcome outcome = RunProcess(run);
   EXPECT_EQ(outcome.exit_code, 0);
-  EXPECT_EQ(WithBoardShown(outcome.console, dir.path),
-            "moltnray: log $BOARD/top.log: cannot be opened: access denied; the run goes on "
-            "without it\n");
+  // The suite's file: another user's to nobody, whose it is said.
+  EXPECT_EQ(
+      WithBoardShown(outcome.console, dir.path),
+      "moltnray: log $BOARD/top.log: cannot be opened: access denied" +
+          std::string(::geteuid() == 0 ? ", owned by root (uid 0), mode 0444, which this user, " +
+                                             NobodyShown() +
+                                             ", may not write; give it to the board's user and run "
+                                             "as that user"
+                                       : ", this user may not write it") +
+          "; the run goes on without it\n");
   EXPECT_TRUE(MatchesGolden(ReadFile(out + "/BULL.TXT"), "small_uploads.txt"));
   // Into a directory that is not there: the same.
   outcome = RunProcess(Logged({"-q", "--log", dir / "no/top.log", "1", "10", "U", Bulletin()}));

@@ -127,7 +127,7 @@ TEST_F(RunStopTest, TheStoppingRecordAndItsByteInTheReasonLineAndTheLog) {
     ::unlink(log.c_str());
     Outcome outcome = RunProcess(Run({"-q", "--log", log, "1", "5", "U", Bulletin()}));
     EXPECT_NE(outcome.exit_code, 0);
-    const std::string told = std::string("users.dat): ") + c.where + ": ";
+    const std::string told = std::string("users.dat: ") + c.where + ": ";
     EXPECT_NE(outcome.console.find(told), std::string::npos) << outcome.console;
     EXPECT_NE(ReadFile(log).find(told), std::string::npos) << ReadFile(log);
   }

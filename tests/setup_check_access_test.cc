@@ -294,8 +294,12 @@ TEST_F(SetupCheckAccessTest, TheBulletinIsCheckedAsTheRunWritesIt) {
          ::chmod((b + "/BULL.TXT").c_str(), 0444);
          return b + "/BULL.TXT";
        },
-       "bulletin exists: yes\nbulletin write: refused: this user may not write it\n", 5, true,
-       false},
+       // Made by the suite: another user's when the run is nobody's.
+       ::geteuid() == 0 ? "bulletin exists: yes\nbulletin write: refused: owned by root (uid 0), "
+                          "mode 0444, which this user, "
+                        : "bulletin exists: yes\nbulletin write: refused: this user may not write "
+                          "it\n",
+       5, true, false},
       {"a missing directory", [](const std::string& b) { return b + "/nowhere/BULL.TXT"; },
        "bulletin write: refused: the name leads nowhere ($BOARD exists, nowhere/BULL.TXT does "
        "not)",

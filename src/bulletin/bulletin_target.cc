@@ -55,6 +55,7 @@ BulletinTarget DecideFromFacts(const platform::TargetFacts& facts,
                                std::span<const platform::FileId> host_files) {
   BulletinTarget target;
   target.path = facts.given;
+  target.user = facts.user;
   if (facts.given.empty())
     return Refused(std::move(target), platform::kPathNotFound, TargetReason::kEmptyName);
   // In the order the walk reached them: a link it went on past cannot be
@@ -81,6 +82,7 @@ BulletinTarget DecideFromFacts(const platform::TargetFacts& facts,
                    TargetReason::kLookupFailed);
   }
   target.directory_id = facts.directory_id;
+  target.directory_owner = facts.directory_owner;
 
   if (facts.kind == FileKind::kMissing) {
     if (facts.directory_write_error != 0) {
@@ -107,6 +109,10 @@ BulletinTarget DecideFromFacts(const platform::TargetFacts& facts,
   // A bulletin that this user may not write stays protected, although a
   // rename alone would be allowed to replace it.
   if (facts.file_write_error != 0) {
+    // Whose it is, for the words of the stop.
+    target.mode = facts.mode;
+    target.owner = facts.owner;
+    target.group = facts.group;
     return Refused(std::move(target), facts.file_write_error, TargetReason::kNotWritable);
   }
   if (facts.kind != FileKind::kRegular) {

@@ -294,8 +294,8 @@ void PlanHistory(RunPlan& plan, const CommandLine& line) {
   if (line.drop_future_baselines && !history.wanted) {
     StopWithLine(plan, PlanStop::Kind::kWrongArgument, kDropNeedsHistoryText);
   }
+  if (history.given) history.name = *line.history_file;
   if (!history.wanted) return;
-  history.name = *line.history_file;
   // Named as every other file: a DOS name, in any case.
   history.mapped = host::MapHostName(line.drives, history.name);
   history.read = history.mapped.status;

@@ -47,6 +47,9 @@ struct RunRecord {
   RunLog log;
   std::string said;                   // what it wrote, or why it stopped
   std::vector<std::string> warnings;  // the plan's, told and logged with --quiet too
+  // "made the history FILE": a history that was not there (a first run, or
+  // one deleted), which starts again with no baselines; in the log's line.
+  std::string made;
   bool user_break = false;
 };
 
@@ -145,6 +148,7 @@ int ReplaceHistoryAsPlanned(RunRecord& record, RunPlan& plan) {
           FileStopWords(history.name, history.mapped.path, CauseWords(replaced.error_number));
     }
     StopOnFailure(replaced, Subsystem::kHistory);
+    if (!history.found) record.made = "made the history " + Shown(history.name);
   }
   // The other runs' turn: this one reads the history no more.
   if (history.file.handle != platform::kNoHandle) platform::CloseFile(history.file);
@@ -159,8 +163,11 @@ int RunSequence(RunRecord& record, host::UserFileLocation location) {
   ConsoleLines(kBanner, shown);
   RunPlan plan = MakeRunPlan(line, std::move(location), PlanReader::kRun, record.log);
   record.warnings = plan.warnings;
+  // The run of the four operands alone keeps the console it always had,
+  // line for line: --check tells its warnings.
+  const bool plain = record.words.size() == line.operands.size();
   for (const std::string& warning : plan.warnings) {
-    ConsoleLine("moltnray: warning: " + Shown(warning));
+    if (!plain) ConsoleLine("moltnray: warning: " + Shown(warning));
   }
   if (plan.stop) {
     record.said = PlanStopWords(line, plan);
@@ -190,7 +197,7 @@ int RunSequence(RunRecord& record, host::UserFileLocation location) {
     if (i + 1 == plan.lists.size()) {
       platform::Status closed = host::CloseUserFile(plan.users);
       if (!closed.ok()) {
-        record.said = FileStopWords(plan.location.directory + "\\users.dat",
+        record.said = FileStopWords(host::UserFileShownName(plan.location.directory),
                                     plan.location.user_file, CauseWords(closed.error_number));
       }
       StopOnFailure(closed, Subsystem::kUserFile);
@@ -284,8 +291,8 @@ void EndRun(RunRecord& record, int exit_code) {
   }
   if (!record.log.given) return;
   const std::string* node = line.operands.empty() ? nullptr : &line.operands.front();
-  AppendToRunLog(record.log,
-                 RunLogLine(RunLocalTime(), node, record.said, record.warnings, exit_code));
+  const std::string words = record.made.empty() ? record.said : record.said + "; " + record.made;
+  AppendToRunLog(record.log, RunLogLine(RunLocalTime(), node, words, record.warnings, exit_code));
 }
 
 }  // namespace

@@ -48,6 +48,11 @@ void TellNotWritten(const RunLog& log, const std::string& what, const platform::
   std::string cause = !log.mapped.status.ok()
                           ? std::string("no --drive maps drive ") + log.mapped.unmapped_drive + ":"
                           : CauseWords(status.error_number);
+  // Another user's file, as one a run as root made: whose it is.
+  if (log.decided.reason == platform::TargetReason::kNotWritable &&
+      status.error_number == log.decided.status.error_number) {
+    cause += ", " + NotWritableWords(log.decided);
+  }
   Tell("moltnray: log " + FileStopWords(log.name, log.mapped.path, what + ": " + cause) +
        "; the run goes on without it");
 }
@@ -70,7 +75,8 @@ RunLog LookAtRunLog(const std::optional<std::string>& name, const host::DriveMap
   // name, no directory, no block device, a file this user may write), and
   // opened, at the run's end, where that decision found it, following no
   // link.
-  const platform::BulletinTarget target = bulletin::DecideFromFacts(facts, {});
+  log.decided = bulletin::DecideFromFacts(facts, {});
+  const platform::BulletinTarget& target = log.decided;
   log.opened = target.status;
   log.link_refused = target.reason == platform::TargetReason::kUntrustedLink;
   log.path = target.path;

@@ -11,6 +11,7 @@
 #include "host/dos_drives.h"
 #include "platform/files.h"
 #include "platform/status.h"
+#include "platform/write_target.h"
 
 // The log of --log FILE: one line for each run, added at its end, so that
 // a night that works leaves a trace as one that fails does.
@@ -35,7 +36,8 @@ struct RunLog {
   std::string path;
   bool descriptor = false;
   bool link_refused = false;
-  LogEnd end;  // as the run began
+  platform::BulletinTarget decided;  // that decision: a new file (kCreate) is made at the end
+  LogEnd end;                        // as the run began
   // Every file the run names was looked at, config.NODE read to find
   // users.dat: else it is not known whether the log is one of them, and it
   // gets no line. `unknown` says why not.

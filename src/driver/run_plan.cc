@@ -10,6 +10,7 @@
 #include "driver/plan_stop.h"
 #include "driver/scan_stop.h"
 #include "driver/shown_text.h"
+#include "driver/stop_words.h"
 #include "platform/files.h"
 #include "platform/path_facts.h"
 #include "platform/process.h"
@@ -34,7 +35,7 @@ void PlanLog(RunPlan& plan, const CommandLine& line, RunLog& log) {
   if (!line.operands.empty()) {
     AddNamedFile(plan.named, "configuration", "config." + line.operands.front(),
                  location.config_id);
-    AddNamedFile(plan.named, "users.dat", location.directory + "\\users.dat",
+    AddNamedFile(plan.named, "users.dat", host::UserFileShownName(location.directory),
                  location.user_file_id);
   }
   if (!log.given) return;
@@ -45,8 +46,8 @@ void PlanLog(RunPlan& plan, const CommandLine& line, RunLog& log) {
                                 {location.config_path, {}, 0}));
   }
   if (!location.user_file.empty()) {
-    files.push_back(
-        LookAtPlace("users.dat", location.directory + "\\users.dat", {location.user_file, {}, 0}));
+    files.push_back(LookAtPlace("users.dat", host::UserFileShownName(location.directory),
+                                {location.user_file, {}, 0}));
   }
   if (line.operands.empty()) {
     log.unknown = "no NODE was given to find users.dat by";
@@ -318,6 +319,57 @@ void PlanTargets(RunPlan& plan, const CommandLine& line, PlanReader reader) {
   }
 }
 
+// A file the run makes, and the user who owns the directory it is made in.
+struct MadeFile {
+  std::string name;  // as given
+  std::int64_t directory_owner = -1;
+};
+
+void NoteIfMade(std::vector<MadeFile>& made, const platform::BulletinTarget& target,
+                const std::string& name) {
+  constexpr std::int64_t kRoot = 0;
+  if (target.write != platform::BulletinWrite::kCreate || target.user != kRoot) return;
+  if (target.directory_owner < 0 || target.directory_owner == kRoot) return;
+  made.push_back({name, target.directory_owner});
+}
+
+// A run as root makes its new files root's, 0644 or as the umask says: the
+// board's user (who owns the directory they are made in, when that is not
+// root) cannot replace them, and the board's runs stop at them. Files it
+// replaces keep their owner, and an existing log is only added to.
+void PlanMadeFilesOwner(RunPlan& plan, const RunLog& log) {
+  std::vector<MadeFile> made;
+  const HistoryStep& history = plan.history;
+  if (history.wanted && history.changes && history.target) {
+    NoteIfMade(made, *history.target, history.name);
+  }
+  if (log.given && log.opened.ok()) NoteIfMade(made, log.decided, log.name);
+  for (const PlannedList& list : plan.lists) {
+    if (list.target) NoteIfMade(made, *list.target, list.options.OutputName);
+  }
+  std::vector<bool> told(made.size(), false);
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    if (told[i]) continue;
+    std::vector<std::string> names;
+    for (std::size_t j = i; j < made.size(); ++j) {
+      if (made[j].directory_owner != made[i].directory_owner) continue;
+      names.push_back(made[j].name);
+      told[j] = true;
+    }
+    std::string listed;
+    for (std::size_t k = 0; k < names.size(); ++k) {
+      listed += (k == 0 ? "" : k + 1 == names.size() ? " and " : ", ") + names[k];
+    }
+    const bool one = names.size() == 1;
+    std::string text = "a run as root makes " + listed + " root's: the board's user, " +
+                       UserWords(made[i].directory_owner) + ", who owns " +
+                       (one ? "its" : "their") + " directory, will not be able to replace " +
+                       (one ? "it" : "them") + "; run as that user";
+    plan.owner_warnings.push_back(text);
+    plan.warnings.push_back(std::move(text));
+  }
+}
+
 }  // namespace
 
 bool ShowsRunTime(const RunPlan& plan) {
@@ -360,6 +412,7 @@ RunPlan MakeRunPlan(const CommandLine& line, host::UserFileLocation location, Pl
   PlanTargets(plan, line, reader);
   if (plan.stop && run) return plan;
   PlanHistoryTarget(plan, reader);
+  if (!plan.stop) PlanMadeFilesOwner(plan, log);
   return plan;
 }
 

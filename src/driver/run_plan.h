@@ -143,6 +143,9 @@ struct RunPlan {
   // Told on standard error as "moltnray: warning: TEXT", with --quiet too,
   // and in the log line.
   std::vector<std::string> warnings;
+  // Of those, a run as root that makes files in a directory of another
+  // user, the board's, who cannot replace them: one for each such owner.
+  std::vector<std::string> owner_warnings;
   bool template_left_unread = false;  // --check: a FIFO in the file system
   std::vector<NamedFile> named;       // the files the run reads, which no bulletin may be
   host::ExcludedUsers excluded;
@@ -169,7 +172,8 @@ bool ShowsRunTime(const RunPlan& plan);
 // and users.dat, with a history the bulletins' wrong command lines, the
 // history's lock and its header read again under it, the read pass, the
 // period lists' baselines, each list's
-// target and the check that no file is named twice, and the history's own.
+// target and the check that no file is named twice, the history's own, and
+// whose the files it makes will be.
 RunPlan MakeRunPlan(const CommandLine& line, host::UserFileLocation location, PlanReader reader,
                     RunLog& log);
 

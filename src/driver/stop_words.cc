@@ -1,10 +1,14 @@
 #include "driver/stop_words.h"
 
 #include <cstdint>
+#include <cstdio>
 
 #include "driver/shown_text.h"
 #include "host/dos_drives.h"
+#include "host/host_config.h"
 #include "host/user_record.h"
+#include "platform/files.h"
+#include "platform/path_facts.h"
 #include "platform/write_target.h"
 
 namespace driver {
@@ -18,7 +22,7 @@ std::string ConfigName(const CommandLine& line) {
 }
 
 std::string UserFileName(const host::UserFileLocation& location) {
-  return location.directory + "\\users.dat";
+  return host::UserFileShownName(location.directory);
 }
 
 std::string RecordWords(std::int64_t record) {
@@ -64,7 +68,7 @@ std::string TargetWords(const platform::BulletinTarget& target) {
     case TargetReason::kDirectory:
       return cause + ", it is a directory";
     case TargetReason::kNotWritable:
-      return cause + ", this user may not write it";
+      return cause + ", " + NotWritableWords(target);
     case TargetReason::kNewFileRefused:
       return cause + ", this user may not make a file in its directory";
     default:
@@ -84,6 +88,47 @@ std::string BulletinWords(const PlannedList& list) {
 }
 
 }  // namespace
+
+std::string UserWords(std::int64_t user) {
+  const std::string name = platform::UserName(user);
+  const std::string number = "uid " + std::to_string(user);
+  return name.empty() ? number : name + " (" + number + ")";
+}
+
+std::string NotWritableWords(const platform::BulletinTarget& target) {
+  constexpr std::int64_t kRoot = 0;
+  if (target.status.error_number != platform::kAccessDenied || target.owner < 0 ||
+      target.user < 0 || target.owner == target.user) {
+    return "this user may not write it";
+  }
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(target.mode & 07777));
+  std::string words = "owned by " + UserWords(target.owner) + ", mode " + mode +
+                      ", which this user, " + UserWords(target.user) + ", may not write; ";
+  // The board's user (the directory's owner, when not root) owns it: this
+  // run is another user's. Else it is another's in the board's directory,
+  // as a file made by a run as root is, which the board's runs cannot
+  // replace until it is theirs again.
+  if (target.owner == target.directory_owner && target.owner != kRoot) {
+    return words + "run as its owner, the board's user";
+  }
+  return words + "give it to the board's user and run as that user";
+}
+
+std::string HistoryTargetWords(const platform::BulletinTarget& target) {
+  using platform::TargetReason;
+  if (!target.status.ok()) return TargetWords(target);
+  const std::string cause = CauseWords(platform::kAccessDenied);
+  switch (target.reason) {
+    case TargetReason::kOtherHardLinks:
+      return cause + ", it has other hard links, and a history is only ever replaced whole";
+    case TargetReason::kDirectoryNotWritable:
+      return cause + ", this user may not make a file in its directory, where the new history " +
+             "is made";
+    default:
+      return cause + ", not a regular file";
+  }
+}
 
 std::string CauseWords(int error_number) {
   switch (error_number) {
@@ -129,7 +174,11 @@ std::string CauseWords(int error_number) {
 std::string FileStopWords(const std::string& name, const std::string& mapped,
                           const std::string& cause) {
   std::string words = Shown(name);
-  if (!mapped.empty() && mapped != name) words += " (" + Shown(mapped) + ")";
+  // A path of this system, with its separators throughout: only its drive
+  // may have been mapped.
+  if (!mapped.empty() && mapped != name) {
+    words += " (" + Shown(platform::SystemSeparators(mapped)) + ")";
+  }
   return words + ": " + cause;
 }
 
@@ -187,6 +236,13 @@ std::string PlanStopWords(const CommandLine& line, const RunPlan& plan) {
       if (!plan.history.waited.status.ok()) {
         return FileStopWords(plan.history.name + ".lock", plan.history.mapped.path + ".lock",
                              LockWaitWords(plan.history.waited));
+      }
+      // Its place, where it cannot be replaced whole.
+      if (const std::optional<platform::BulletinTarget>& target = plan.history.target;
+          plan.history.changes && target && target->write != platform::BulletinWrite::kCreate &&
+          target->write != platform::BulletinWrite::kReplace) {
+        return FileStopWords(plan.history.name, plan.history.mapped.path,
+                             HistoryTargetWords(*target));
       }
       return FileStopWords(plan.history.name, plan.history.mapped.path, CauseWords(number));
     case Subsystem::kBulletin:

@@ -42,6 +42,12 @@ std::string UserFileNameFromConfig(ConfigBlock block) {
   return UserDirectoryFromConfig(block) + "\\users.dat";
 }
 
+std::string UserFileShownName(const std::string& directory) {
+  const std::string name = directory + "\\users.dat";
+  if (DriveLetter(directory) != 0 || directory.find('\\') != std::string::npos) return name;
+  return platform::SystemSeparators(name);
+}
+
 UserFileLocation LocateUserFile(const std::string& node, const DriveMap& drives) {
   UserFileLocation found;
   found.system = platform::EnvironmentValue("SYSTEM");

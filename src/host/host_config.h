@@ -25,6 +25,12 @@ std::string ConfigFileName(const std::string& system, const std::string& node);
 // (up to 255 characters) + "\users.dat".
 std::string UserFileNameFromConfig(ConfigBlock block);
 
+// users.dat's name in the configuration's `directory` (as stored) as the
+// run's lines show it: joined with a backslash to a DOS name (a drive
+// letter or a backslash in it), with this system's separator to a path of
+// this system ("/srv/bbs/users.dat").
+std::string UserFileShownName(const std::string& directory);
+
 // What the lookup of a node's user file found.
 struct UserFileLocation {
   std::string system;             // SYSTEM as used

@@ -71,6 +71,10 @@ bool IsPathSeparator(char c);
 // The user whose rights a file operation has.
 std::uint32_t EffectiveUser();
 
+// The name of the user `user` (a file's owner), as the system's user list
+// gives it; empty when it has none (Windows: not asked).
+std::string UserName(std::int64_t user);
+
 // What the system lets this process do to files that are not its user's,
 // from its effective capabilities (not from being root: a hardened service
 // or a container may be root without them, and an ordinary user may have

@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/decimal.h"
 #include "platform/files.h"
@@ -131,6 +133,18 @@ bool IsAbsolutePath(const std::string& path) { return !path.empty() && path[0] =
 bool IsPathSeparator(char c) { return c == '/'; }
 
 std::uint32_t EffectiveUser() { return static_cast<std::uint32_t>(::geteuid()); }
+
+std::string UserName(std::int64_t user) {
+  if (user < 0) return {};
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  std::vector<char> buffer(16384);
+  if (::getpwuid_r(static_cast<uid_t>(user), &entry, buffer.data(), buffer.size(), &found) != 0 ||
+      found == nullptr || found->pw_name == nullptr) {
+    return {};
+  }
+  return found->pw_name;
+}
 
 ProcessRights RightsOfThisProcess() {
   // The effective set, as the kernel shows it in hexadecimal; where it

@@ -49,6 +49,8 @@ bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
 
 std::uint32_t EffectiveUser() { return 0; }
 
+std::string UserName(std::int64_t) { return {}; }
+
 // Windows has no sticky directories and no such owners' rights to tell.
 ProcessRights RightsOfThisProcess() { return ProcessRights{true, true}; }
 

@@ -33,7 +33,7 @@ struct LinkFacts {
 // already) and some facts are not gathered: no links are followed (`links`
 // stays empty), `user` stays -1, `link_count` 1, `directory_id` unknown,
 // and `directory_write_error` is asked only for a new file (the directory
-// opened for adding a file, nothing made); /dev/stdout and the like are no
+// opened for adding a file, nothing made), nor `directory_owner`; /dev/stdout and the like are no
 // descriptors there; a device's identity is not asked.
 struct TargetFacts {
   std::string given;  // the name with this system's separators
@@ -56,6 +56,7 @@ struct TargetFacts {
   std::string name;       // `path`'s name in `directory` (Windows: `path` whole)
   Status directory_lookup;
   FileId directory_id;
+  std::int64_t directory_owner = -1;  // its owner (Windows: not asked)
   // 0 when this user may make and rename files in `directory`, else the
   // error number; `directory_write_denied`: refused by its permissions
   // (not, for instance, a read-only file system).

@@ -279,6 +279,7 @@ TargetFacts GatherTargetFacts(const std::string& name) {
     return facts;
   }
   facts.directory_id = FileIdOf(directory_status);
+  facts.directory_owner = directory_status.st_uid;
   if (int error = WriteAccessError(facts.directory); error != 0) {
     facts.directory_write_error = ErrorNumber(error, Operation::kOpen);
     facts.directory_write_denied = error == EACCES || error == EPERM;

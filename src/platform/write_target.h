@@ -46,16 +46,23 @@ enum class TargetReason {
 struct BulletinTarget {
   BulletinWrite write = BulletinWrite::kRefused;
   TargetReason reason = TargetReason::kLookupFailed;
-  Status status;            // kRefused: the error number, at Operation::kOpen
-  std::string path;         // the file the name leads to (links followed, case matched)
-  std::string directory;    // its directory, where a new file is made and renamed
-  std::string name;         // its name in `directory`
-  int descriptor = -1;      // kStream: the descriptor written
-  FileId directory_id;      // as seen now: the writer checks that they are still there
-  FileId file_id;           // an existing file
-  std::uint32_t mode = 0;   // kReplace: the permission bits the new file keeps (07777)
-  std::int64_t owner = -1;  // kReplace: the owner and group it keeps, where this user may
+  Status status;          // kRefused: the error number, at Operation::kOpen
+  std::string path;       // the file the name leads to (links followed, case matched)
+  std::string directory;  // its directory, where a new file is made and renamed
+  std::string name;       // its name in `directory`
+  int descriptor = -1;    // kStream: the descriptor written
+  FileId directory_id;    // as seen now: the writer checks that they are still there
+  FileId file_id;         // an existing file
+  // kReplace: the permission bits the new file keeps (07777), and the
+  // owner and group it keeps, where this user may; kNotWritable: the
+  // existing file's, which refuse this user.
+  std::uint32_t mode = 0;
+  std::int64_t owner = -1;
   std::int64_t group = -1;
+  // The user the run writes as, which owns a file it makes, and the owner
+  // of the directory it is made in (-1 where the system tells neither).
+  std::int64_t user = -1;
+  std::int64_t directory_owner = -1;
 };
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include "bulletin/bulletin_target.h"
 #include "driver/check/path_report.h"
 #include "driver/shown_text.h"
+#include "driver/stop_words.h"
 #include "host/dos_drives.h"
 #include "platform/files.h"
 #include "platform/path_facts.h"
@@ -48,7 +49,7 @@ std::string WriteText(const platform::BulletinTarget& target, const std::string&
     case TargetReason::kDirectory:
       return "refused: a directory";
     case TargetReason::kNotWritable:
-      return "refused: this user may not write it";
+      return "refused: " + NotWritableWords(target);
     case TargetReason::kNewFileRefused:
       if (target.status.error_number == platform::kAccessDenied) {
         return "refused: this user may not write its directory " + Shown(target.directory) +

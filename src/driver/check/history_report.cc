@@ -8,6 +8,7 @@
 #include "driver/plan_history.h"
 #include "driver/run_template.h"
 #include "driver/shown_text.h"
+#include "driver/stop_words.h"
 #include "host/rank_mode.h"
 
 namespace driver {
@@ -51,7 +52,9 @@ void ReportHistory(Report& report, const CommandLine& line, const RunPlan& plan)
   if (!history.given) return;
   const std::string shown = Shown(history.name);
   if (!history.wanted) {
-    Fact(report, "history", shown + " is neither read nor made: no list covers a period");
+    Fact(report, "history",
+         shown + " is neither read nor made: " +
+             (line.run ? "no list covers a period" : "no list is given"));
     return;
   }
   if (!history.mapped.status.ok()) {
@@ -110,6 +113,12 @@ void ReportHistory(Report& report, const CommandLine& line, const RunPlan& plan)
          word + (kind.takes   ? ": a new baseline, of the users as the run finds them"
                  : kind.ahead ? ": no new baseline (the history is ahead of the clock)"
                               : ": no new baseline (the current one is of this " + word + ")"));
+  }
+  // Where a changed history cannot be replaced whole: the run's stop.
+  if (const std::optional<platform::BulletinTarget>& target = history.target;
+      history.changes && target && target->write != platform::BulletinWrite::kCreate &&
+      target->write != platform::BulletinWrite::kReplace) {
+    Fact(report, "history write", "refused: " + Shown(HistoryTargetWords(*target)));
   }
   if (history.waited.last.held) {
     const std::int64_t holder = history.waited.last.holder;

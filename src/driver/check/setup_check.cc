@@ -144,8 +144,8 @@ void ReportUserFile(Report& report, const CommandLine& line, RunPlan& plan) {
             ? WhyNot(path, platform::Failure(platform::kPathNotFound, platform::Operation::kOpen))
             : WhyNot(path, plan.users_opened);
     Fact(report, "users.dat",
-         Shown(path.empty() ? location.directory + "\\users.dat" : path) + " cannot be opened (" +
-             why + ")");
+         Shown(path.empty() ? host::UserFileShownName(location.directory) : path) +
+             " cannot be opened (" + why + ")");
     NoteIfRelative(report, line, "users.dat", path);
     return;
   }
@@ -395,6 +395,7 @@ int RunSetupCheck(const CommandLine& line, host::UserFileLocation location) {
     ReportUserFile(report, line, plan);
   }
   std::optional<RunStop> write_stop = ReportLists(report, line, plan);
+  for (const std::string& warning : plan.owner_warnings) Warn(report, Shown(warning));
 
   // The run meets its plan's first stop before it writes anything, and a
   // stop that only writing meets after every target is decided.
