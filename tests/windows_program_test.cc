@@ -283,6 +283,66 @@ TEST_F(WindowsProgramTest, TheQuietStopsCommandRunsInCmd) {
   }
 }
 
+// README.txt's batch file for the Task Scheduler, its paths those of a
+// board here, run by cmd: it writes the lists and the log; a stop is the
+// batch file's exit code, and its lines are in moltnray.err.
+TEST_F(WindowsProgramTest, RunsTheReadmesBatchFileForTheTaskScheduler) {
+  WriteWindowsBoard(SmallBoard());
+  ASSERT_EQ(::mkdir((dir / "GEN").c_str(), 0755), 0);
+  const std::string readme = ReadFile(MOLTNRAY_WINDOWS_README);
+  const std::string marker = "(C:\\BBS\\TOPLISTS.BAT):\n\n";
+  const std::size_t start = readme.find(marker);
+  ASSERT_NE(start, std::string::npos);
+  const std::size_t end = readme.find("\n\n", start + marker.size());
+  std::string batch;
+  for (std::size_t at = start + marker.size(); at < end;) {
+    std::size_t line_end = readme.find('\n', at);
+    if (line_end > end) line_end = end;
+    std::string line = readme.substr(at, line_end - at);
+    ASSERT_EQ(line.rfind("  ", 0), 0u) << line;
+    line = line.substr(2);
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"C:\\BBS\\moltnray.exe", WindowsPath(exe)},
+          {"C:\\BBS", WindowsPath(dir.path)}}) {
+      for (std::size_t found = line.find(from); found != std::string::npos;
+           found = line.find(from, found + to.size())) {
+        line.replace(found, from.size(), to);
+      }
+    }
+    batch += line + "\r\n";
+    at = line_end + 1;
+  }
+  ASSERT_NE(batch.find("--history"), std::string::npos) << batch;
+  WriteFile(dir / "TOPLISTS.BAT", batch);
+  Invocation task = UnderWine("cmd", {"/c", WindowsPath(dir / "TOPLISTS.BAT")});
+  // A task starts in System32, here in the test's own directory.
+  task.working_directory = "/";
+
+  Outcome ran = RunProcess(task);
+  EXPECT_EQ(ran.exit_code, 0) << ran.output << ran.console << batch;
+  EXPECT_EQ(ran.output + ran.console, "");
+  EXPECT_TRUE(MatchesGolden(ReadFile(dir / "GEN/TOPUL.TXT"), "small_uploads.txt"));
+  for (const char* list : {"GEN/TOPULWK.TXT", "GEN/WINNERS.TXT"})
+    EXPECT_TRUE(FileExists(dir / list));
+  EXPECT_TRUE(FileExists(dir / "MOLTNRAY.HST"));
+  EXPECT_NE(
+      ReadFile(dir / "moltnray.log").find(" node 1: wrote " + WindowsPath(dir / "GEN/TOPUL.TXT")),
+      std::string::npos);
+  EXPECT_FALSE(FileExists(dir / "moltnray.err") && !ReadFile(dir / "moltnray.err").empty());
+
+  WriteFile(dir / "MOLTNRAY.HST", "not a history\r\n");
+  Outcome stopped = RunProcess(task);
+  EXPECT_EQ(stopped.exit_code, 65) << stopped.output << stopped.console;
+  const std::string err = ReadFile(dir / "moltnray.err");
+  EXPECT_NE(err.find("moltnray: " + WindowsPath(dir / "MOLTNRAY.HST") + ": not a moltnray history"),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("; see: set \"SYSTEM=" + WindowsPath(dir.path) + "\" && moltnray --log "),
+            std::string::npos)
+      << err;
+  EXPECT_NE(ReadFile(dir / "moltnray.log").find("; exit 65\r\n"), std::string::npos);
+}
+
 // A host whose names are all on drive C: of a DOS emulator, which is a
 // directory here: --drive maps it as on Linux.
 TEST_F(WindowsProgramTest, DriveMappings) {
