@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Checks a Windows .zip: exactly the programs, README.txt, LICENSE.txt and
-host-files.txt in CR LF line ends and the manual pages as web pages, all at
-its top level; the programs built for the processor in the .zip's name
-(...-windows-i686.zip, ...-windows-x86_64.zip) and marked for Windows 7.
+"""Checks a Windows .zip: exactly the programs, README.txt, LICENSE.txt,
+host-files.txt and history-file.txt in CR LF line ends and the manual pages
+as web pages, all at its top level; README.txt telling of the options a
+nightly run uses, the Task Scheduler and the history's document; the
+programs built for the processor in the .zip's name (...-windows-i686.zip,
+...-windows-x86_64.zip) and marked for Windows 7.
 
     check_windows_zip.py ZIP
 """
@@ -12,8 +14,15 @@ import sys
 import zipfile
 
 EXPECTED = {'moltnray.exe', 'bulletin-view.exe', 'README.txt', 'LICENSE.txt',
-            'host-files.txt', 'moltnray.1.html', 'bulletin-view.1.html'}
-TEXTS = ('README.txt', 'LICENSE.txt', 'host-files.txt')
+            'host-files.txt', 'history-file.txt', 'moltnray.1.html',
+            'bulletin-view.1.html'}
+TEXTS = ('README.txt', 'LICENSE.txt', 'host-files.txt', 'history-file.txt')
+# What README.txt must tell of: the options of a nightly run, lists of a
+# period, the cmd command of a --quiet stop, the Task Scheduler and the
+# files beside it.
+README_WORDS = ('--check', '--history', 'U:week', ':lastmonth', '--log',
+                '--quiet', 'set "SYSTEM=', 'schtasks /Create', 'ERRORLEVEL',
+                'history-file.txt', 'host-files.txt')
 # The PE header's machine field, and what README.txt says of the build.
 BUILDS = {'i686': (0x014c, '32-bit'), 'x86_64': (0x8664, '64-bit')}
 
@@ -53,6 +62,14 @@ def main():
                 data = archive.read(text)
                 if data.count(b'\n') != data.count(b'\r\n') or not data.endswith(b'\r\n'):
                     faults.append(text + ' has line ends other than CR LF')
+        if 'README.txt' in names:
+            readme = archive.read('README.txt')
+            for word in README_WORDS:
+                if word.encode() not in readme:
+                    faults.append('README.txt never mentions ' + word)
+        if 'history-file.txt' in names:
+            if not archive.read('history-file.txt').startswith(b'# The history file\r\n'):
+                faults.append('history-file.txt is not the history\'s document')
         if bits and 'README.txt' in names:
             if ('The %s build' % bits).encode() not in archive.read('README.txt'):
                 faults.append('README.txt does not say it is the %s build' % bits)

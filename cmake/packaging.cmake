@@ -37,8 +37,11 @@ if(WIN32)
   configure_file(LICENSE ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(docs/host-files.md ${CMAKE_CURRENT_BINARY_DIR}/host-files.txt
                  @ONLY NEWLINE_STYLE CRLF)
+  configure_file(docs/history-file.md ${CMAKE_CURRENT_BINARY_DIR}/history-file.txt
+                 @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
-          ${CMAKE_CURRENT_BINARY_DIR}/host-files.txt DESTINATION .)
+          ${CMAKE_CURRENT_BINARY_DIR}/host-files.txt ${CMAKE_CURRENT_BINARY_DIR}/history-file.txt
+          DESTINATION .)
   find_program(MOLTNRAY_MANDOC mandoc)
   if(MOLTNRAY_MANDOC)
     set(html_pages)

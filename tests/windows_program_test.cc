@@ -213,6 +213,136 @@ TEST_F(WindowsProgramTest, MissingUserFileAndWrongArgumentCount) {
   EXPECT_NE(usage.console.find("Try 'moltnray --help' for the modes"), std::string::npos);
 }
 
+// The --quiet stop's command pasted at a cmd prompt runs the --check of
+// the run's own words: SYSTEM and every word exactly as the run had them,
+// with blanks, cmd's & ( ) ^, double quotes and a % in them. (cmd reads
+// the command from standard input, as typed: Wine's own `cmd /c` from
+// Linux gets its command line quoted again.) In a batch file, each %
+// written twice, it does the same.
+TEST_F(WindowsProgramTest, TheQuietStopsCommandRunsInCmd) {
+  const std::filesystem::path board = dir / "R&D (a^b) 50%";
+  std::filesystem::create_directories(board);
+  const std::string system = WindowsPath(board);
+  board::WriteFileBytes(board / "config.1", board::EncodeConfig(system));
+  board::WriteFileBytes(board / "users.dat", board::EncodeUsers(SmallBoard()));
+  const std::string bulletin = WindowsPath(board / "no where/B.TXT");
+  const std::string exe_directory = std::filesystem::path(exe).parent_path();
+  auto run = [&](std::vector<std::string> arguments) {
+    Invocation invocation = Wine(std::move(arguments));
+    invocation.environment["SYSTEM"] = system;
+    invocation.working_directory = exe_directory;
+    return RunProcess(invocation);
+  };
+  const std::vector<std::string> options = {"--exclude",       "Grace Hopper", "--exclude",
+                                            "Dr \"Q\" & co\\", "--exclude",    "5\" & up"};
+  const std::vector<std::string> operands = {"1", "10", "U", bulletin};
+  auto with = [&](const std::string& option) {
+    std::vector<std::string> words = options;
+    words.push_back(option);
+    words.insert(words.end(), operands.begin(), operands.end());
+    return words;
+  };
+
+  Outcome stopped = run(with("-q"));
+  ASSERT_EQ(stopped.exit_code, 3) << stopped.console;
+  const std::size_t see = stopped.console.find("; see: ");
+  const std::size_t end = stopped.console.find("\r\n", see);
+  ASSERT_NE(end, std::string::npos) << stopped.console;
+  const std::string command = stopped.console.substr(see + 7, end - see - 7);
+  EXPECT_EQ(
+      command.rfind("set \"SYSTEM=" + system + "\" && moltnray --exclude \"Grace Hopper\" ", 0), 0u)
+      << command;
+
+  Outcome checked = run(with("--check"));
+  ASSERT_EQ(checked.exit_code, 3) << checked.output;
+  for (const std::string& line :
+       {"SYSTEM: " + system, std::string("excluded: \"Grace Hopper\" matches 1 record"),
+        std::string("excluded: \"Dr \"Q\" & co\\\" matches 0 records"),
+        std::string("excluded: \"5\" & up\" matches 0 records"), "bulletin: " + bulletin}) {
+    EXPECT_NE(("\r\n" + checked.output).find("\r\n" + line + "\r\n"), std::string::npos)
+        << line << "\n"
+        << checked.output;
+  }
+
+  std::string doubled;
+  for (char c : command) doubled += c == '%' ? std::string("%%") : std::string(1, c);
+  WriteFile(dir / "typed.txt", command + "\r\necho exit %ERRORLEVEL%\r\n");
+  WriteFile(dir / "CHECK.BAT", "@echo off\r\n" + doubled + "\r\necho exit %ERRORLEVEL%\r\n");
+  Invocation at_prompt = UnderWine("cmd", {"/q"});
+  at_prompt.input = dir / "typed.txt";
+  Invocation in_batch = UnderWine("cmd", {"/c", WindowsPath(dir / "CHECK.BAT")});
+  for (Invocation* pasted : {&at_prompt, &in_batch}) {
+    SCOPED_TRACE(pasted->arguments.back());
+    // Where moltnray.exe is, and no SYSTEM but the command's.
+    pasted->working_directory = exe_directory;
+    Outcome outcome = RunProcess(*pasted);
+    const std::string expected = checked.output + "exit 3\r\n";
+    ASSERT_GE(outcome.output.size(), expected.size()) << outcome.output << outcome.console;
+    EXPECT_EQ(outcome.output.substr(outcome.output.size() - expected.size()), expected)
+        << outcome.console;
+  }
+}
+
+// README.txt's batch file for the Task Scheduler, its paths those of a
+// board here, run by cmd: it writes the lists and the log; a stop is the
+// batch file's exit code, and its lines are in moltnray.err.
+TEST_F(WindowsProgramTest, RunsTheReadmesBatchFileForTheTaskScheduler) {
+  WriteWindowsBoard(SmallBoard());
+  ASSERT_EQ(::mkdir((dir / "GEN").c_str(), 0755), 0);
+  const std::string readme = ReadFile(MOLTNRAY_WINDOWS_README);
+  const std::string marker = "(C:\\BBS\\TOPLISTS.BAT):\n\n";
+  const std::size_t start = readme.find(marker);
+  ASSERT_NE(start, std::string::npos);
+  const std::size_t end = readme.find("\n\n", start + marker.size());
+  std::string batch;
+  for (std::size_t at = start + marker.size(); at < end;) {
+    std::size_t line_end = readme.find('\n', at);
+    if (line_end > end) line_end = end;
+    std::string line = readme.substr(at, line_end - at);
+    ASSERT_EQ(line.rfind("  ", 0), 0u) << line;
+    line = line.substr(2);
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"C:\\BBS\\moltnray.exe", WindowsPath(exe)},
+          {"C:\\BBS", WindowsPath(dir.path)}}) {
+      for (std::size_t found = line.find(from); found != std::string::npos;
+           found = line.find(from, found + to.size())) {
+        line.replace(found, from.size(), to);
+      }
+    }
+    batch += line + "\r\n";
+    at = line_end + 1;
+  }
+  ASSERT_NE(batch.find("--history"), std::string::npos) << batch;
+  WriteFile(dir / "TOPLISTS.BAT", batch);
+  Invocation task = UnderWine("cmd", {"/c", WindowsPath(dir / "TOPLISTS.BAT")});
+  // A task starts in System32, here in the test's own directory.
+  task.working_directory = "/";
+
+  Outcome ran = RunProcess(task);
+  EXPECT_EQ(ran.exit_code, 0) << ran.output << ran.console << batch;
+  EXPECT_EQ(ran.output + ran.console, "");
+  EXPECT_TRUE(MatchesGolden(ReadFile(dir / "GEN/TOPUL.TXT"), "small_uploads.txt"));
+  for (const char* list : {"GEN/TOPULWK.TXT", "GEN/WINNERS.TXT"})
+    EXPECT_TRUE(FileExists(dir / list));
+  EXPECT_TRUE(FileExists(dir / "MOLTNRAY.HST"));
+  EXPECT_NE(
+      ReadFile(dir / "moltnray.log").find(" node 1: wrote " + WindowsPath(dir / "GEN/TOPUL.TXT")),
+      std::string::npos);
+  EXPECT_FALSE(FileExists(dir / "moltnray.err") && !ReadFile(dir / "moltnray.err").empty());
+
+  WriteFile(dir / "MOLTNRAY.HST", "not a history\r\n");
+  Outcome stopped = RunProcess(task);
+  EXPECT_EQ(stopped.exit_code, 65) << stopped.output << stopped.console;
+  const std::string err = ReadFile(dir / "moltnray.err");
+  EXPECT_NE(err.find("moltnray: " + WindowsPath(dir / "MOLTNRAY.HST") + ": not a moltnray history"),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("; see: set \"SYSTEM=" + WindowsPath(dir.path) + "\" && moltnray --log "),
+            std::string::npos)
+      << err;
+  EXPECT_NE(ReadFile(dir / "moltnray.log").find("; exit 65\r\n"), std::string::npos);
+}
+
 // A host whose names are all on drive C: of a DOS emulator, which is a
 // directory here: --drive maps it as on Linux.
 TEST_F(WindowsProgramTest, DriveMappings) {

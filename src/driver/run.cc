@@ -282,9 +282,9 @@ void EndRun(RunRecord& record, int exit_code) {
   if (record.said.empty()) record.said = CauseWords(exit_code);
   if (line.quiet && line.action == CommandLine::Action::kRun && exit_code != 0 &&
       exit_code != kExitUsage && !record.user_break) {
-    std::string text =
-        "moltnray: " + record.said + "; see: " +
-        CheckCommand(record.words, line.operands.size(), platform::EnvironmentValue("SYSTEM"));
+    std::string text = "moltnray: " + record.said + "; see: " +
+                       CheckCommand(record.words, line.operands.size(),
+                                    platform::EnvironmentValue("SYSTEM"), platform::kShell);
     text += platform::kLineEnd;
     // Nothing more can be done if this fails too.
     WriteOffHostFiles(platform::StandardStream::kError, text);

@@ -16,6 +16,11 @@ namespace platform {
 // it is not set.
 std::string EnvironmentValue(const std::string& name);
 
+// The shell a sysop types this system's commands into: a POSIX shell, or
+// Windows' cmd (which quotes and sets variables its own way).
+enum class ShellKind { kPosix, kCmd };
+extern const ShellKind kShell;
+
 // A break (Ctrl-C) only sets a flag, which the run looks at after each
 // console line. Broken pipes and oversized files become write errors
 // instead of deaths.

@@ -22,6 +22,8 @@
 
 namespace platform {
 
+const ShellKind kShell = ShellKind::kPosix;
+
 std::string EnvironmentValue(const std::string& name) {
   const char* value = std::getenv(name.c_str());
   return value == nullptr ? std::string() : std::string(value);

@@ -10,6 +10,8 @@
 
 namespace platform {
 
+const ShellKind kShell = ShellKind::kCmd;
+
 std::string EnvironmentValue(const std::string& name) {
   DWORD size = ::GetEnvironmentVariableA(name.c_str(), nullptr, 0);
   if (size == 0) return {};
