@@ -203,21 +203,29 @@ std::string WeekStartWords(std::uint32_t record) {
                                              : "Monday (--week-start monday)";
 }
 
-std::string BadHistoryText(const HistoryStep& history) {
-  // Commands to paste, on the file as the system names it. A damaged
-  // history is moved aside, not removed: it may still be mended, or tell
-  // what went wrong.
-  const std::string file = ShellQuoted(history.mapped.path);
-  const std::string aside = "move it aside to start the period lists afresh: mv " + file + " " +
-                            ShellQuoted(history.mapped.path + ".bad");
+std::string BadHistoryText(const HistoryStep& history, platform::ShellKind shell) {
+  // Commands to paste, on the file as the system names it, in the words of
+  // the system's own shell. A damaged history is moved aside, not removed:
+  // it may still be mended, or tell what went wrong.
+  const bool cmd = shell == platform::ShellKind::kCmd;
+  const auto quoted = [cmd](const std::string& word) {
+    return cmd ? CmdQuoted(word) : ShellQuoted(word);
+  };
+  const std::string file = quoted(history.mapped.path);
+  const std::string aside =
+      "move it aside to start the period lists afresh: " + std::string(cmd ? "move " : "mv ") +
+      file + " " + quoted(history.mapped.path + ".bad");
   std::string text = Shown(history.name) + ": " + std::string(history::FaultWords(history.fault)) +
                      "; it is left as it is (";
   // The directory's checksum matched: the bytes after it are all that is
-  // wrong with it, as when an editor added a line end.
+  // wrong with it, as when an editor added a line end. cmd has no command
+  // that cuts a file.
   if (history.fault == history::Fault::kLonger) {
     const std::string size = std::to_string(history.header.end);
-    text += "its baselines end at byte " + size + ": truncate -s " + size + " " + file +
-            " puts it back; or " + aside;
+    text += "its baselines end at byte " + size + ": " +
+            (cmd ? "cut back to " + size + " bytes, it is the history again"
+                 : "truncate -s " + size + " " + file + " puts it back") +
+            "; or " + aside;
   } else {
     text += aside;
   }

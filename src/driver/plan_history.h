@@ -7,6 +7,7 @@
 #include "driver/command_line.h"
 #include "driver/run_log.h"
 #include "driver/run_plan.h"
+#include "platform/process.h"
 
 // The steps of the plan that serve the period lists.
 namespace driver {
@@ -47,7 +48,8 @@ std::string WeekStartWords(std::uint32_t record);
 
 // The text of a stop at a history that is no history this run can use
 // (`history.fault`): what is wrong and how to mend it or move it aside.
-std::string BadHistoryText(const HistoryStep& history);
+std::string BadHistoryText(const HistoryStep& history,
+                           platform::ShellKind shell = platform::kShell);
 
 }  // namespace driver
 
