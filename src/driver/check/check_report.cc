@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/path_facts.h"
+#include "platform/process.h"
 
 namespace driver {
 
@@ -64,7 +65,11 @@ void NoteIfRelative(Report& report, const CommandLine& line, const std::string& 
   std::string directory = platform::WorkingDirectory();
   std::string note = what + " " + Shown(path) + " is relative to the working directory " +
                      (directory.empty() ? "(unknown)" : Shown(directory)) +
-                     ": a run elsewhere looks elsewhere (cron starts in $HOME, a service in /)";
+                     ": a run elsewhere looks elsewhere " +
+                     (platform::kShell == platform::ShellKind::kCmd
+                          ? "(the Task Scheduler starts a task in C:\\Windows\\System32 unless "
+                            "its \"Start in\" folder is set)"
+                          : "(cron starts in $HOME, a service in /)");
   char letter = host::DriveLetter(path);
   if (letter != 0 && !line.drives.any) {
     note += std::string("; --drive ") + letter + "=DIRECTORY maps drive " + letter +

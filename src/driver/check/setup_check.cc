@@ -28,6 +28,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/path_facts.h"
+#include "platform/process.h"
 #include "scan/read_pass.h"
 
 namespace driver {
@@ -387,8 +388,10 @@ int RunSetupCheck(const CommandLine& line, host::UserFileLocation location) {
   ReportExcludeFiles(report, line, plan);
   ReportHistory(report, line, plan);
   Fact(report, "SYSTEM",
-       plan.location.system.empty() ? "(not set: config.NODE is looked for in /)"
-                                    : Shown(plan.location.system));
+       !plan.location.system.empty() ? Shown(plan.location.system)
+       : platform::kShell == platform::ShellKind::kCmd
+           ? "(not set: config.NODE is looked for in \\, the current drive's root)"
+           : "(not set: config.NODE is looked for in /)");
   ReportConfiguration(report, line, plan.location);
   if (plan.location.status.ok()) {
     Fact(report, "users.dat directory (as stored)", Shown(plan.location.directory));
