@@ -261,9 +261,22 @@ std::map<std::string, std::string> FilesBelow(const std::string& directory) {
   return files;
 }
 
+// The built programs copied into `directory`, so that an ordinary user may
+// run them wherever the build lies (a clone in a directory of root's).
+std::string CopiedBuild(const std::string& directory) {
+  fs::create_directories(directory);
+  for (const char* program : {MOLTNRAY_PROGRAM, BULLETIN_VIEW_PROGRAM, MAKE_SAMPLE_BOARD_PROGRAM,
+                              MAKE_LARGE_BOARD_PROGRAM}) {
+    const std::string copy = directory + "/" + fs::path(program).filename().string();
+    fs::copy_file(program, copy, fs::copy_options::overwrite_existing);
+    ::chmod(copy.c_str(), 0755);
+  }
+  return directory;
+}
+
 struct World {
   TempDir dir;
-  std::string build = fs::canonical(MOLTNRAY_PROGRAM).parent_path().string();
+  std::string build = CopiedBuild(dir / "build");
   std::string home = dir / "home";
 };
 
