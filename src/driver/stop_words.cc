@@ -47,7 +47,78 @@ std::string BulletinWords(const PlannedList& list) {
 // file, config.NODE, the history, a bulletin, users.dat, the read pass)
 // or of none.
 std::string StepStopWords(const CommandLine& line, const RunPlan& plan, const PlanStop& stop,
-                          bool no_user_file);
+                          bool no_user_file) {
+  const host::UserFileLocation& location = plan.location;
+  const int number = stop.stop.number;
+  switch (stop.stop.subsystem) {
+    case Subsystem::kTemplate: {
+      const std::string name = line.template_file.value_or(std::string());
+      if (plan.chosen.path.empty() && host::DriveLetter(name) != 0 &&
+          number == platform::kPathNotFound) {
+        return FileStopWords(name, {}, UnmappedWords(host::DriveLetter(name)));
+      }
+      return FileStopWords(name, plan.chosen.path, CauseWords(number));
+    }
+    case Subsystem::kExcludedUsers:
+      for (const ExcludeFileStep& step : plan.exclude_files) {
+        if (step.read.ok()) continue;
+        if (!step.mapped.status.ok()) {
+          return FileStopWords(step.name, {}, UnmappedWords(step.mapped.unmapped_drive));
+        }
+        return FileStopWords(step.name, step.mapped.path, CauseWords(step.read.error_number));
+      }
+      break;
+    case Subsystem::kHostConfig: {
+      if (location.unmapped_drive != 0) {
+        return FileStopWords(ConfigName(line), {}, UnmappedWords(location.unmapped_drive));
+      }
+      std::string cause = CauseWords(number);
+      if (number == platform::kShortRead) {
+        cause = "shorter than the " + std::to_string(host::kConfigBlockSize) + " bytes a run reads";
+      }
+      return FileStopWords(ConfigName(line), location.config_path, cause);
+    }
+    case Subsystem::kHistory:
+      if (!plan.history.mapped.status.ok()) {
+        return FileStopWords(plan.history.name, {},
+                             UnmappedWords(plan.history.mapped.unmapped_drive));
+      }
+      // The lock beside it, which the run takes first.
+      if (!plan.history.waited.status.ok()) {
+        return FileStopWords(plan.history.name + ".lock", plan.history.mapped.path + ".lock",
+                             LockWaitWords(plan.history.waited));
+      }
+      // Its place, where it cannot be replaced whole.
+      if (const std::optional<platform::BulletinTarget>& target = plan.history.target;
+          plan.history.changes && target && target->write != platform::BulletinWrite::kCreate &&
+          target->write != platform::BulletinWrite::kReplace) {
+        return FileStopWords(plan.history.name, plan.history.mapped.path,
+                             TellTarget(*target).history);
+      }
+      return FileStopWords(plan.history.name, plan.history.mapped.path, CauseWords(number));
+    case Subsystem::kBulletin:
+      for (const PlannedList& list : plan.lists) {
+        std::string words = BulletinWords(list);
+        if (!words.empty()) return words;
+      }
+      break;
+    default:
+      break;
+  }
+  if (no_user_file) {
+    if (location.user_file.empty()) {
+      return FileStopWords(UserFileName(location), {},
+                           location.unmapped_drive != 0 ? UnmappedWords(location.unmapped_drive)
+                                                        : CauseWords(platform::kPathNotFound));
+    }
+    return FileStopWords(UserFileName(location), location.user_file,
+                         CauseWords(plan.users_opened.error_number));
+  }
+  if (plan.scanned && plan.scanned->stop.cause != scan::StopCause::kNone) {
+    return ScanStopWords(plan);
+  }
+  return RunStopWords(stop.stop);
+}
 
 }  // namespace
 
@@ -329,84 +400,6 @@ PlanStopTold TellPlanStop(const CommandLine& line, const RunPlan& plan, const Pl
   }
   return told;
 }
-
-namespace {
-
-std::string StepStopWords(const CommandLine& line, const RunPlan& plan, const PlanStop& stop,
-                          bool no_user_file) {
-  const host::UserFileLocation& location = plan.location;
-  const int number = stop.stop.number;
-  switch (stop.stop.subsystem) {
-    case Subsystem::kTemplate: {
-      const std::string name = line.template_file.value_or(std::string());
-      if (plan.chosen.path.empty() && host::DriveLetter(name) != 0 &&
-          number == platform::kPathNotFound) {
-        return FileStopWords(name, {}, UnmappedWords(host::DriveLetter(name)));
-      }
-      return FileStopWords(name, plan.chosen.path, CauseWords(number));
-    }
-    case Subsystem::kExcludedUsers:
-      for (const ExcludeFileStep& step : plan.exclude_files) {
-        if (step.read.ok()) continue;
-        if (!step.mapped.status.ok()) {
-          return FileStopWords(step.name, {}, UnmappedWords(step.mapped.unmapped_drive));
-        }
-        return FileStopWords(step.name, step.mapped.path, CauseWords(step.read.error_number));
-      }
-      break;
-    case Subsystem::kHostConfig: {
-      if (location.unmapped_drive != 0) {
-        return FileStopWords(ConfigName(line), {}, UnmappedWords(location.unmapped_drive));
-      }
-      std::string cause = CauseWords(number);
-      if (number == platform::kShortRead) {
-        cause = "shorter than the " + std::to_string(host::kConfigBlockSize) + " bytes a run reads";
-      }
-      return FileStopWords(ConfigName(line), location.config_path, cause);
-    }
-    case Subsystem::kHistory:
-      if (!plan.history.mapped.status.ok()) {
-        return FileStopWords(plan.history.name, {},
-                             UnmappedWords(plan.history.mapped.unmapped_drive));
-      }
-      // The lock beside it, which the run takes first.
-      if (!plan.history.waited.status.ok()) {
-        return FileStopWords(plan.history.name + ".lock", plan.history.mapped.path + ".lock",
-                             LockWaitWords(plan.history.waited));
-      }
-      // Its place, where it cannot be replaced whole.
-      if (const std::optional<platform::BulletinTarget>& target = plan.history.target;
-          plan.history.changes && target && target->write != platform::BulletinWrite::kCreate &&
-          target->write != platform::BulletinWrite::kReplace) {
-        return FileStopWords(plan.history.name, plan.history.mapped.path,
-                             TellTarget(*target).history);
-      }
-      return FileStopWords(plan.history.name, plan.history.mapped.path, CauseWords(number));
-    case Subsystem::kBulletin:
-      for (const PlannedList& list : plan.lists) {
-        std::string words = BulletinWords(list);
-        if (!words.empty()) return words;
-      }
-      break;
-    default:
-      break;
-  }
-  if (no_user_file) {
-    if (location.user_file.empty()) {
-      return FileStopWords(UserFileName(location), {},
-                           location.unmapped_drive != 0 ? UnmappedWords(location.unmapped_drive)
-                                                        : CauseWords(platform::kPathNotFound));
-    }
-    return FileStopWords(UserFileName(location), location.user_file,
-                         CauseWords(plan.users_opened.error_number));
-  }
-  if (plan.scanned && plan.scanned->stop.cause != scan::StopCause::kNone) {
-    return ScanStopWords(plan);
-  }
-  return RunStopWords(stop.stop);
-}
-
-}  // namespace
 
 std::string WriteStopWords(const RunPlan& plan, const PlannedList& list,
                            const bulletin::WrittenBulletin& written) {
