@@ -82,6 +82,8 @@ struct PlanStopTold {
   std::string waits_for;      // an input whose writer a run waits for
   std::string check_warning;  // what --check warns of it
 };
+// `stop` is the plan's first, or one the run meets later (a history found
+// changed as it is replaced).
 PlanStopTold TellPlanStop(const CommandLine& line, const RunPlan& plan, const PlanStop& stop);
 
 // A failure while the bulletin of `list` is written: the bulletin's own,

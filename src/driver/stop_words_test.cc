@@ -30,8 +30,10 @@ TEST(StopWordsTest, PiecesOfTheWords) {
   EXPECT_EQ(CauseWords(platform::kDiskFull), "disk full");
   EXPECT_EQ(CauseWords(kUserBreakExit), "stopped by Ctrl-C");
   EXPECT_EQ(CauseWords(42), "error 42");
-  EXPECT_EQ(FileStopWords("C:\\BBS\\T.TXT", "/bbs/T.TXT", "disk full"),
-            "C:\\BBS\\T.TXT (/bbs/T.TXT): disk full");
+  // The path the name leads to where it is another: no separator in it,
+  // which each system shows its own way.
+  EXPECT_EQ(FileStopWords("C:\\BBS\\T.TXT", "T.TXT", "disk full"),
+            "C:\\BBS\\T.TXT (T.TXT): disk full");
   EXPECT_EQ(FileStopWords("T.TXT", "T.TXT", "disk full"), "T.TXT: disk full");
 }
 
