@@ -67,29 +67,11 @@ host::UserFileLocation LookUpHostFiles(const CommandLine& line) {
 }
 
 // The run's end at the plan's first stop: its lines and exit code, or the
-// stop message. Under --quiet a history's stop is told once, by the line
-// that also gives the --check command (EndRun).
-int StopAsPlanned(const PlanStop& stop, bool quiet) {
-  switch (stop.kind) {
-    case PlanStop::Kind::kSyntax:
-      ConsoleLine(kSyntax1);
-      ConsoleLine(kSyntax2);
-      ConsoleLine(kSyntax3);
-      return kExitUsage;
-    case PlanStop::Kind::kWrongTemplate:
-    case PlanStop::Kind::kWrongArgument:
-      return ReportWrongArgument(stop.message);
-    case PlanStop::Kind::kNoUserFile:
-      ConsoleLine(kNoUserFile);
-      return kExitNoUserFile;
-    case PlanStop::Kind::kBadHistory:
-      if (!quiet) ConsoleLine("moltnray: " + stop.message);
-      return kExitBadHistory;
-    case PlanStop::Kind::kStop:
-    case PlanStop::Kind::kNone:
-    case PlanStop::Kind::kWaitsForWriter:  // --check's alone
-      break;
-  }
+// stop message.
+int StopAsPlanned(const PlanStopTold& told, const PlanStop& stop) {
+  for (const std::string& text : told.lines) ConsoleLine(text);
+  if (told.wrong_argument) return ReportWrongArgument(stop.message);
+  if (told.exit_code != 0) return told.exit_code;
   throw stop.stop;
 }
 
@@ -141,7 +123,7 @@ int ReplaceHistoryAsPlanned(RunRecord& record, RunPlan& plan) {
       history.fault = fault;
       stop.message = BadHistoryText(history);
       record.said = stop.message;
-      return StopAsPlanned(stop, record.line.quiet);
+      return StopAsPlanned(TellPlanStop(record.line, plan, stop), stop);
     }
     if (!replaced.ok()) {
       record.said =
@@ -170,8 +152,9 @@ int RunSequence(RunRecord& record, host::UserFileLocation location) {
     if (!plain) ConsoleLine("moltnray: warning: " + Shown(warning));
   }
   if (plan.stop) {
-    record.said = PlanStopWords(line, plan);
-    return StopAsPlanned(plan.stop, line.quiet);
+    const PlanStopTold told = TellPlanStop(line, plan, plan.stop);
+    record.said = told.words;
+    return StopAsPlanned(told, plan.stop);
   }
 
   if (int stopped = ReplaceHistoryAsPlanned(record, plan); stopped != 0) return stopped;

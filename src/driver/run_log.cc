@@ -45,9 +45,8 @@ void Tell(const std::string& text) {
 }
 
 void TellNotWritten(const RunLog& log, const std::string& what, const platform::Status& status) {
-  std::string cause = !log.mapped.status.ok()
-                          ? std::string("no --drive maps drive ") + log.mapped.unmapped_drive + ":"
-                          : CauseWords(status.error_number);
+  std::string cause = !log.mapped.status.ok() ? UnmappedWords(log.mapped.unmapped_drive)
+                                              : CauseWords(status.error_number);
   // Another user's file, as one a run as root made: whose it is.
   if (log.decided.reason == platform::TargetReason::kNotWritable &&
       status.error_number == log.decided.status.error_number) {

@@ -15,56 +15,17 @@ namespace driver {
 
 namespace {
 
+// How the bulletin is written, or why not. Only a look now says what a
+// name that leads nowhere, or whose lookup failed, meets.
 std::string WriteText(const platform::BulletinTarget& target, const std::string& path) {
   using platform::TargetReason;
-  switch (target.reason) {
-    case TargetReason::kNewFile:
-      return "created: the new bulletin gets its name once it is complete";
-    case TargetReason::kExistingFile:
-      return "replaced whole: the new bulletin is renamed over it once it is complete";
-    case TargetReason::kOtherHardLinks:
-      return "written in place, not atomically: it has other hard links, and every name shows "
-             "the new bulletin";
-    case TargetReason::kDirectoryNotWritable:
-      return "written in place, not atomically: this user may write it but not its directory";
-    case TargetReason::kNotARegularFile:
-      return "written as it stands: a FIFO or a character device; whether it takes every byte "
-             "is known only when written";
-    case TargetReason::kOpenStream:
-      return "written to descriptor " + std::to_string(target.descriptor) +
-             ", which the program already has open; whether it takes every byte is known only "
-             "when written";
-    case TargetReason::kEmptyName:
-      return "refused: the name is empty";
-    case TargetReason::kNotFound:
-      return "refused: the name leads nowhere (" +
-             WhatIsThere(target.path, platform::LookAtPath(target.path), {}) + ")";
-    case TargetReason::kHostFile:
-      return "refused: it is config.NODE or users.dat under another name";
-    case TargetReason::kUntrustedLink:
-      return "refused: a symbolic link owned by another user (only links of this user, of root "
-             "or of the owner of the file they lead to are followed)";
-    case TargetReason::kBlockDevice:
-      return "refused: a block device";
-    case TargetReason::kDirectory:
-      return "refused: a directory";
-    case TargetReason::kNotWritable:
-      return "refused: " + NotWritableWords(target);
-    case TargetReason::kNewFileRefused:
-      if (target.status.error_number == platform::kAccessDenied) {
-        return "refused: this user may not write its directory " + Shown(target.directory) +
-               ", where the new bulletin would be made";
-      }
-      return "refused: its directory " + Shown(target.directory) + " takes no new file (error " +
-             std::to_string(target.status.error_number) + ")";
-    case TargetReason::kStreamNotOpen:
-      return "refused: a descriptor the program does not have open";
-    case TargetReason::kStreamNotWritable:
-      return "refused: a descriptor open for reading only";
-    case TargetReason::kLookupFailed:
-      break;
+  std::string looked;
+  if (target.reason == TargetReason::kNotFound) {
+    looked = WhatIsThere(target.path, platform::LookAtPath(target.path), {});
+  } else if (target.reason == TargetReason::kLookupFailed) {
+    looked = WhyNot(path, target.status);
   }
-  return "refused: " + WhyNot(path, target.status);
+  return TellTarget(target, looked).check;
 }
 
 // Another user's bulletin keeps its owner: it is given away before its

@@ -6,6 +6,7 @@
 #include "driver/check/path_report.h"
 #include "driver/exit_codes.h"
 #include "driver/shown_text.h"
+#include "driver/stop_words.h"
 #include "host/dos_drives.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -52,8 +53,7 @@ std::string WhyNot(const std::string& path, const platform::Status& status) {
 }
 
 std::string Unmapped(char letter) {
-  return "error " + std::to_string(platform::kPathNotFound) + "; no --drive maps drive " + letter +
-         ":";
+  return "error " + std::to_string(platform::kPathNotFound) + "; " + UnmappedWords(letter);
 }
 
 void NoteIfRelative(Report& report, const CommandLine& line, const std::string& what,

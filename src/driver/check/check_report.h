@@ -34,7 +34,8 @@ void Warn(Report& report, const std::string& text);
 // Why opening `path` failed with `status`, from what is there now.
 std::string WhyNot(const std::string& path, const platform::Status& status);
 
-// A name on a drive that no --drive maps.
+// A name on a drive that no --drive maps, after the error number a run
+// stops with.
 std::string Unmapped(char letter);
 
 // A relative name works only where the run starts; cron and systemd start

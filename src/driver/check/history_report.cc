@@ -118,7 +118,7 @@ void ReportHistory(Report& report, const CommandLine& line, const RunPlan& plan)
   if (const std::optional<platform::BulletinTarget>& target = history.target;
       history.changes && target && target->write != platform::BulletinWrite::kCreate &&
       target->write != platform::BulletinWrite::kReplace) {
-    Fact(report, "history write", "refused: " + Shown(HistoryTargetWords(*target)));
+    Fact(report, "history write", "refused: " + Shown(TellTarget(*target).history));
   }
   if (history.waited.last.held) {
     const std::int64_t holder = history.waited.last.holder;

@@ -11,14 +11,12 @@
 #include "driver/check/history_report.h"
 #include "driver/check/path_report.h"
 #include "driver/console_lines.h"
-#include "driver/console_texts.h"
-#include "driver/exit_codes.h"
 #include "driver/run_log.h"
 #include "driver/run_options.h"
 #include "driver/run_plan.h"
 #include "driver/run_stop.h"
-#include "driver/scan_stop.h"
 #include "driver/shown_text.h"
+#include "driver/stop_words.h"
 #include "host/dos_text.h"
 #include "host/excluded_users.h"
 #include "host/host_config.h"
@@ -74,40 +72,6 @@ void ReportExcludeFiles(Report& report, const CommandLine& line, const RunPlan& 
   }
 }
 
-// Counted from 0, as the records are laid out: record n starts at byte
-// n x 1000.
-std::string RecordAt(std::int64_t record) {
-  return "record " + std::to_string(record) + " (at byte " +
-         std::to_string(record * static_cast<std::int64_t>(host::kUserRecordSize)) + ")";
-}
-
-// What stops a read pass, in the words of users.dat's records.
-std::string ScanStopText(const scan::ScanStop& stop) {
-  std::string at = stop.record >= 0 ? " at " + RecordAt(stop.record) : std::string();
-  std::string number = " (error " + std::to_string(stop.number) + ")";
-  switch (stop.cause) {
-    case scan::StopCause::kNone:
-      break;
-    case scan::StopCause::kTotals:
-      return "stops" + at +
-             (stop.number == kFloatOverflow
-                  ? ": a total grows beyond the range of a double"
-                  : ": a total is not a number (infinities of opposite signs meet)") +
-             number;
-    case scan::StopCause::kKeyCompare:
-      return "stops" + at + ": the ranking compares a key that is not a number (NaN)" + number;
-    case scan::StopCause::kMemory:
-      return "stops: no memory for the lists' tables" + number;
-    case scan::StopCause::kUserFile:
-      return "stops" + at +
-             (stop.number == platform::kShortRead
-                  ? ": the record is cut short, users.dat ends inside it"
-                  : ": reading users.dat fails") +
-             number;
-  }
-  return "goes through";
-}
-
 // The read pass's facts: the stop it meets, or how many rows each list
 // gets. Without lists, a users.dat that ends inside a record is told by
 // its size alone.
@@ -117,7 +81,7 @@ void ReportReadPass(Report& report, const RunPlan& plan) {
   for (const PlannedList& list : plan.lists) ranked = ranked || list.ranked;
   if (scanned.stop.cause != scan::StopCause::kNone) {
     if (ranked || scanned.stop.cause != scan::StopCause::kUserFile) {
-      Fact(report, "read pass", ScanStopText(scanned.stop));
+      Fact(report, "read pass", TellScanStop(scanned.stop).check);
     }
     return;
   }
@@ -335,36 +299,15 @@ std::optional<RunStop> ConsoleStop(const CommandLine& line, const RunPlan& plan)
 }
 
 // The run's first stop as --check words it, with its exit code.
-void ReportStop(Report& report, const PlanStop& stop) {
-  switch (stop.kind) {
-    case PlanStop::Kind::kNone:
-    case PlanStop::Kind::kSyntax:
-      return;
-    case PlanStop::Kind::kWrongTemplate:
-      report.exit_code = kExitUsage;
-      report.stop = stop.message;
-      return;
-    case PlanStop::Kind::kWrongArgument:
-      WouldRefuse(report, stop.message);
-      return;
-    case PlanStop::Kind::kNoUserFile:
-      report.exit_code = kExitNoUserFile;
-      report.stop = kNoUserFile;
-      return;
-    case PlanStop::Kind::kBadHistory:
-      report.exit_code = kExitBadHistory;
-      report.stop = stop.message;
-      return;
-    case PlanStop::Kind::kStop:
-      WouldStopWith(report, stop.stop);
-      return;
-    case PlanStop::Kind::kWaitsForWriter:
-      // What the run then does depends on what it reads: not known here.
-      report.waits_for = Shown(stop.message);
-      Warn(report, report.waits_for +
-                       " is a FIFO, left unread: a run waits until a writer has it open, then "
-                       "reads what it is given");
-      return;
+void ReportStop(Report& report, const CommandLine& line, const RunPlan& plan) {
+  const PlanStopTold told = TellPlanStop(line, plan, plan.stop);
+  if (told.check_exit != 0 && (report.exit_code == 0 || !told.check_first)) {
+    report.exit_code = told.check_exit;
+    report.stop = told.check_stop;
+  }
+  if (!told.waits_for.empty()) {
+    report.waits_for = told.waits_for;
+    Warn(report, told.check_warning);
   }
 }
 
@@ -409,7 +352,7 @@ int RunSetupCheck(const CommandLine& line, host::UserFileLocation location) {
              std::to_string(platform::kDiskFull) + ")");
     WouldStopWith(report, *console_stop);
   }
-  ReportStop(report, plan.stop);
+  ReportStop(report, line, plan);
   if (write_stop) WouldStopWith(report, *write_stop);
   std::string verdict =
       report.exit_code != 0 ? "a run would stop: " + report.stop + " (exit code " +
