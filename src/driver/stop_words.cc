@@ -123,7 +123,12 @@ std::string StepStopWords(const CommandLine& line, const RunPlan& plan, const Pl
 }  // namespace
 
 std::string UnmappedWords(char letter) {
-  return std::string("no --drive maps drive ") + letter + ":";
+  // Built from its parts in one room: g++ 12 misreads the sum of a literal
+  // and a char as an overflow.
+  const char tail[] = {letter, ':'};
+  std::string words = "no --drive maps drive ";
+  words.append(tail, sizeof tail);
+  return words;
 }
 
 std::string RecordWords(std::int64_t record) {
