@@ -65,7 +65,7 @@ void PlanWeekStart(RunPlan& plan, period::WeekStart week_start) {
   history.week_start = history.header.week_start;
   bool weeks = false;
   for (const PlannedList& list : plan.lists) {
-    weeks = weeks || (list.options.Period && list.options.Period->kind == host::PeriodKind::kWeek);
+    weeks = weeks || (list.options.period && list.options.period->kind == host::PeriodKind::kWeek);
   }
   if (!weeks) return;
   const std::uint32_t wanted = WeekStartRecord(week_start);
@@ -136,8 +136,8 @@ void WarnOfBaselinesAhead(RunPlan& plan, const PeriodKindStep& step, period::Wee
 void PlanKinds(RunPlan& plan, period::WeekStart week_start) {
   HistoryStep& history = plan.history;
   for (PlannedList& list : plan.lists) {
-    if (!list.options.Period) continue;
-    const host::PeriodKind kind = list.options.Period->kind;
+    if (!list.options.period) continue;
+    const host::PeriodKind kind = list.options.period->kind;
     if (KindStep(history, kind) == nullptr) {
       PeriodKindStep step;
       step.kind = kind;
@@ -149,7 +149,7 @@ void PlanKinds(RunPlan& plan, period::WeekStart week_start) {
       history.kinds.push_back(step);
       WarnOfBaselinesAhead(plan, step, week_start);
     }
-    list.span = period::SpanOf(*list.options.Period, KindStep(history, kind)->after, history.now,
+    list.span = period::SpanOf(*list.options.period, KindStep(history, kind)->after, history.now,
                                week_start);
   }
 }
@@ -276,9 +276,10 @@ bool StopAtBulletinClash(RunPlan& plan, PlanReader reader) {
     const bool history_clash = bulletin::SameBulletin(*list.target, *history.place);
     if (!history_clash && !bulletin::SameBulletin(*list.target, *history.lock_place)) continue;
     StopWithLine(plan, PlanStop::Kind::kWrongArgument,
-                 history_clash ? BulletinClashText(list.options.OutputName, "history", history.name)
-                               : BulletinClashText(list.options.OutputName, "history's lock",
-                                                   history.name + ".lock"));
+                 history_clash
+                     ? BulletinClashText(list.options.output_name, "history", history.name)
+                     : BulletinClashText(list.options.output_name, "history's lock",
+                                         history.name + ".lock"));
     clashed = true;
     if (reader == PlanReader::kRun) break;
   }
@@ -290,7 +291,7 @@ bool StopAtBulletinClash(RunPlan& plan, PlanReader reader) {
 void PlanHistory(RunPlan& plan, const CommandLine& line) {
   HistoryStep& history = plan.history;
   history.given = line.history_file.has_value();
-  history.wanted = history.given && line.run && HasPeriodList(line.run->Lists);
+  history.wanted = history.given && line.run && HasPeriodList(line.run->lists);
   if (line.drop_future_baselines && !history.wanted) {
     StopWithLine(plan, PlanStop::Kind::kWrongArgument, kDropNeedsHistoryText);
   }
@@ -424,8 +425,8 @@ void PlanPeriods(RunPlan& plan) {
   for (std::size_t i = 0; i < plan.lists.size(); ++i) {
     // No span: the history's turn stopped before its kinds were planned
     // (--check goes on past it).
-    if (done[i] || !plan.lists[i].options.Period || !plan.lists[i].span) continue;
-    const host::ListPeriod list_period = *plan.lists[i].options.Period;
+    if (done[i] || !plan.lists[i].options.period || !plan.lists[i].span) continue;
+    const host::ListPeriod list_period = *plan.lists[i].options.period;
     const period::Coverage coverage = plan.lists[i].span->coverage;
     if (coverage != period::Coverage::kUnderWay && coverage != period::Coverage::kComplete) {
       continue;
@@ -446,10 +447,10 @@ void PlanPeriods(RunPlan& plan) {
     }
     lists_of.emplace_back();
     for (std::size_t j = i; j < plan.lists.size(); ++j) {
-      if (plan.lists[j].options.Period != list_period) continue;
+      if (plan.lists[j].options.period != list_period) continue;
       done[j] = true;
       lists_of.back().push_back(j);
-      request.tables.push_back({plan.lists[j].options.Mode, plan.lists[j].options.TableSize});
+      request.tables.push_back({plan.lists[j].options.mode, plan.lists[j].options.table_size});
     }
     requests.push_back(std::move(request));
   }

@@ -96,8 +96,8 @@ int StopAsPlanned(const PlanStop& stop, bool quiet) {
 // The mode its sections are chosen by: a list's period counts once the
 // plan has its span.
 host::ListMode ModeOf(const PlannedList& list) {
-  if (!list.span) return {list.options.Mode};
-  return {list.options.Mode, list.options.Period};
+  if (!list.span) return {list.options.mode};
+  return {list.options.mode, list.options.period};
 }
 
 // What one bulletin shows: the period's numbers for a period list.
@@ -106,7 +106,7 @@ bulletin::BulletinFacts FactsOf(const RunPlan& plan, const PlannedList& list, co
   const host::ListMode mode = ModeOf(list);
   facts.mode = mode.rank;
   facts.period = mode.period;
-  facts.table_size = list.options.TableSize;
+  facts.table_size = list.options.table_size;
   facts.totals = plan.scanned->totals;
   facts.users = plan.scanned->records;
   facts.time = now;
@@ -188,7 +188,7 @@ int RunSequence(RunRecord& record, host::UserFileLocation location) {
     if (!written.status.ok()) record.said = WriteStopWords(plan, list, written);
     StopOnFailure(written.status,
                   written.read_back_failed ? Subsystem::kUserFile : Subsystem::kBulletin);
-    wrote += std::string(i == 0 ? "" : ", ") + Shown(list.options.OutputName) + " (" +
+    wrote += std::string(i == 0 ? "" : ", ") + Shown(list.options.output_name) + " (" +
              std::to_string(list.rows.size()) + (list.rows.size() == 1 ? " row)" : " rows)");
     // The rows of this list are no longer needed: a long one does not stay
     // while the next is built.
@@ -202,7 +202,7 @@ int RunSequence(RunRecord& record, host::UserFileLocation location) {
       }
       StopOnFailure(closed, Subsystem::kUserFile);
     }
-    ConsoleLine(kCreatedPrefix + list.options.OutputName + kCreatedSuffix, shown);
+    ConsoleLine(kCreatedPrefix + list.options.output_name + kCreatedSuffix, shown);
   }
   record.said = wrote;
   ConsoleLine(kClosing, shown);

@@ -77,7 +77,7 @@ std::string TargetWords(const platform::BulletinTarget& target) {
 }
 
 std::string BulletinWords(const PlannedList& list) {
-  const std::string& name = list.options.OutputName;
+  const std::string& name = list.options.output_name;
   if (!list.mapped.status.ok()) {
     return FileStopWords(name, {}, Unmapped(list.mapped.unmapped_drive));
   }
@@ -276,7 +276,7 @@ std::string WriteStopWords(const RunPlan& plan, const PlannedList& list,
     return FileStopWords(UserFileName(plan.location), plan.location.user_file,
                          "reading a row back: " + CauseWords(status.error_number));
   }
-  return FileStopWords(list.options.OutputName, list.target ? list.target->path : list.mapped.path,
+  return FileStopWords(list.options.output_name, list.target ? list.target->path : list.mapped.path,
                        CauseWords(status.error_number));
 }
 

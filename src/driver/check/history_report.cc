@@ -25,7 +25,7 @@ std::string BaselineText(const history::BaselineInfo& info) {
 
 std::string CoversText(const PlannedList& list) {
   const period::PeriodSpan& span = *list.span;
-  const std::string phrase(host::PeriodPhrase(*list.options.Period));
+  const std::string phrase(host::PeriodPhrase(*list.options.period));
   switch (span.coverage) {
     case period::Coverage::kUnderWay:
       return phrase + ": from " + When(span.since) + " to the run";
@@ -36,7 +36,7 @@ std::string CoversText(const PlannedList& list) {
              "): an empty table";
     case period::Coverage::kAheadOfClock:
       return phrase + ": the history is ahead of the clock (a baseline taken " + When(span.since) +
-             " is of a later " + std::string(host::PeriodKindWord(list.options.Period->kind)) +
+             " is of a later " + std::string(host::PeriodKindWord(list.options.period->kind)) +
              " than the run's time): an empty table";
     case period::Coverage::kNoRunAtStart:
       break;

@@ -267,11 +267,11 @@ void ReportTemplate(Report& report, const CommandLine& line, const RunPlan& plan
 void ReportListReading(Report& report, std::size_t list, const ListOptions& options) {
   const std::string which = "list " + std::to_string(list + 1);
   // Read as the run reads them: cut to the host's longest text.
-  const std::string count_text = host::CutText(options.CountGiven);
-  const std::string mode_text = host::CutText(options.ModeGiven);
-  std::string shown = "COUNT '" + Shown(options.CountGiven) + "'";
+  const std::string count_text = host::CutText(options.count_given);
+  const std::string mode_text = host::CutText(options.mode_given);
+  std::string shown = "COUNT '" + Shown(options.count_given) + "'";
   std::optional<std::int64_t> value = ParseCount(count_text);
-  const std::uint16_t rows = options.TableSize;
+  const std::uint16_t rows = options.table_size;
   if (!value) {
     Warn(report, which + ": " + shown +
                      " is not a number: the table will have no rows (a count is decimal, or "
@@ -284,12 +284,12 @@ void ReportListReading(Report& report, std::size_t list, const ListOptions& opti
   } else {
     Fact(report, which, shown + " keeps " + Count(rows, "row", "rows"));
   }
-  shown = "MODE '" + Shown(options.ModeGiven) + "' ranks by " +
-          std::string(host::RankedByWords(options.Mode));
-  if (options.Period) shown += " in " + std::string(host::PeriodPhrase(*options.Period));
+  shown = "MODE '" + Shown(options.mode_given) + "' ranks by " +
+          std::string(host::RankedByWords(options.mode));
+  if (options.period) shown += " in " + std::string(host::PeriodPhrase(*options.period));
   // The letter before a period's colon is read as a MODE alone is.
   const std::string letter_text = mode_text.substr(0, mode_text.find(':'));
-  if (options.PeriodWrong) return;  // a wrong command line, told as the run tells it
+  if (options.period_wrong) return;  // a wrong command line, told as the run tells it
   if (host::IsModeLetter(letter_text)) {
     Fact(report, which, shown);
   } else {
@@ -311,8 +311,8 @@ std::optional<RunStop> ReportLists(Report& report, const CommandLine& line, cons
     if (!list.clash.empty()) Fact(report, "bulletin read by the run", list.clash);
     if (list.same_as) {
       Fact(report, "same bulletin",
-           SameBulletinText(Shown(plan.lists[*list.same_as].options.OutputName),
-                            Shown(list.options.OutputName)));
+           SameBulletinText(Shown(plan.lists[*list.same_as].options.output_name),
+                            Shown(list.options.output_name)));
     }
   }
   return first_write_stop;
