@@ -240,18 +240,18 @@ void ReadHistory(RunPlan& plan) {
   if (opened.ok()) {
     history.found = true;
     if (platform::FileIdentity(history.file, &history.id).ok()) {
-      AddNamedFile(plan.named, "history", history.name, history.id);
+      AddNamedFile(plan.named_files, "history", history.name, history.id);
     }
   } else if (opened.error_number != platform::kFileNotFound) {
-    history.read = opened;
+    history.read_status = opened;
   }
-  StopAt(plan, history.read, Subsystem::kHistory);
-  if (!history.read.ok()) return;
+  StopAt(plan, history.read_status, Subsystem::kHistory);
+  if (!history.read_status.ok()) return;
   if (history.found) {
-    history.read = history::ReadHistoryHeader(history.file, &history.header, &history.fault);
+    history.read_status = history::ReadHistoryHeader(history.file, &history.header, &history.fault);
   }
-  StopAt(plan, history.read, Subsystem::kHistory);
-  if (history.read.ok() && history.fault != history::Fault::kNone) StopAtBadHistory(plan);
+  StopAt(plan, history.read_status, Subsystem::kHistory);
+  if (history.read_status.ok() && history.fault != history::Fault::kNone) StopAtBadHistory(plan);
 }
 
 // What the lock's name must lead to: a file that is there (this user may
@@ -299,33 +299,33 @@ void PlanHistory(RunPlan& plan, const CommandLine& line) {
   if (!history.wanted) return;
   // Named as every other file: a DOS name, in any case.
   history.mapped = host::MapHostName(line.drives, history.name);
-  history.read = history.mapped.status;
+  history.read_status = history.mapped.status;
   // Nothing is read through a link the bulletins' rule refuses (5).
-  if (history.read.ok()) {
+  if (history.read_status.ok()) {
     const platform::FileId host_files[] = {plan.location.config_id, plan.location.user_file_id};
     history.place = bulletin::DecideBulletinTarget(history.mapped.path, host_files);
     if (bulletin::NameResolved(*history.place)) {
       history.id = history.place->file_id;
     } else {
-      history.read = history.place->status;
+      history.read_status = history.place->status;
     }
   }
   // The program's own file: never one the run reads, nor the log, which
   // then gets no line either. Told before anything is made beside it.
-  history.clash = OwnFileClash(plan.named, "history", history.name, history.id);
+  history.clash = OwnFileClash(plan.named_files, "history", history.name, history.id);
   if (!history.clash.empty()) {
     StopWithLine(plan, PlanStop::Kind::kWrongArgument, history.clash);
     return;
   }
-  StopAt(plan, history.read, Subsystem::kHistory);
-  if (!history.read.ok()) return;
+  StopAt(plan, history.read_status, Subsystem::kHistory);
+  if (!history.read_status.ok()) return;
   // A file that is no history stops the run here, before its lock is made.
   ReadHistory(plan);
 }
 
 void PlanHistoryTurn(RunPlan& plan, const CommandLine& line, PlanReader reader) {
   HistoryStep& history = plan.history;
-  if (!history.wanted || !history.place || !history.read.ok() ||
+  if (!history.wanted || !history.place || !history.read_status.ok() ||
       history.fault != history::Fault::kNone) {
     return;
   }
@@ -345,29 +345,30 @@ void PlanHistoryTurn(RunPlan& plan, const CommandLine& line, PlanReader reader) 
                                       : platform::PathKind::kMissing;
   if (IsRefusedLockKind(kind)) {
     history.waited.last.kind = kind;
-    history.read = platform::Failure(platform::kAccessDenied, platform::Operation::kOpen);
-    history.waited.status = history.read;
+    history.read_status = platform::Failure(platform::kAccessDenied, platform::Operation::kOpen);
+    history.waited.status = history.read_status;
   } else {
-    history.read = LockRule(*history.lock_place);
+    history.read_status = LockRule(*history.lock_place);
   }
-  if (history.read.ok() && reader == PlanReader::kCheck && kind != platform::PathKind::kMissing) {
+  if (history.read_status.ok() && reader == PlanReader::kCheck &&
+      kind != platform::PathKind::kMissing) {
     history.waited.seconds = line.lock_wait_seconds;
     history.waited.last.held = platform::LockHeldNow(lock, &history.waited.last.holder);
   }
-  if (history.read.ok() && reader == PlanReader::kRun) {
+  if (history.read_status.ok() && reader == PlanReader::kRun) {
     // Not held open while this run waits: another may replace it meanwhile.
     if (history.file.handle != platform::kNoHandle) platform::CloseFile(history.file);
     history.waited = WaitForLock(history.lock_place->path, line.lock_wait_seconds, history.lock);
-    history.read = history.waited.status;
-    if (history.read.ok()) {
+    history.read_status = history.waited.status;
+    if (history.read_status.ok()) {
       platform::FileId lock_id;
       if (platform::FileIdentity(history.lock.file, &lock_id).ok()) {
-        AddNamedFile(plan.named, "history's lock", history.name + ".lock", lock_id);
+        AddNamedFile(plan.named_files, "history's lock", history.name + ".lock", lock_id);
       }
     }
   }
-  StopAt(plan, history.read, Subsystem::kHistory);
-  if (!history.read.ok()) return;
+  StopAt(plan, history.read_status, Subsystem::kHistory);
+  if (!history.read_status.ok()) return;
   // Taken once it is this run's turn: a run that took its turn first, and
   // a baseline, is never later than this one.
   history.now = RunTime();
@@ -376,7 +377,7 @@ void PlanHistoryTurn(RunPlan& plan, const CommandLine& line, PlanReader reader) 
     scan::RemoveLeftoverTemporaries(history.place->path);
     // Read again: another run may have replaced it meanwhile.
     ReadHistory(plan);
-    if (!history.read.ok() || history.fault != history::Fault::kNone) return;
+    if (!history.read_status.ok() || history.fault != history::Fault::kNone) return;
   }
   if (line.drop_future_baselines) DropFutureBaselines(plan);
   // The kinds are planned all the same: --check shows them.
@@ -455,11 +456,11 @@ void PlanPeriods(RunPlan& plan) {
     requests.push_back(std::move(request));
   }
   scan::PeriodPass pass = scan::RankPeriods(&history.file, baselines, history.by_name, requests);
-  history.read = pass.read;
+  history.read_status = pass.read;
   history.fault = pass.fault;
   // A history replaced is first read whole: no baseline it copies or drops
   // is damaged. Those the lists read were checked by the pass.
-  if (history.read.ok() && history.fault == history::Fault::kNone && history.changes &&
+  if (history.read_status.ok() && history.fault == history::Fault::kNone && history.changes &&
       history.found) {
     std::vector<history::BaselineInfo> unread;
     for (const history::BaselineInfo& info : history.header.baselines) {
@@ -467,11 +468,11 @@ void PlanPeriods(RunPlan& plan) {
     }
     // Those --drop-future-baselines leaves out were the old file's too.
     unread.insert(unread.end(), history.dropped.begin(), history.dropped.end());
-    history.read = scan::CheckBaselines(history.file, unread, &history.fault);
+    history.read_status = scan::CheckBaselines(history.file, unread, &history.fault);
   }
-  history.usable = history.read.ok() && history.fault == history::Fault::kNone;
-  StopAt(plan, history.read, Subsystem::kHistory);
-  if (!history.read.ok()) return;
+  history.usable = history.read_status.ok() && history.fault == history::Fault::kNone;
+  StopAt(plan, history.read_status, Subsystem::kHistory);
+  if (!history.read_status.ok()) return;
   if (history.fault != history::Fault::kNone) {
     StopAtBadHistory(plan);
     return;

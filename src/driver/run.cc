@@ -183,7 +183,7 @@ int RunSequence(RunRecord& record, host::UserFileLocation location) {
   for (std::size_t i = 0; i < plan.lists.size(); ++i) {
     PlannedList& list = plan.lists[i];
     bulletin::WrittenBulletin written = bulletin::WriteBulletin(
-        *list.target, plan.chosen.layout, FactsOf(plan, list, now), plan.users, list.rows,
+        *list.target, plan.run_template.layout, FactsOf(plan, list, now), plan.users, list.rows,
         list.row_numbers, plan.scan_plan.row_threads);
     if (!written.status.ok()) record.said = WriteStopWords(plan, list, written);
     StopOnFailure(written.status,

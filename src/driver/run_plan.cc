@@ -33,13 +33,13 @@ FilePlace LookAtPlace(const char* role, const std::string& name, const host::Map
 void PlanLog(RunPlan& plan, const CommandLine& line, RunLog& log) {
   const host::UserFileLocation& location = plan.location;
   if (!line.operands.empty()) {
-    AddNamedFile(plan.named, "configuration", "config." + line.operands.front(),
+    AddNamedFile(plan.named_files, "configuration", "config." + line.operands.front(),
                  location.config_id);
-    AddNamedFile(plan.named, "users.dat", host::UserFileShownName(location.directory),
+    AddNamedFile(plan.named_files, "users.dat", host::UserFileShownName(location.directory),
                  location.user_file_id);
   }
   if (!log.given) return;
-  AddNamedFile(plan.named, "log", log.name, log.id);
+  AddNamedFile(plan.named_files, "log", log.name, log.id);
   std::vector<FilePlace> files;
   if (!line.operands.empty() && !location.config_path.empty()) {
     files.push_back(LookAtPlace("configuration", "config." + line.operands.front(),
@@ -99,7 +99,7 @@ bool PlanLists(RunPlan& plan, const CommandLine& line) {
     if (line.operands.size() == 2) {
       PlannedList bulletin;
       bulletin.options.output_name = line.operands[1];
-      bulletin.ranked = false;
+      bulletin.has_table = false;
       plan.lists.push_back(std::move(bulletin));
     }
     return true;
@@ -128,24 +128,24 @@ void PlanTemplate(RunPlan& plan, const CommandLine& line, PlanReader reader) {
     host::MappedName mapped = host::MapHostName(line.drives, *line.template_file);
     if (LeftUnread(reader, mapped)) {
       plan.template_left_unread = true;
-      plan.chosen.from_file = true;
-      plan.chosen.path = mapped.path;
+      plan.run_template.from_file = true;
+      plan.run_template.path = mapped.path;
       WaitForWriter(plan, *line.template_file);
       return;
     }
   }
   std::vector<host::ListMode> modes;
   for (const PlannedList& list : plan.lists) {
-    if (list.ranked) modes.push_back({list.options.mode, list.options.period});
+    if (list.has_table) modes.push_back({list.options.mode, list.options.period});
   }
-  plan.chosen = LoadRunTemplate(line.template_file, line.drives, modes);
-  if (!plan.chosen.warning.empty()) plan.warnings.push_back(plan.chosen.warning);
-  if (!plan.chosen.wrong.empty()) {
-    StopWithLine(plan, PlanStop::Kind::kWrongTemplate, plan.chosen.wrong);
+  plan.run_template = LoadRunTemplate(line.template_file, line.drives, modes);
+  if (!plan.run_template.warning.empty()) plan.warnings.push_back(plan.run_template.warning);
+  if (!plan.run_template.wrong.empty()) {
+    StopWithLine(plan, PlanStop::Kind::kWrongTemplate, plan.run_template.wrong);
   }
-  StopAt(plan, plan.chosen.status, Subsystem::kTemplate);
+  StopAt(plan, plan.run_template.status, Subsystem::kTemplate);
   if (line.template_file) {
-    AddNamedFile(plan.named, "template", *line.template_file, plan.chosen.file_id);
+    AddNamedFile(plan.named_files, "template", *line.template_file, plan.run_template.file_id);
   }
 }
 
@@ -176,7 +176,7 @@ void PlanExclusions(RunPlan& plan, const CommandLine& line, PlanReader reader) {
     } else if (step.read.ok()) {
       platform::FileId id;
       step.read = host::AddExcludedNamesFromFile(plan.excluded, step.mapped.path, &id);
-      AddNamedFile(plan.named, "exclude file", file, id);
+      AddNamedFile(plan.named_files, "exclude file", file, id);
       step.too_long = step.read.error_number == host::kExcludeFileTooLong;
     }
     if (step.too_long) {
@@ -226,7 +226,7 @@ void PlanReadPass(RunPlan& plan, PlanReader reader, bool capture) {
   std::vector<scan::TableRequest> tables;
   // A period list is ranked by what its users did in the period, after it.
   for (const PlannedList& list : plan.lists) {
-    if (list.ranked && !list.options.period) {
+    if (list.has_table && !list.options.period) {
       tables.push_back({list.options.mode, list.options.table_size});
     }
   }
@@ -246,7 +246,7 @@ void PlanReadPass(RunPlan& plan, PlanReader reader, bool capture) {
   }
   std::size_t table = 0;
   for (PlannedList& list : plan.lists) {
-    if (list.ranked && !list.options.period) list.rows = std::move(plan.scanned->rows[table++]);
+    if (list.has_table && !list.options.period) list.rows = std::move(plan.scanned->rows[table++]);
   }
 }
 
@@ -254,7 +254,7 @@ void PlanReadPass(RunPlan& plan, PlanReader reader, bool capture) {
 // the run reads, or an earlier list's bulletin.
 void CheckTargetClash(RunPlan& plan, std::size_t i) {
   PlannedList& list = plan.lists[i];
-  list.clash = NamedFileClash(plan.named, list.options.output_name, *list.target);
+  list.clash = NamedFileClash(plan.named_files, list.options.output_name, *list.target);
   if (!list.clash.empty()) StopWithLine(plan, PlanStop::Kind::kWrongArgument, list.clash);
   list.same_as.reset();
   for (std::size_t earlier = 0; earlier < i; ++earlier) {
@@ -375,8 +375,8 @@ void PlanMadeFilesOwner(RunPlan& plan, const RunLog& log) {
 
 bool ShowsRunTime(const RunPlan& plan) {
   for (const PlannedList& list : plan.lists) {
-    if (list.ranked &&
-        bulletin::ShowsRunTime(plan.chosen.layout, {list.options.mode, list.options.period})) {
+    if (list.has_table && bulletin::ShowsRunTime(plan.run_template.layout,
+                                                 {list.options.mode, list.options.period})) {
       return true;
     }
   }

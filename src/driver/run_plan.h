@@ -42,7 +42,7 @@ enum class PlanReader { kRun, kCheck };
 // One list, from the command line to its written bulletin.
 struct PlannedList {
   ListOptions options;
-  bool ranked = true;       // false: the bulletin of `--check NODE OUTFILE`, which has no table
+  bool has_table = true;    // false: the bulletin of `--check NODE OUTFILE`, which has no table
   host::MappedName mapped;  // the bulletin's name, its drive mapped
   // Decided once the read pass has gone through (by --check, whatever
   // happened before); none when the drive has no mapping.
@@ -80,11 +80,11 @@ struct HistoryStep {
   // the name) before anything is read through it or made.
   std::optional<platform::BulletinTarget> place;
   std::optional<platform::BulletinTarget> lock_place;
-  platform::FileLock lock;  // the run's turn on it, from reading it until it is replaced
-  LockWait waited;          // how the wait for `lock` ended (--check: what is at its name)
-  platform::Status read;    // mapping, locking, opening or reading it
-  bool found = false;       // false: a new history
-  platform::File file;      // open for reading while the run lasts
+  platform::FileLock lock;       // the run's turn on it, from reading it until it is replaced
+  LockWait waited;               // how the wait for `lock` ended (--check: what is at its name)
+  platform::Status read_status;  // mapping, locking, opening or reading it
+  bool found = false;            // false: a new history
+  platform::File file;           // open for reading while the run lasts
   platform::FileId id;
   // As read; with --drop-future-baselines, without the dropped ones.
   history::HistoryHeader header;
@@ -139,15 +139,15 @@ struct PlanStop {
 
 struct RunPlan {
   PlanStop stop;  // the first
-  RunTemplate chosen;
+  RunTemplate run_template;
   // Told on standard error as "moltnray: warning: TEXT", with --quiet too,
   // and in the log line.
   std::vector<std::string> warnings;
   // Of those, a run as root that makes files in a directory of another
   // user, the board's, who cannot replace them: one for each such owner.
   std::vector<std::string> owner_warnings;
-  bool template_left_unread = false;  // --check: a FIFO in the file system
-  std::vector<NamedFile> named;       // the files the run reads, which no bulletin may be
+  bool template_left_unread = false;   // --check: a FIFO in the file system
+  std::vector<NamedFile> named_files;  // the files the run reads, which no bulletin may be
   host::ExcludedUsers excluded;
   std::vector<ExcludeFileStep> exclude_files;
   HistoryStep history;

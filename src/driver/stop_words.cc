@@ -203,11 +203,11 @@ std::string PlanStopWords(const CommandLine& line, const RunPlan& plan) {
   switch (stop.stop.subsystem) {
     case Subsystem::kTemplate: {
       const std::string name = line.template_file.value_or(std::string());
-      if (plan.chosen.path.empty() && host::DriveLetter(name) != 0 &&
+      if (plan.run_template.path.empty() && host::DriveLetter(name) != 0 &&
           number == platform::kPathNotFound) {
         return FileStopWords(name, {}, Unmapped(host::DriveLetter(name)));
       }
-      return FileStopWords(name, plan.chosen.path, CauseWords(number));
+      return FileStopWords(name, plan.run_template.path, CauseWords(number));
     }
     case Subsystem::kExcludedUsers:
       for (const ExcludeFileStep& step : plan.exclude_files) {

@@ -74,7 +74,7 @@ void ReportHistory(Report& report, const CommandLine& line, const RunPlan& plan)
   if (!history.waited.status.ok()) {
     Fact(report, "history lock", shown + ".lock: " + LockWaitWords(history.waited));
   }
-  if (!history.read.ok() && history.fault == history::Fault::kNone) {
+  if (!history.read_status.ok() && history.fault == history::Fault::kNone) {
     // A link of another user in the name of the history or of its lock.
     const bool planted = (history.place && !bulletin::NameResolved(*history.place) &&
                           history.place->reason == platform::TargetReason::kUntrustedLink) ||
@@ -84,7 +84,7 @@ void ReportHistory(Report& report, const CommandLine& line, const RunPlan& plan)
          shown + " cannot be read (" +
              (planted ? std::string("error 5; a symbolic link owned by another user is in the "
                                     "name of the history or of its lock, and is not followed")
-                      : WhyNot(history.mapped.path, history.read)) +
+                      : WhyNot(history.mapped.path, history.read_status)) +
              ")");
     return;
   }

@@ -113,7 +113,7 @@ std::string ScanStopText(const scan::ScanStop& stop) {
 void ReportReadPass(Report& report, const RunPlan& plan) {
   const scan::ScanResult& scanned = *plan.scanned;
   bool ranked = false;
-  for (const PlannedList& list : plan.lists) ranked = ranked || list.ranked;
+  for (const PlannedList& list : plan.lists) ranked = ranked || list.has_table;
   if (scanned.stop.cause != scan::StopCause::kNone) {
     if (ranked || scanned.stop.cause != scan::StopCause::kUserFile) {
       Fact(report, "read pass", ScanStopText(scanned.stop));
@@ -124,7 +124,7 @@ void ReportReadPass(Report& report, const RunPlan& plan) {
   std::string text = "goes through " + Count(scanned.records, "record", "records");
   std::size_t number = 0;
   for (const PlannedList& list : plan.lists) {
-    if (!list.ranked) continue;
+    if (!list.has_table) continue;
     text += std::string(number == 0 ? ": " : ", ");
     ++number;
     text += "list " + std::to_string(number) + " has " +
@@ -242,7 +242,7 @@ void ReportLog(Report& report, const CommandLine& line, const RunLog& log) {
 // The template, read first as the run reads it, for every list's mode.
 void ReportTemplate(Report& report, const CommandLine& line, const RunPlan& plan) {
   if (!line.template_file) return;
-  const RunTemplate& chosen = plan.chosen;
+  const RunTemplate& chosen = plan.run_template;
   std::string shown = Shown(*line.template_file);
   if (!chosen.path.empty() && chosen.path != *line.template_file) {
     shown += " (" + Shown(chosen.path) + ")";
@@ -305,7 +305,7 @@ std::optional<RunStop> ReportLists(Report& report, const CommandLine& line, cons
   std::optional<RunStop> first_write_stop;
   for (std::size_t i = 0; i < plan.lists.size(); ++i) {
     const PlannedList& list = plan.lists[i];
-    if (list.ranked) ReportListReading(report, i, list.options);
+    if (list.has_table) ReportListReading(report, i, list.options);
     std::optional<RunStop> write_stop = ReportBulletin(report, line, list);
     if (!first_write_stop) first_write_stop = write_stop;
     if (!list.clash.empty()) Fact(report, "bulletin read by the run", list.clash);
