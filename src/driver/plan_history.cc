@@ -10,7 +10,7 @@
 #include "driver/check_command.h"
 #include "driver/lock_wait.h"
 #include "driver/plan_stop.h"
-#include "driver/run_template.h"
+#include "driver/run_clock.h"
 #include "driver/scan_stop.h"
 #include "driver/shown_text.h"
 #include "period/period_start.h"

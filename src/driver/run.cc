@@ -17,6 +17,7 @@
 #include "driver/exit_codes.h"
 #include "driver/memory_reserve.h"
 #include "driver/plan_history.h"
+#include "driver/run_clock.h"
 #include "driver/run_log.h"
 #include "driver/run_plan.h"
 #include "driver/run_stop.h"

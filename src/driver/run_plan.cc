@@ -8,6 +8,7 @@
 #include "driver/console_lines.h"
 #include "driver/plan_history.h"
 #include "driver/plan_stop.h"
+#include "driver/run_clock.h"
 #include "driver/scan_stop.h"
 #include "driver/shown_text.h"
 #include "driver/stop_words.h"

@@ -6,7 +6,6 @@
 #include "bulletin/date_format.h"
 #include "driver/lock_wait.h"
 #include "driver/plan_history.h"
-#include "driver/run_template.h"
 #include "driver/shown_text.h"
 #include "driver/stop_words.h"
 #include "host/rank_mode.h"
