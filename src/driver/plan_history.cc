@@ -420,7 +420,6 @@ void PlanPeriods(RunPlan& plan) {
   // has an empty table and needs no baseline.
   std::vector<history::BaselineInfo> baselines;
   std::vector<scan::PeriodRequest> requests;
-  std::vector<std::vector<std::size_t>> lists_of;
   std::vector<bool> done(plan.lists.size(), false);
   const scan::PeriodEnd now{true, 0};
   for (std::size_t i = 0; i < plan.lists.size(); ++i) {
@@ -446,12 +445,10 @@ void PlanPeriods(RunPlan& plan) {
       request.from = EndAt(kind.takes ? current : previous, baselines);
       request.to = kind.takes ? now : EndAt(current, baselines);
     }
-    lists_of.emplace_back();
     for (std::size_t j = i; j < plan.lists.size(); ++j) {
       if (plan.lists[j].options.period != list_period) continue;
       done[j] = true;
-      lists_of.back().push_back(j);
-      request.tables.push_back({plan.lists[j].options.mode, plan.lists[j].options.table_size});
+      request.tables.push_back({plan.lists[j].options.mode, plan.lists[j].options.table_size, j});
     }
     requests.push_back(std::move(request));
   }
@@ -484,12 +481,11 @@ void PlanPeriods(RunPlan& plan) {
     StopAt(plan, stop);
     return;
   }
-  for (std::size_t p = 0; p < requests.size(); ++p) {
-    for (std::size_t t = 0; t < lists_of[p].size(); ++t) {
-      PlannedList& list = plan.lists[lists_of[p][t]];
-      list.rows = std::move(pass.periods[p].rows[t]);
-      list.row_numbers = std::move(pass.periods[p].numbers[t]);
-      list.period_totals = pass.periods[p].totals;
+  for (scan::PeriodRanking& ranked : pass.periods) {
+    for (scan::PeriodTable& table : ranked.tables) {
+      PlannedList& list = plan.lists[table.list];
+      list.period_rows = std::move(table.rows);
+      list.period_totals = ranked.totals;
     }
   }
 }

@@ -183,18 +183,19 @@ int RunSequence(RunRecord& record, host::UserFileLocation location) {
   std::string wrote = "wrote ";
   for (std::size_t i = 0; i < plan.lists.size(); ++i) {
     PlannedList& list = plan.lists[i];
-    bulletin::WrittenBulletin written = bulletin::WriteBulletin(
-        *list.target, plan.run_template.layout, FactsOf(plan, list, now), plan.users, list.rows,
-        list.row_numbers, plan.scan_plan.row_threads);
+    bulletin::WrittenBulletin written =
+        bulletin::WriteBulletin(*list.target, plan.run_template.layout, FactsOf(plan, list, now),
+                                plan.users, RowsOf(list), plan.scan_plan.row_threads);
     if (!written.status.ok()) record.said = WriteStopWords(plan, list, written);
     StopOnFailure(written.status,
                   written.read_back_failed ? Subsystem::kUserFile : Subsystem::kBulletin);
+    const std::size_t rows = bulletin::RowCount(RowsOf(list));
     wrote += std::string(i == 0 ? "" : ", ") + Shown(list.options.output_name) + " (" +
-             std::to_string(list.rows.size()) + (list.rows.size() == 1 ? " row)" : " rows)");
+             std::to_string(rows) + (rows == 1 ? " row)" : " rows)");
     // The rows of this list are no longer needed: a long one does not stay
     // while the next is built.
-    std::vector<ranking::RankEntry>().swap(list.rows);
-    std::vector<host::UserNumbers>().swap(list.row_numbers);
+    std::vector<ranking::RankEntry>().swap(list.all_time_rows);
+    std::vector<scan::PeriodRow>().swap(list.period_rows);
     if (i + 1 == plan.lists.size()) {
       platform::Status closed = host::CloseUserFile(plan.users);
       if (!closed.ok()) {

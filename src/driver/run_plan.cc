@@ -247,7 +247,8 @@ void PlanReadPass(RunPlan& plan, PlanReader reader, bool capture) {
   }
   std::size_t table = 0;
   for (PlannedList& list : plan.lists) {
-    if (list.has_table && !list.options.period) list.rows = std::move(plan.scanned->rows[table++]);
+    if (list.has_table && !list.options.period)
+      list.all_time_rows = std::move(plan.scanned->rows[table++]);
   }
 }
 

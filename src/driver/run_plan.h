@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bulletin/row_readback.h"
 #include "driver/command_line.h"
 #include "driver/lock_wait.h"
 #include "driver/named_files.h"
@@ -25,6 +26,7 @@
 #include "platform/write_target.h"
 #include "ranking/rank_entry.h"
 #include "scan/period_pass.h"
+#include "scan/period_row.h"
 #include "scan/read_pass.h"
 #include "scan/run_totals.h"
 #include "scan/scan_plan.h"
@@ -49,13 +51,18 @@ struct PlannedList {
   std::optional<platform::BulletinTarget> target;
   std::string clash;                   // the bulletin is a file the run reads: the run's line
   std::optional<std::size_t> same_as;  // an earlier list's bulletin is the same file
-  std::vector<ranking::RankEntry> rows;
-  // A period list: what it covers, each row's numbers in the period and
-  // the period's totals.
+  std::vector<ranking::RankEntry> all_time_rows;  // an all-time list's table, first first
+  // A period list: what it covers, its table (each row with the user's
+  // numbers in the period) and the period's totals.
   std::optional<period::PeriodSpan> span;
-  std::vector<host::UserNumbers> row_numbers;
+  std::vector<scan::PeriodRow> period_rows;
   scan::RunTotals period_totals;
 };
+
+// The list's table, as its bulletin shows it.
+inline bulletin::TableRows RowsOf(const PlannedList& list) {
+  return {list.all_time_rows, list.period_rows};
+}
 
 // One period kind that the lists cover: when its baselines were taken
 // before the run and after it.

@@ -128,7 +128,7 @@ void ReportReadPass(Report& report, const RunPlan& plan) {
     text += std::string(number == 0 ? ": " : ", ");
     ++number;
     text += "list " + std::to_string(number) + " has " +
-            Count(static_cast<long long>(list.rows.size()), "row", "rows");
+            Count(static_cast<long long>(bulletin::RowCount(RowsOf(list))), "row", "rows");
   }
   Fact(report, "read pass", text);
 }
