@@ -13,8 +13,7 @@ namespace bulletin {
 
 WrittenBulletin WriteBulletin(const platform::BulletinTarget& target,
                               const BulletinTemplate& layout, const BulletinFacts& facts,
-                              host::UserFile& users, std::span<const ranking::RankEntry> rows,
-                              std::span<const host::UserNumbers> numbers, int threads) {
+                              host::UserFile& users, TableRows rows, int threads) {
   platform::ReplacementFile out;
   platform::Status status = platform::BeginReplacement(target, out);
   if (!status.ok()) return {status};
@@ -26,15 +25,16 @@ WrittenBulletin WriteBulletin(const platform::BulletinTarget& target,
   // A template without a row for the mode is refused before the run starts;
   // here it would show no rows.
   const TemplateSection* row = SectionFor(layout, SectionKind::kRow, ListModeOf(facts));
-  if (row == nullptr) rows = rows.first(0);
-  RowLines lines = ReadBackRows(users, RowLayout{row, &facts, numbers}, rows, threads);
-  if (lines.first_failed < rows.size()) return {lines.status, true};
+  if (row == nullptr) rows = {};
+  RowLines lines = ReadBackRows(users, RowLayout{row, &facts}, rows, threads);
+  const std::size_t count = RowCount(rows);
+  if (lines.first_failed < count) return {lines.status, true};
   std::string header = HeaderLines(layout, facts);
   std::string footer = FooterLines(layout, facts);
   std::vector<std::string_view> pieces;
-  pieces.reserve(rows.size() + 2);
+  pieces.reserve(count + 2);
   pieces.push_back(header);
-  for (std::size_t at = 0; at < rows.size(); ++at) pieces.push_back(RowText(lines, at));
+  for (std::size_t at = 0; at < count; ++at) pieces.push_back(RowText(lines, at));
   pieces.push_back(footer);
   return {platform::CommitReplacement(out, pieces)};
 }

@@ -1,15 +1,14 @@
 #ifndef MOLTNRAY_BULLETIN_BULLETIN_WRITER_H_
 #define MOLTNRAY_BULLETIN_BULLETIN_WRITER_H_
 
-#include <span>
 #include <string>
 
 #include "bulletin/bulletin_layout.h"
 #include "bulletin/bulletin_template.h"
+#include "bulletin/row_readback.h"
 #include "host/user_file.h"
 #include "platform/status.h"
 #include "platform/write_target.h"
-#include "ranking/rank_entry.h"
 
 namespace bulletin {
 
@@ -22,18 +21,17 @@ struct WrittenBulletin {
 
 // Writes the bulletin to `target` (DecideBulletinTarget's decision for its
 // name; a refused one stops here with its status), drawn by `layout` with
-// `facts`: the header, one row per entry of `rows` (the table, first first;
+// `facts`: the header, one row per row of `rows` (the table, first first;
 // each record read back by number once the target is opened) and the footer
-// with the totals. A row shows its entry of `numbers`, which runs parallel
-// to `rows`, or, when `numbers` is empty, its record's own. The template
-// serves the facts' mode. The bulletin is
+// with the totals. A period list's row shows its numbers in the period, an
+// all-time list's its record's own. The template serves the facts' mode.
+// The bulletin is
 // complete in memory before it is written; an earlier one is replaced only
 // then, and a failure before leaves it as it was. A large table is read back
 // on up to `threads` threads.
 WrittenBulletin WriteBulletin(const platform::BulletinTarget& target,
                               const BulletinTemplate& layout, const BulletinFacts& facts,
-                              host::UserFile& users, std::span<const ranking::RankEntry> rows,
-                              std::span<const host::UserNumbers> numbers, int threads);
+                              host::UserFile& users, TableRows rows, int threads);
 
 }  // namespace bulletin
 

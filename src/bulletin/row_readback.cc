@@ -33,18 +33,18 @@ struct Part {
 };
 
 void AddLine(RowLines& lines, std::string& text, const Part& part, const RowLayout& layout,
-             std::size_t row, host::UserRecordBytes record) {
+             const TableRows& rows, std::size_t row, host::UserRecordBytes record) {
   lines.begin[row] = static_cast<std::uint32_t>(text.size());
   host::UserNumbers numbers =
-      layout.numbers.empty() ? host::RecordNumbers(record) : layout.numbers[row];
+      rows.period.empty() ? host::RecordNumbers(record) : rows.period[row].numbers;
   AppendRowLines(text, *layout.row, *layout.facts, static_cast<std::uint16_t>(row + 1), record,
                  numbers);
   lines.end[row] = static_cast<std::uint32_t>(text.size());
   lines.part[row] = part.index;
 }
 
-void ReadPart(host::UserFile& users, const RowLayout& layout,
-              std::span<const ranking::RankEntry> rows, RowLines& lines, Part& part) {
+void ReadPart(host::UserFile& users, const RowLayout& layout, const TableRows& rows,
+              RowLines& lines, Part& part) {
   std::string& text = lines.texts[part.index];
   std::span<const std::uint32_t> order = part.order;
   text.reserve(order.size() * 112);
@@ -53,23 +53,23 @@ void ReadPart(host::UserFile& users, const RowLayout& layout,
   unsigned char* bytes = buffer.get();
   std::size_t at = 0;
   while (at < order.size()) {
-    const std::int32_t first = rows[order[at]].RecordNumber;
+    const std::int32_t first = RecordAt(rows, order[at]);
     std::size_t end = at + 1;
     while (end < order.size()) {
-      std::int32_t next = rows[order[end]].RecordNumber;
-      if (next - rows[order[end - 1]].RecordNumber > kMostGap ||
+      std::int32_t next = RecordAt(rows, order[end]);
+      if (next - RecordAt(rows, order[end - 1]) > kMostGap ||
           static_cast<std::size_t>(next - first) >= kGroupRecords) {
         break;
       }
       ++end;
     }
-    const std::int32_t last = rows[order[end - 1]].RecordNumber;
+    const std::int32_t last = RecordAt(rows, order[end - 1]);
     std::size_t count = static_cast<std::size_t>(last - first) + 1;
     if (host::ReadUserRecordsAt(users, first, count, bytes).ok()) {
       for (std::size_t i = at; i < end; ++i) {
         std::size_t offset =
-            static_cast<std::size_t>(rows[order[i]].RecordNumber - first) * host::kUserRecordSize;
-        AddLine(lines, text, part, layout, order[i],
+            static_cast<std::size_t>(RecordAt(rows, order[i]) - first) * host::kUserRecordSize;
+        AddLine(lines, text, part, layout, rows, order[i],
                 host::UserRecordBytes(bytes + offset, host::kUserRecordSize));
       }
     } else {
@@ -77,10 +77,9 @@ void ReadPart(host::UserFile& users, const RowLayout& layout,
       // its record alone would.
       host::UserRecord record;
       for (std::size_t i = at; i < end; ++i) {
-        platform::Status status =
-            host::ReadUserRecordAt(users, rows[order[i]].RecordNumber, record);
+        platform::Status status = host::ReadUserRecordAt(users, RecordAt(rows, order[i]), record);
         if (status.ok()) {
-          AddLine(lines, text, part, layout, order[i], host::UserRecordBytes(record.bytes));
+          AddLine(lines, text, part, layout, rows, order[i], host::UserRecordBytes(record.bytes));
         } else if (order[i] < part.first_failed) {
           part.first_failed = order[i];
           part.status = status;
@@ -92,8 +91,8 @@ void ReadPart(host::UserFile& users, const RowLayout& layout,
 }
 
 // A part on a thread of its own: a failure comes back as a value.
-void ReadPartOnThread(host::UserFile& users, const RowLayout& layout,
-                      std::span<const ranking::RankEntry> rows, RowLines& lines, Part& part) {
+void ReadPartOnThread(host::UserFile& users, const RowLayout& layout, const TableRows& rows,
+                      RowLines& lines, Part& part) {
   try {
     ReadPart(users, layout, rows, lines, part);
   } catch (const std::bad_alloc&) {
@@ -102,36 +101,36 @@ void ReadPartOnThread(host::UserFile& users, const RowLayout& layout,
 }
 
 // A part on a thread the read-back started.
-void ReadPartThread(host::UserFile& users, const RowLayout& layout,
-                    std::span<const ranking::RankEntry> rows, RowLines& lines, Part& part) {
+void ReadPartThread(host::UserFile& users, const RowLayout& layout, const TableRows& rows,
+                    RowLines& lines, Part& part) {
   platform::BlockEndingSignalsInThisThread();
   ReadPartOnThread(users, layout, rows, lines, part);
 }
 
 // The rows in `part_count` parts, all but one on threads of their own.
 // Throws std::bad_alloc once every thread is joined.
-RowLines ReadInParts(host::UserFile& users, const RowLayout& layout,
-                     std::span<const ranking::RankEntry> rows, std::size_t part_count) {
+RowLines ReadInParts(host::UserFile& users, const RowLayout& layout, const TableRows& rows,
+                     std::size_t part_count) {
   RowLines lines;
-  lines.begin.assign(rows.size(), 0);
-  lines.end.assign(rows.size(), 0);
-  lines.part.assign(rows.size(), 0);
-  lines.first_failed = rows.size();
+  lines.begin.assign(RowCount(rows), 0);
+  lines.end.assign(RowCount(rows), 0);
+  lines.part.assign(RowCount(rows), 0);
+  lines.first_failed = RowCount(rows);
 
-  std::vector<std::uint32_t> order(rows.size());
+  std::vector<std::uint32_t> order(RowCount(rows));
   std::iota(order.begin(), order.end(), 0u);
   std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return rows[a].RecordNumber < rows[b].RecordNumber;
+    return RecordAt(rows, a) < RecordAt(rows, b);
   });
 
   std::vector<Part> parts(part_count);
   lines.texts.resize(part_count);
   for (std::size_t p = 0; p < part_count; ++p) {
-    std::size_t begin = rows.size() * p / part_count;
-    std::size_t end = rows.size() * (p + 1) / part_count;
+    std::size_t begin = RowCount(rows) * p / part_count;
+    std::size_t end = RowCount(rows) * (p + 1) / part_count;
     parts[p].order = std::span<const std::uint32_t>(order).subspan(begin, end - begin);
     parts[p].index = static_cast<std::uint8_t>(p);
-    parts[p].first_failed = rows.size();
+    parts[p].first_failed = RowCount(rows);
   }
 
   // The other parts on threads of their own; a part whose thread cannot
@@ -165,10 +164,10 @@ RowLines ReadInParts(host::UserFile& users, const RowLayout& layout,
 
 }  // namespace
 
-RowLines ReadBackRows(host::UserFile& users, const RowLayout& layout,
-                      std::span<const ranking::RankEntry> rows, int threads) {
+RowLines ReadBackRows(host::UserFile& users, const RowLayout& layout, const TableRows& rows,
+                      int threads) {
   std::size_t parts =
-      std::clamp<std::size_t>(rows.size() / kRowsPerThread, 1,
+      std::clamp<std::size_t>(RowCount(rows) / kRowsPerThread, 1,
                               static_cast<std::size_t>(std::clamp(threads, 1, kMostParts)));
   if (parts > 1) {
     try {

@@ -12,6 +12,7 @@
 #include "host/user_file.h"
 #include "platform/status.h"
 #include "ranking/rank_entry.h"
+#include "scan/period_row.h"
 
 namespace bulletin {
 
@@ -30,18 +31,33 @@ struct RowLines {
   platform::Status status;
 };
 
-// What each row is drawn with, and the numbers it shows: one per row, or
-// none to show each record's own.
+// What each row is drawn with.
 struct RowLayout {
   const TemplateSection* row;
   const BulletinFacts* facts;
-  std::span<const host::UserNumbers> numbers;
 };
+
+// A list's table, first first: an all-time list's entries, each row showing
+// its record's own numbers, or a period list's rows, each showing its
+// numbers in the period. One of the two is empty.
+struct TableRows {
+  std::span<const ranking::RankEntry> all_time;
+  std::span<const scan::PeriodRow> period;
+};
+
+inline std::size_t RowCount(const TableRows& rows) {
+  return rows.all_time.size() + rows.period.size();
+}
+
+inline std::int32_t RecordAt(const TableRows& rows, std::size_t row) {
+  return rows.period.empty() ? rows.all_time[row].RecordNumber
+                             : rows.period[row].entry.RecordNumber;
+}
 
 // Reads and formats every row, on up to `threads` threads. Throws
 // std::bad_alloc (from this thread) when memory runs out.
-RowLines ReadBackRows(host::UserFile& users, const RowLayout& layout,
-                      std::span<const ranking::RankEntry> rows, int threads);
+RowLines ReadBackRows(host::UserFile& users, const RowLayout& layout, const TableRows& rows,
+                      int threads);
 
 inline std::string_view RowText(const RowLines& lines, std::size_t row) {
   return std::string_view(lines.texts[lines.part[row]])

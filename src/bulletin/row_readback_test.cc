@@ -93,7 +93,7 @@ TEST(RowReadBack, EachRowShowsItsRecordAsTheFileStandsOrFailsWhereItIsNotWhole) 
     host::UserFile users;
     users.scripted = &scripted;
     const std::vector<ranking::RankEntry> rows = Rows(c.rows);
-    RowLines lines = ReadBackRows(users, RowLayout{&row, &facts, {}}, rows, c.threads);
+    RowLines lines = ReadBackRows(users, RowLayout{&row, &facts}, {rows, {}}, c.threads);
     EXPECT_EQ(lines.first_failed, c.first_failed);
     EXPECT_EQ(lines.status.error_number, c.error_number);
     if (c.error_number != 0) {
@@ -128,14 +128,13 @@ TEST(RowReadBack, EachRowShowsTheNumbersGivenForIt) {
   users.scripted = &scripted;
   // The table runs from the last record to the first.
   std::vector<std::int32_t> table;
-  std::vector<host::UserNumbers> numbers;
+  std::vector<scan::PeriodRow> rows;
   for (std::int32_t i = records - 1; i >= 0; --i) {
     table.push_back(i);
-    numbers.push_back({0.0, 0.0, 1000000.0 + i, 2000000.0 + i});
+    rows.push_back({{i, 0.0}, {0.0, 0.0, 1000000.0 + i, 2000000.0 + i}});
   }
-  const std::vector<ranking::RankEntry> rows = Rows(table);
   for (int threads : {1, 3}) {
-    RowLines lines = ReadBackRows(users, RowLayout{&row, &facts, numbers}, rows, threads);
+    RowLines lines = ReadBackRows(users, RowLayout{&row, &facts}, {{}, rows}, threads);
     ASSERT_EQ(lines.first_failed, rows.size());
     for (std::size_t i : {std::size_t{0}, std::size_t{1}, std::size_t{2999}, rows.size() - 1}) {
       const std::string calls = std::to_string(1000000 + table[i]);

@@ -10,7 +10,7 @@
 #include "driver/check_command.h"
 #include "driver/lock_wait.h"
 #include "driver/plan_stop.h"
-#include "driver/run_template.h"
+#include "driver/run_clock.h"
 #include "driver/scan_stop.h"
 #include "driver/shown_text.h"
 #include "period/period_start.h"
@@ -65,7 +65,7 @@ void PlanWeekStart(RunPlan& plan, period::WeekStart week_start) {
   history.week_start = history.header.week_start;
   bool weeks = false;
   for (const PlannedList& list : plan.lists) {
-    weeks = weeks || (list.options.Period && list.options.Period->kind == host::PeriodKind::kWeek);
+    weeks = weeks || (list.options.period && list.options.period->kind == host::PeriodKind::kWeek);
   }
   if (!weeks) return;
   const std::uint32_t wanted = WeekStartRecord(week_start);
@@ -136,8 +136,8 @@ void WarnOfBaselinesAhead(RunPlan& plan, const PeriodKindStep& step, period::Wee
 void PlanKinds(RunPlan& plan, period::WeekStart week_start) {
   HistoryStep& history = plan.history;
   for (PlannedList& list : plan.lists) {
-    if (!list.options.Period) continue;
-    const host::PeriodKind kind = list.options.Period->kind;
+    if (!list.options.period) continue;
+    const host::PeriodKind kind = list.options.period->kind;
     if (KindStep(history, kind) == nullptr) {
       PeriodKindStep step;
       step.kind = kind;
@@ -149,7 +149,7 @@ void PlanKinds(RunPlan& plan, period::WeekStart week_start) {
       history.kinds.push_back(step);
       WarnOfBaselinesAhead(plan, step, week_start);
     }
-    list.span = period::SpanOf(*list.options.Period, KindStep(history, kind)->after, history.now,
+    list.span = period::SpanOf(*list.options.period, KindStep(history, kind)->after, history.now,
                                week_start);
   }
 }
@@ -248,18 +248,18 @@ void ReadHistory(RunPlan& plan) {
   if (opened.ok()) {
     history.found = true;
     if (platform::FileIdentity(history.file, &history.id).ok()) {
-      AddNamedFile(plan.named, "history", history.name, history.id);
+      AddNamedFile(plan.named_files, "history", history.name, history.id);
     }
   } else if (opened.error_number != platform::kFileNotFound) {
-    history.read = opened;
+    history.read_status = opened;
   }
-  StopAt(plan, history.read, Subsystem::kHistory);
-  if (!history.read.ok()) return;
+  StopAt(plan, history.read_status, Subsystem::kHistory);
+  if (!history.read_status.ok()) return;
   if (history.found) {
-    history.read = history::ReadHistoryHeader(history.file, &history.header, &history.fault);
+    history.read_status = history::ReadHistoryHeader(history.file, &history.header, &history.fault);
   }
-  StopAt(plan, history.read, Subsystem::kHistory);
-  if (history.read.ok() && history.fault != history::Fault::kNone) StopAtBadHistory(plan);
+  StopAt(plan, history.read_status, Subsystem::kHistory);
+  if (history.read_status.ok() && history.fault != history::Fault::kNone) StopAtBadHistory(plan);
 }
 
 // What the lock's name must lead to: a file that is there (this user may
@@ -284,9 +284,10 @@ bool StopAtBulletinClash(RunPlan& plan, PlanReader reader) {
     const bool history_clash = bulletin::SameBulletin(*list.target, *history.place);
     if (!history_clash && !bulletin::SameBulletin(*list.target, *history.lock_place)) continue;
     StopWithLine(plan, PlanStop::Kind::kWrongArgument,
-                 history_clash ? BulletinClashText(list.options.OutputName, "history", history.name)
-                               : BulletinClashText(list.options.OutputName, "history's lock",
-                                                   history.name + ".lock"));
+                 history_clash
+                     ? BulletinClashText(list.options.output_name, "history", history.name)
+                     : BulletinClashText(list.options.output_name, "history's lock",
+                                         history.name + ".lock"));
     clashed = true;
     if (reader == PlanReader::kRun) break;
   }
@@ -298,7 +299,7 @@ bool StopAtBulletinClash(RunPlan& plan, PlanReader reader) {
 void PlanHistory(RunPlan& plan, const CommandLine& line) {
   HistoryStep& history = plan.history;
   history.given = line.history_file.has_value();
-  history.wanted = history.given && line.run && HasPeriodList(line.run->Lists);
+  history.wanted = history.given && line.run && HasPeriodList(line.run->lists);
   if (line.drop_future_baselines && !history.wanted) {
     StopWithLine(plan, PlanStop::Kind::kWrongArgument, kDropNeedsHistoryText);
   }
@@ -306,33 +307,33 @@ void PlanHistory(RunPlan& plan, const CommandLine& line) {
   if (!history.wanted) return;
   // Named as every other file: a DOS name, in any case.
   history.mapped = host::MapHostName(line.drives, history.name);
-  history.read = history.mapped.status;
+  history.read_status = history.mapped.status;
   // Nothing is read through a link the bulletins' rule refuses (5).
-  if (history.read.ok()) {
+  if (history.read_status.ok()) {
     const platform::FileId host_files[] = {plan.location.config_id, plan.location.user_file_id};
     history.place = bulletin::DecideBulletinTarget(history.mapped.path, host_files);
     if (bulletin::NameResolved(*history.place)) {
       history.id = history.place->file_id;
     } else {
-      history.read = history.place->status;
+      history.read_status = history.place->status;
     }
   }
   // The program's own file: never one the run reads, nor the log, which
   // then gets no line either. Told before anything is made beside it.
-  history.clash = OwnFileClash(plan.named, "history", history.name, history.id);
+  history.clash = OwnFileClash(plan.named_files, "history", history.name, history.id);
   if (!history.clash.empty()) {
     StopWithLine(plan, PlanStop::Kind::kWrongArgument, history.clash);
     return;
   }
-  StopAt(plan, history.read, Subsystem::kHistory);
-  if (!history.read.ok()) return;
+  StopAt(plan, history.read_status, Subsystem::kHistory);
+  if (!history.read_status.ok()) return;
   // A file that is no history stops the run here, before its lock is made.
   ReadHistory(plan);
 }
 
 void PlanHistoryTurn(RunPlan& plan, const CommandLine& line, PlanReader reader) {
   HistoryStep& history = plan.history;
-  if (!history.wanted || !history.place || !history.read.ok() ||
+  if (!history.wanted || !history.place || !history.read_status.ok() ||
       history.fault != history::Fault::kNone) {
     return;
   }
@@ -352,29 +353,30 @@ void PlanHistoryTurn(RunPlan& plan, const CommandLine& line, PlanReader reader) 
                                       : platform::PathKind::kMissing;
   if (IsRefusedLockKind(kind)) {
     history.waited.last.kind = kind;
-    history.read = platform::Failure(platform::kAccessDenied, platform::Operation::kOpen);
-    history.waited.status = history.read;
+    history.read_status = platform::Failure(platform::kAccessDenied, platform::Operation::kOpen);
+    history.waited.status = history.read_status;
   } else {
-    history.read = LockRule(*history.lock_place);
+    history.read_status = LockRule(*history.lock_place);
   }
-  if (history.read.ok() && reader == PlanReader::kCheck && kind != platform::PathKind::kMissing) {
+  if (history.read_status.ok() && reader == PlanReader::kCheck &&
+      kind != platform::PathKind::kMissing) {
     history.waited.seconds = line.lock_wait_seconds;
     history.waited.last.held = platform::LockHeldNow(lock, &history.waited.last.holder);
   }
-  if (history.read.ok() && reader == PlanReader::kRun) {
+  if (history.read_status.ok() && reader == PlanReader::kRun) {
     // Not held open while this run waits: another may replace it meanwhile.
     if (history.file.handle != platform::kNoHandle) platform::CloseFile(history.file);
     history.waited = WaitForLock(history.lock_place->path, line.lock_wait_seconds, history.lock);
-    history.read = history.waited.status;
-    if (history.read.ok()) {
+    history.read_status = history.waited.status;
+    if (history.read_status.ok()) {
       platform::FileId lock_id;
       if (platform::FileIdentity(history.lock.file, &lock_id).ok()) {
-        AddNamedFile(plan.named, "history's lock", history.name + ".lock", lock_id);
+        AddNamedFile(plan.named_files, "history's lock", history.name + ".lock", lock_id);
       }
     }
   }
-  StopAt(plan, history.read, Subsystem::kHistory);
-  if (!history.read.ok()) return;
+  StopAt(plan, history.read_status, Subsystem::kHistory);
+  if (!history.read_status.ok()) return;
   // Taken once it is this run's turn: a run that took its turn first, and
   // a baseline, is never later than this one.
   history.now = RunTime();
@@ -383,7 +385,7 @@ void PlanHistoryTurn(RunPlan& plan, const CommandLine& line, PlanReader reader) 
     scan::RemoveLeftoverTemporaries(history.place->path);
     // Read again: another run may have replaced it meanwhile.
     ReadHistory(plan);
-    if (!history.read.ok() || history.fault != history::Fault::kNone) return;
+    if (!history.read_status.ok() || history.fault != history::Fault::kNone) return;
   }
   if (line.drop_future_baselines) DropFutureBaselines(plan);
   // The kinds are planned all the same: --check shows them.
@@ -426,14 +428,13 @@ void PlanPeriods(RunPlan& plan) {
   // has an empty table and needs no baseline.
   std::vector<history::BaselineInfo> baselines;
   std::vector<scan::PeriodRequest> requests;
-  std::vector<std::vector<std::size_t>> lists_of;
   std::vector<bool> done(plan.lists.size(), false);
   const scan::PeriodEnd now{true, 0};
   for (std::size_t i = 0; i < plan.lists.size(); ++i) {
     // No span: the history's turn stopped before its kinds were planned
     // (--check goes on past it).
-    if (done[i] || !plan.lists[i].options.Period || !plan.lists[i].span) continue;
-    const host::ListPeriod list_period = *plan.lists[i].options.Period;
+    if (done[i] || !plan.lists[i].options.period || !plan.lists[i].span) continue;
+    const host::ListPeriod list_period = *plan.lists[i].options.period;
     const period::Coverage coverage = plan.lists[i].span->coverage;
     if (coverage != period::Coverage::kUnderWay && coverage != period::Coverage::kComplete) {
       continue;
@@ -452,21 +453,19 @@ void PlanPeriods(RunPlan& plan) {
       request.from = EndAt(kind.takes ? current : previous, baselines);
       request.to = kind.takes ? now : EndAt(current, baselines);
     }
-    lists_of.emplace_back();
     for (std::size_t j = i; j < plan.lists.size(); ++j) {
-      if (plan.lists[j].options.Period != list_period) continue;
+      if (plan.lists[j].options.period != list_period) continue;
       done[j] = true;
-      lists_of.back().push_back(j);
-      request.tables.push_back({plan.lists[j].options.Mode, plan.lists[j].options.TableSize});
+      request.tables.push_back({plan.lists[j].options.mode, plan.lists[j].options.table_size, j});
     }
     requests.push_back(std::move(request));
   }
   scan::PeriodPass pass = scan::RankPeriods(&history.file, baselines, history.by_name, requests);
-  history.read = pass.read;
+  history.read_status = pass.read;
   history.fault = pass.fault;
   // A history replaced is first read whole: no baseline it copies or drops
   // is damaged. Those the lists read were checked by the pass.
-  if (history.read.ok() && history.fault == history::Fault::kNone && history.changes &&
+  if (history.read_status.ok() && history.fault == history::Fault::kNone && history.changes &&
       history.found) {
     std::vector<history::BaselineInfo> unread;
     for (const history::BaselineInfo& info : history.header.baselines) {
@@ -474,11 +473,11 @@ void PlanPeriods(RunPlan& plan) {
     }
     // Those --drop-future-baselines leaves out were the old file's too.
     unread.insert(unread.end(), history.dropped.begin(), history.dropped.end());
-    history.read = scan::CheckBaselines(history.file, unread, &history.fault);
+    history.read_status = scan::CheckBaselines(history.file, unread, &history.fault);
   }
-  history.usable = history.read.ok() && history.fault == history::Fault::kNone;
-  StopAt(plan, history.read, Subsystem::kHistory);
-  if (!history.read.ok()) return;
+  history.usable = history.read_status.ok() && history.fault == history::Fault::kNone;
+  StopAt(plan, history.read_status, Subsystem::kHistory);
+  if (!history.read_status.ok()) return;
   if (history.fault != history::Fault::kNone) {
     StopAtBadHistory(plan);
     return;
@@ -490,12 +489,11 @@ void PlanPeriods(RunPlan& plan) {
     StopAt(plan, stop);
     return;
   }
-  for (std::size_t p = 0; p < requests.size(); ++p) {
-    for (std::size_t t = 0; t < lists_of[p].size(); ++t) {
-      PlannedList& list = plan.lists[lists_of[p][t]];
-      list.rows = std::move(pass.periods[p].rows[t]);
-      list.row_numbers = std::move(pass.periods[p].numbers[t]);
-      list.period_totals = pass.periods[p].totals;
+  for (scan::PeriodRanking& ranked : pass.periods) {
+    for (scan::PeriodTable& table : ranked.tables) {
+      PlannedList& list = plan.lists[table.list];
+      list.period_rows = std::move(table.rows);
+      list.period_totals = ranked.totals;
     }
   }
 }

@@ -17,6 +17,7 @@
 #include "driver/exit_codes.h"
 #include "driver/memory_reserve.h"
 #include "driver/plan_history.h"
+#include "driver/run_clock.h"
 #include "driver/run_log.h"
 #include "driver/run_plan.h"
 #include "driver/run_stop.h"
@@ -78,8 +79,8 @@ int StopAsPlanned(const PlanStopTold& told, const PlanStop& stop) {
 // The mode its sections are chosen by: a list's period counts once the
 // plan has its span.
 host::ListMode ModeOf(const PlannedList& list) {
-  if (!list.span) return {list.options.Mode};
-  return {list.options.Mode, list.options.Period};
+  if (!list.span) return {list.options.mode};
+  return {list.options.mode, list.options.period};
 }
 
 // What one bulletin shows: the period's numbers for a period list.
@@ -88,7 +89,7 @@ bulletin::BulletinFacts FactsOf(const RunPlan& plan, const PlannedList& list, co
   const host::ListMode mode = ModeOf(list);
   facts.mode = mode.rank;
   facts.period = mode.period;
-  facts.table_size = list.options.TableSize;
+  facts.table_size = list.options.table_size;
   facts.totals = plan.scanned->totals;
   facts.users = plan.scanned->records;
   facts.time = now;
@@ -165,18 +166,19 @@ int RunSequence(RunRecord& record, host::UserFileLocation location) {
   std::string wrote = "wrote ";
   for (std::size_t i = 0; i < plan.lists.size(); ++i) {
     PlannedList& list = plan.lists[i];
-    bulletin::WrittenBulletin written = bulletin::WriteBulletin(
-        *list.target, plan.chosen.layout, FactsOf(plan, list, now), plan.users, list.rows,
-        list.row_numbers, plan.scan_plan.row_threads);
+    bulletin::WrittenBulletin written =
+        bulletin::WriteBulletin(*list.target, plan.run_template.layout, FactsOf(plan, list, now),
+                                plan.users, RowsOf(list), plan.scan_plan.row_threads);
     if (!written.status.ok()) record.said = WriteStopWords(plan, list, written);
     StopOnFailure(written.status,
                   written.read_back_failed ? Subsystem::kUserFile : Subsystem::kBulletin);
-    wrote += std::string(i == 0 ? "" : ", ") + Shown(list.options.OutputName) + " (" +
-             std::to_string(list.rows.size()) + (list.rows.size() == 1 ? " row)" : " rows)");
+    const std::size_t rows = bulletin::RowCount(RowsOf(list));
+    wrote += std::string(i == 0 ? "" : ", ") + Shown(list.options.output_name) + " (" +
+             std::to_string(rows) + (rows == 1 ? " row)" : " rows)");
     // The rows of this list are no longer needed: a long one does not stay
     // while the next is built.
-    std::vector<ranking::RankEntry>().swap(list.rows);
-    std::vector<host::UserNumbers>().swap(list.row_numbers);
+    std::vector<ranking::RankEntry>().swap(list.all_time_rows);
+    std::vector<scan::PeriodRow>().swap(list.period_rows);
     if (i + 1 == plan.lists.size()) {
       platform::Status closed = host::CloseUserFile(plan.users);
       if (!closed.ok()) {
@@ -185,7 +187,7 @@ int RunSequence(RunRecord& record, host::UserFileLocation location) {
       }
       StopOnFailure(closed, Subsystem::kUserFile);
     }
-    ConsoleLine(kCreatedPrefix + list.options.OutputName + kCreatedSuffix, shown);
+    ConsoleLine(kCreatedPrefix + list.options.output_name + kCreatedSuffix, shown);
   }
   record.said = wrote;
   ConsoleLine(kClosing, shown);

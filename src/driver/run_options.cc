@@ -36,7 +36,7 @@ std::uint16_t ParseTableSize(std::string_view text) {
 
 bool HasPeriodList(std::span<const ListOptions> lists) {
   for (const ListOptions& list : lists) {
-    if (list.Period) return true;
+    if (list.period) return true;
   }
   return false;
 }
@@ -53,12 +53,12 @@ std::optional<RunOptions> ParseRunOptions(std::span<const std::string> operands)
                      operands[at + 2],      operands[at],          operands[at + 1]};
     std::optional<host::ListMode> read = host::ParseListMode(mode);
     if (read) {
-      list.Mode = read->rank;
-      list.Period = read->period;
+      list.mode = read->rank;
+      list.period = read->period;
     } else {
-      list.PeriodWrong = true;
+      list.period_wrong = true;
     }
-    run.Lists.push_back(std::move(list));
+    run.lists.push_back(std::move(list));
   }
   return run;
 }

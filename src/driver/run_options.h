@@ -14,16 +14,16 @@ namespace driver {
 
 // One list of a run: how many rows, ranked by what, into which bulletin.
 struct ListOptions {
-  std::uint16_t TableSize = 0;
-  host::RankMode Mode = host::RankMode::kUploads;
+  std::uint16_t table_size = 0;
+  host::RankMode mode = host::RankMode::kUploads;
   // The period after the MODE's colon; none: all time.
-  std::optional<host::ListPeriod> Period;
-  bool PeriodWrong = false;  // a colon and no period word after it: a wrong command line
-  std::string OutputName;    // as given; DOS drives are mapped where it is used
+  std::optional<host::ListPeriod> period;
+  bool period_wrong = false;  // a colon and no period word after it: a wrong command line
+  std::string output_name;    // as given; DOS drives are mapped where it is used
   // COUNT and MODE as given, before they are cut to the host's 255
   // characters: what --check quotes.
-  std::string CountGiven;
-  std::string ModeGiven;
+  std::string count_given;
+  std::string mode_given;
 };
 
 // Whether any list of the run covers a period.
@@ -32,8 +32,8 @@ bool HasPeriodList(std::span<const ListOptions> lists);
 // A run's operands, read once: whose users (the node, one for the whole
 // run) and its lists, in the order given.
 struct RunOptions {
-  std::string Node;
-  std::vector<ListOptions> Lists;
+  std::string node;
+  std::vector<ListOptions> lists;
 };
 
 // The value of a count in decimal or "$" hexadecimal, with an optional

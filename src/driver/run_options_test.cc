@@ -92,8 +92,8 @@ TEST(ParseRunOptions, TheNodeAndWholeTriples) {
   std::optional<RunOptions> run =
       ParseRunOptions(Words{"3", "10", "U", "UL.TXT", "-1", "x", "DL.TXT", "$A", "U", "UL.TXT"});
   ASSERT_TRUE(run);
-  EXPECT_EQ(run->Node, "3");
-  ASSERT_EQ(run->Lists.size(), 3u);
+  EXPECT_EQ(run->node, "3");
+  ASSERT_EQ(run->lists.size(), 3u);
   const struct {
     std::uint16_t size;
     host::RankMode mode;
@@ -102,9 +102,9 @@ TEST(ParseRunOptions, TheNodeAndWholeTriples) {
                   {65535, host::RankMode::kDownloads, "DL.TXT"},
                   {10, host::RankMode::kUploads, "UL.TXT"}};
   for (std::size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(run->Lists[i].TableSize, expected[i].size) << i;
-    EXPECT_EQ(run->Lists[i].Mode, expected[i].mode) << i;
-    EXPECT_EQ(run->Lists[i].OutputName, expected[i].name) << i;
+    EXPECT_EQ(run->lists[i].table_size, expected[i].size) << i;
+    EXPECT_EQ(run->lists[i].mode, expected[i].mode) << i;
+    EXPECT_EQ(run->lists[i].output_name, expected[i].name) << i;
   }
 }
 
@@ -116,11 +116,11 @@ TEST(ParseRunOptions, CountAndModeAreCutAtTheHostsLongestText) {
   const std::string name = std::string(300, 'n');
   std::optional<RunOptions> run = ParseRunOptions(std::vector<std::string>{"1", count, mode, name});
   ASSERT_TRUE(run);
-  EXPECT_EQ(run->Lists[0].TableSize, 0);  // the 7 is past the cut
-  EXPECT_EQ(run->Lists[0].Mode, host::RankMode::kDownloads);
-  EXPECT_EQ(run->Lists[0].OutputName, name);
-  EXPECT_EQ(run->Lists[0].CountGiven, count);
-  EXPECT_EQ(run->Lists[0].ModeGiven, mode);
+  EXPECT_EQ(run->lists[0].table_size, 0);  // the 7 is past the cut
+  EXPECT_EQ(run->lists[0].mode, host::RankMode::kDownloads);
+  EXPECT_EQ(run->lists[0].output_name, name);
+  EXPECT_EQ(run->lists[0].count_given, count);
+  EXPECT_EQ(run->lists[0].mode_given, mode);
 }
 
 }  // namespace

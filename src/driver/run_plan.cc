@@ -8,6 +8,7 @@
 #include "driver/console_lines.h"
 #include "driver/plan_history.h"
 #include "driver/plan_stop.h"
+#include "driver/run_clock.h"
 #include "driver/scan_stop.h"
 #include "driver/shown_text.h"
 #include "driver/stop_words.h"
@@ -33,13 +34,13 @@ FilePlace LookAtPlace(const char* role, const std::string& name, const host::Map
 void PlanLog(RunPlan& plan, const CommandLine& line, RunLog& log) {
   const host::UserFileLocation& location = plan.location;
   if (!line.operands.empty()) {
-    AddNamedFile(plan.named, "configuration", "config." + line.operands.front(),
+    AddNamedFile(plan.named_files, "configuration", "config." + line.operands.front(),
                  location.config_id);
-    AddNamedFile(plan.named, "users.dat", host::UserFileShownName(location.directory),
+    AddNamedFile(plan.named_files, "users.dat", host::UserFileShownName(location.directory),
                  location.user_file_id);
   }
   if (!log.given) return;
-  AddNamedFile(plan.named, "log", log.name, log.id);
+  AddNamedFile(plan.named_files, "log", log.name, log.id);
   std::vector<FilePlace> files;
   if (!line.operands.empty() && !location.config_path.empty()) {
     files.push_back(LookAtPlace("configuration", "config." + line.operands.front(),
@@ -71,8 +72,8 @@ void PlanLog(RunPlan& plan, const CommandLine& line, RunLog& log) {
     files.push_back(LookAtPlace("history's lock", *line.history_file + ".lock", history));
   }
   for (const PlannedList& list : plan.lists) {
-    files.push_back(LookAtPlace("bulletin", list.options.OutputName,
-                                host::MapDrive(line.drives, list.options.OutputName)));
+    files.push_back(LookAtPlace("bulletin", list.options.output_name,
+                                host::MapDrive(line.drives, list.options.output_name)));
   }
   log.clash = LogClash(files, log.place);
   if (!log.clash.empty()) StopWithLine(plan, PlanStop::Kind::kWrongArgument, log.clash);
@@ -82,15 +83,15 @@ void PlanLog(RunPlan& plan, const CommandLine& line, RunLog& log) {
 // no table.
 bool PlanLists(RunPlan& plan, const CommandLine& line) {
   if (line.run) {
-    for (const ListOptions& options : line.run->Lists) {
+    for (const ListOptions& options : line.run->lists) {
       PlannedList list;
       list.options = options;
       plan.lists.push_back(std::move(list));
-      if (options.PeriodWrong) {
-        StopWithLine(plan, PlanStop::Kind::kWrongArgument, WrongPeriodText(options.ModeGiven));
-      } else if (options.Period && !line.history_file) {
+      if (options.period_wrong) {
+        StopWithLine(plan, PlanStop::Kind::kWrongArgument, WrongPeriodText(options.mode_given));
+      } else if (options.period && !line.history_file) {
         StopWithLine(plan, PlanStop::Kind::kWrongArgument,
-                     PeriodNeedsHistoryText(options.ModeGiven));
+                     PeriodNeedsHistoryText(options.mode_given));
       }
     }
     return true;
@@ -98,8 +99,8 @@ bool PlanLists(RunPlan& plan, const CommandLine& line) {
   if (line.action == CommandLine::Action::kCheck && line.operands.size() <= 2) {
     if (line.operands.size() == 2) {
       PlannedList bulletin;
-      bulletin.options.OutputName = line.operands[1];
-      bulletin.ranked = false;
+      bulletin.options.output_name = line.operands[1];
+      bulletin.has_table = false;
       plan.lists.push_back(std::move(bulletin));
     }
     return true;
@@ -128,24 +129,24 @@ void PlanTemplate(RunPlan& plan, const CommandLine& line, PlanReader reader) {
     host::MappedName mapped = host::MapHostName(line.drives, *line.template_file);
     if (LeftUnread(reader, mapped)) {
       plan.template_left_unread = true;
-      plan.chosen.from_file = true;
-      plan.chosen.path = mapped.path;
+      plan.run_template.from_file = true;
+      plan.run_template.path = mapped.path;
       WaitForWriter(plan, *line.template_file);
       return;
     }
   }
   std::vector<host::ListMode> modes;
   for (const PlannedList& list : plan.lists) {
-    if (list.ranked) modes.push_back({list.options.Mode, list.options.Period});
+    if (list.has_table) modes.push_back({list.options.mode, list.options.period});
   }
-  plan.chosen = LoadRunTemplate(line.template_file, line.drives, modes);
-  if (!plan.chosen.warning.empty()) plan.warnings.push_back(plan.chosen.warning);
-  if (!plan.chosen.wrong.empty()) {
-    StopWithLine(plan, PlanStop::Kind::kWrongTemplate, plan.chosen.wrong);
+  plan.run_template = LoadRunTemplate(line.template_file, line.drives, modes);
+  if (!plan.run_template.warning.empty()) plan.warnings.push_back(plan.run_template.warning);
+  if (!plan.run_template.wrong.empty()) {
+    StopWithLine(plan, PlanStop::Kind::kWrongTemplate, plan.run_template.wrong);
   }
-  StopAt(plan, plan.chosen.status, Subsystem::kTemplate);
+  StopAt(plan, plan.run_template.status, Subsystem::kTemplate);
   if (line.template_file) {
-    AddNamedFile(plan.named, "template", *line.template_file, plan.chosen.file_id);
+    AddNamedFile(plan.named_files, "template", *line.template_file, plan.run_template.file_id);
   }
 }
 
@@ -155,7 +156,7 @@ void PlanTemplate(RunPlan& plan, const CommandLine& line, PlanReader reader) {
 void PlanRunTime(RunPlan& plan, const CommandLine& line, const RunLog& log) {
   const FixedRunTime fixed = FixedTime();
   if (!fixed.set || fixed.usable) return;
-  const bool periods = line.history_file && line.run && HasPeriodList(line.run->Lists);
+  const bool periods = line.history_file && line.run && HasPeriodList(line.run->lists);
   if (periods || log.given || ShowsRunTime(plan)) {
     StopWithLine(plan, PlanStop::Kind::kWrongArgument, UnusableRunTimeText(fixed));
   }
@@ -176,7 +177,7 @@ void PlanExclusions(RunPlan& plan, const CommandLine& line, PlanReader reader) {
     } else if (step.read.ok()) {
       platform::FileId id;
       step.read = host::AddExcludedNamesFromFile(plan.excluded, step.mapped.path, &id);
-      AddNamedFile(plan.named, "exclude file", file, id);
+      AddNamedFile(plan.named_files, "exclude file", file, id);
       step.too_long = step.read.error_number == host::kExcludeFileTooLong;
     }
     if (step.too_long) {
@@ -226,8 +227,8 @@ void PlanReadPass(RunPlan& plan, PlanReader reader, bool capture) {
   std::vector<scan::TableRequest> tables;
   // A period list is ranked by what its users did in the period, after it.
   for (const PlannedList& list : plan.lists) {
-    if (list.ranked && !list.options.Period) {
-      tables.push_back({list.options.Mode, list.options.TableSize});
+    if (list.has_table && !list.options.period) {
+      tables.push_back({list.options.mode, list.options.table_size});
     }
   }
   plan.scan_plan = ScanPlanFor(plan.users, tables);
@@ -246,7 +247,8 @@ void PlanReadPass(RunPlan& plan, PlanReader reader, bool capture) {
   }
   std::size_t table = 0;
   for (PlannedList& list : plan.lists) {
-    if (list.ranked && !list.options.Period) list.rows = std::move(plan.scanned->rows[table++]);
+    if (list.has_table && !list.options.period)
+      list.all_time_rows = std::move(plan.scanned->rows[table++]);
   }
 }
 
@@ -254,7 +256,7 @@ void PlanReadPass(RunPlan& plan, PlanReader reader, bool capture) {
 // the run reads, or an earlier list's bulletin.
 void CheckTargetClash(RunPlan& plan, std::size_t i) {
   PlannedList& list = plan.lists[i];
-  list.clash = NamedFileClash(plan.named, list.options.OutputName, *list.target);
+  list.clash = NamedFileClash(plan.named_files, list.options.output_name, *list.target);
   if (!list.clash.empty()) StopWithLine(plan, PlanStop::Kind::kWrongArgument, list.clash);
   list.same_as.reset();
   for (std::size_t earlier = 0; earlier < i; ++earlier) {
@@ -263,8 +265,9 @@ void CheckTargetClash(RunPlan& plan, std::size_t i) {
       continue;
     }
     list.same_as = earlier;
-    StopWithLine(plan, PlanStop::Kind::kWrongArgument,
-                 SameBulletinText(plan.lists[earlier].options.OutputName, list.options.OutputName));
+    StopWithLine(
+        plan, PlanStop::Kind::kWrongArgument,
+        SameBulletinText(plan.lists[earlier].options.output_name, list.options.output_name));
     break;
   }
 }
@@ -273,7 +276,7 @@ void CheckTargetClash(RunPlan& plan, std::size_t i) {
 void DecideTarget(PlannedList& list, const CommandLine& line,
                   std::span<const platform::FileId> host_files) {
   list.target.reset();
-  list.mapped = host::MapDrive(line.drives, list.options.OutputName);
+  list.mapped = host::MapDrive(line.drives, list.options.output_name);
   if (list.mapped.status.ok()) {
     list.target = bulletin::DecideBulletinTarget(list.mapped.path, host_files);
   }
@@ -345,7 +348,7 @@ void PlanMadeFilesOwner(RunPlan& plan, const RunLog& log) {
   }
   if (log.given && log.opened.ok()) NoteIfMade(made, log.decided, log.name);
   for (const PlannedList& list : plan.lists) {
-    if (list.target) NoteIfMade(made, *list.target, list.options.OutputName);
+    if (list.target) NoteIfMade(made, *list.target, list.options.output_name);
   }
   std::vector<bool> told(made.size(), false);
   for (std::size_t i = 0; i < made.size(); ++i) {
@@ -374,8 +377,8 @@ void PlanMadeFilesOwner(RunPlan& plan, const RunLog& log) {
 
 bool ShowsRunTime(const RunPlan& plan) {
   for (const PlannedList& list : plan.lists) {
-    if (list.ranked &&
-        bulletin::ShowsRunTime(plan.chosen.layout, {list.options.Mode, list.options.Period})) {
+    if (list.has_table && bulletin::ShowsRunTime(plan.run_template.layout,
+                                                 {list.options.mode, list.options.period})) {
       return true;
     }
   }

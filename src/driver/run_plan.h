@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bulletin/row_readback.h"
 #include "driver/command_line.h"
 #include "driver/lock_wait.h"
 #include "driver/named_files.h"
@@ -25,6 +26,7 @@
 #include "platform/write_target.h"
 #include "ranking/rank_entry.h"
 #include "scan/period_pass.h"
+#include "scan/period_row.h"
 #include "scan/read_pass.h"
 #include "scan/run_totals.h"
 #include "scan/scan_plan.h"
@@ -42,20 +44,25 @@ enum class PlanReader { kRun, kCheck };
 // One list, from the command line to its written bulletin.
 struct PlannedList {
   ListOptions options;
-  bool ranked = true;       // false: the bulletin of `--check NODE OUTFILE`, which has no table
+  bool has_table = true;    // false: the bulletin of `--check NODE OUTFILE`, which has no table
   host::MappedName mapped;  // the bulletin's name, its drive mapped
   // Decided once the read pass has gone through (by --check, whatever
   // happened before); none when the drive has no mapping.
   std::optional<platform::BulletinTarget> target;
   std::string clash;                   // the bulletin is a file the run reads: the run's line
   std::optional<std::size_t> same_as;  // an earlier list's bulletin is the same file
-  std::vector<ranking::RankEntry> rows;
-  // A period list: what it covers, each row's numbers in the period and
-  // the period's totals.
+  std::vector<ranking::RankEntry> all_time_rows;  // an all-time list's table, first first
+  // A period list: what it covers, its table (each row with the user's
+  // numbers in the period) and the period's totals.
   std::optional<period::PeriodSpan> span;
-  std::vector<host::UserNumbers> row_numbers;
+  std::vector<scan::PeriodRow> period_rows;
   scan::RunTotals period_totals;
 };
+
+// The list's table, as its bulletin shows it.
+inline bulletin::TableRows RowsOf(const PlannedList& list) {
+  return {list.all_time_rows, list.period_rows};
+}
 
 // One period kind that the lists cover: when its baselines were taken
 // before the run and after it.
@@ -80,11 +87,11 @@ struct HistoryStep {
   // the name) before anything is read through it or made.
   std::optional<platform::BulletinTarget> place;
   std::optional<platform::BulletinTarget> lock_place;
-  platform::FileLock lock;  // the run's turn on it, from reading it until it is replaced
-  LockWait waited;          // how the wait for `lock` ended (--check: what is at its name)
-  platform::Status read;    // mapping, locking, opening or reading it
-  bool found = false;       // false: a new history
-  platform::File file;      // open for reading while the run lasts
+  platform::FileLock lock;       // the run's turn on it, from reading it until it is replaced
+  LockWait waited;               // how the wait for `lock` ended (--check: what is at its name)
+  platform::Status read_status;  // mapping, locking, opening or reading it
+  bool found = false;            // false: a new history
+  platform::File file;           // open for reading while the run lasts
   platform::FileId id;
   // As read; with --drop-future-baselines, without the dropped ones.
   history::HistoryHeader header;
@@ -139,15 +146,15 @@ struct PlanStop {
 
 struct RunPlan {
   PlanStop stop;  // the first
-  RunTemplate chosen;
+  RunTemplate run_template;
   // Told on standard error as "moltnray: warning: TEXT", with --quiet too,
   // and in the log line.
   std::vector<std::string> warnings;
   // Of those, a run as root that makes files in a directory of another
   // user, the board's, who cannot replace them: one for each such owner.
   std::vector<std::string> owner_warnings;
-  bool template_left_unread = false;  // --check: a FIFO in the file system
-  std::vector<NamedFile> named;       // the files the run reads, which no bulletin may be
+  bool template_left_unread = false;   // --check: a FIFO in the file system
+  std::vector<NamedFile> named_files;  // the files the run reads, which no bulletin may be
   host::ExcludedUsers excluded;
   std::vector<ExcludeFileStep> exclude_files;
   HistoryStep history;

@@ -33,7 +33,7 @@ std::string ScanStopWords(const RunPlan& plan) {
 }
 
 std::string BulletinWords(const PlannedList& list) {
-  const std::string& name = list.options.OutputName;
+  const std::string& name = list.options.output_name;
   if (!list.mapped.status.ok()) {
     return FileStopWords(name, {}, UnmappedWords(list.mapped.unmapped_drive));
   }
@@ -53,11 +53,11 @@ std::string StepStopWords(const CommandLine& line, const RunPlan& plan, const Pl
   switch (stop.stop.subsystem) {
     case Subsystem::kTemplate: {
       const std::string name = line.template_file.value_or(std::string());
-      if (plan.chosen.path.empty() && host::DriveLetter(name) != 0 &&
+      if (plan.run_template.path.empty() && host::DriveLetter(name) != 0 &&
           number == platform::kPathNotFound) {
         return FileStopWords(name, {}, UnmappedWords(host::DriveLetter(name)));
       }
-      return FileStopWords(name, plan.chosen.path, CauseWords(number));
+      return FileStopWords(name, plan.run_template.path, CauseWords(number));
     }
     case Subsystem::kExcludedUsers:
       for (const ExcludeFileStep& step : plan.exclude_files) {
@@ -413,7 +413,7 @@ std::string WriteStopWords(const RunPlan& plan, const PlannedList& list,
     return FileStopWords(UserFileName(plan.location), plan.location.user_file,
                          "reading a row back: " + CauseWords(status.error_number));
   }
-  return FileStopWords(list.options.OutputName, list.target ? list.target->path : list.mapped.path,
+  return FileStopWords(list.options.output_name, list.target ? list.target->path : list.mapped.path,
                        CauseWords(status.error_number));
 }
 

@@ -418,15 +418,17 @@ void Walk(platform::File& file, std::span<const history::BaselineInfo> baselines
     std::vector<Kept>& by_record = kept[t];
     std::sort(by_record.begin(), by_record.end(),
               [](const Kept& a, const Kept& b) { return a.record < b.record; });
-    walk.ranking.rows.push_back(ranking::TableTakeRows(tops[t], ranking::KeyWatch{}));
-    std::vector<host::UserNumbers> numbers;
-    for (const ranking::RankEntry& row : walk.ranking.rows.back()) {
+    const std::vector<ranking::RankEntry> entries =
+        ranking::TableTakeRows(tops[t], ranking::KeyWatch{});
+    PeriodTable& table = walk.ranking.tables.emplace_back();
+    table.list = period.tables[t].list;
+    table.rows.reserve(entries.size());
+    for (const ranking::RankEntry& entry : entries) {
       auto found = std::lower_bound(
-          by_record.begin(), by_record.end(), row.RecordNumber,
-          [](const Kept& entry, std::int32_t record) { return entry.record < record; });
-      numbers.push_back(found->numbers);
+          by_record.begin(), by_record.end(), entry.RecordNumber,
+          [](const Kept& kept, std::int32_t record) { return kept.record < record; });
+      table.rows.push_back({entry, found->numbers});
     }
-    walk.ranking.numbers.push_back(std::move(numbers));
     Free(by_record);
   }
 }

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/status.h"
 #include "ranking/rank_entry.h"
+#include "scan/period_row.h"
 #include "scan/read_pass.h"
 #include "scan/run_totals.h"
 #include "scan/scan_plan.h"
@@ -49,19 +50,32 @@ struct PeriodEnd {
   std::size_t baseline = 0;
 };
 
+// One list of a period: ranked by which number, how many rows, and the
+// caller's list it is (handed back with its table).
+struct PeriodTableRequest {
+  host::RankMode mode = host::RankMode::kUploads;
+  std::size_t rows = 0;
+  std::size_t list = 0;
+};
+
 // One period to rank: from its start to its end (none: now, the period
 // under way), and its lists.
 struct PeriodRequest {
   PeriodEnd from;
   std::optional<PeriodEnd> to;
-  std::vector<TableRequest> tables;
+  std::vector<PeriodTableRequest> tables;
+};
+
+// One list's table: the caller's list it is and its rows, first first.
+struct PeriodTable {
+  std::size_t list = 0;
+  std::vector<PeriodRow> rows;
 };
 
 // The lists of one period, ranked by what each user did in it.
 struct PeriodRanking {
-  RunTotals totals;                                     // over every user, excluded or not
-  std::vector<std::vector<ranking::RankEntry>> rows;    // per table, first first
-  std::vector<std::vector<host::UserNumbers>> numbers;  // each row's period numbers
+  RunTotals totals;                 // over every user, excluded or not
+  std::vector<PeriodTable> tables;  // in the order asked
 };
 
 struct PeriodPass {

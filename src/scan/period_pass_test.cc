@@ -85,15 +85,15 @@ PeriodPass Rank(History& history, const std::vector<Today>& today,
   return RankPeriods(&history.file, history.baselines, users, periods);
 }
 
-std::vector<std::int32_t> Records(const std::vector<ranking::RankEntry>& rows) {
+std::vector<std::int32_t> Records(const std::vector<PeriodRow>& rows) {
   std::vector<std::int32_t> records;
-  for (const ranking::RankEntry& row : rows) records.push_back(row.RecordNumber);
+  for (const PeriodRow& row : rows) records.push_back(row.entry.RecordNumber);
   return records;
 }
 
-std::vector<double> Keys(const std::vector<ranking::RankEntry>& rows) {
+std::vector<double> Keys(const std::vector<PeriodRow>& rows) {
   std::vector<double> keys;
-  for (const ranking::RankEntry& row : rows) keys.push_back(row.Key);
+  for (const PeriodRow& row : rows) keys.push_back(row.entry.Key);
   return keys;
 }
 
@@ -108,8 +108,8 @@ TEST(PeriodPass, UsersArePairedByNameAndTheirPlaceAmongThoseOfTheirName) {
       Rank(history, today, {{{false, 0}, std::nullopt, {{host::RankMode::kUploads, 10}}}});
   ASSERT_EQ(pass.stop.number, 0);
   ASSERT_TRUE(pass.read.ok());
-  EXPECT_EQ(Records(pass.periods[0].rows[0]), (std::vector<std::int32_t>{2, 3, 0, 4, 1, 5}));
-  EXPECT_EQ(Keys(pass.periods[0].rows[0]), (std::vector<double>{150, 100, 60, 7, 5, 3}));
+  EXPECT_EQ(Records(pass.periods[0].tables[0].rows), (std::vector<std::int32_t>{2, 3, 0, 4, 1, 5}));
+  EXPECT_EQ(Keys(pass.periods[0].tables[0].rows), (std::vector<double>{150, 100, 60, 7, 5, 3}));
   EXPECT_EQ(pass.periods[0].totals.UploadBytes, 325);
 }
 
@@ -117,20 +117,25 @@ TEST(PeriodPass, RanksAsAllTimeListsRankButOnlyAmountsAboveZero) {
   History history({{{"a", 0}, {"b", 0}, {"c", 0}, {"d", 0}, {"e", 0}, {"f", 5}}});
   const std::vector<Today> today = {{"a", 30, 1},       {"b", 50, 2}, {"c", 30, 3},
                                     {"d", 80, 4, true}, {"e", 0, 5},  {"f", 5, 6}};
-  PeriodPass pass = Rank(
-      history, today,
-      {{{false, 0}, std::nullopt, {{host::RankMode::kUploads, 10}, {host::RankMode::kCalls, 2}}}});
+  PeriodPass pass = Rank(history, today,
+                         {{{false, 0},
+                           std::nullopt,
+                           {{host::RankMode::kUploads, 10, 7}, {host::RankMode::kCalls, 2, 3}}}});
   ASSERT_EQ(pass.stop.number, 0);
   const PeriodRanking& ranked = pass.periods[0];
+  // Each table comes back with the caller's list it was asked for.
+  ASSERT_EQ(ranked.tables.size(), 2u);
+  EXPECT_EQ(ranked.tables[0].list, 7u);
+  EXPECT_EQ(ranked.tables[1].list, 3u);
   // The excluded user in no row but in the totals; equal amounts, the later
   // record first; no row for nothing done.
-  EXPECT_EQ(Records(ranked.rows[0]), (std::vector<std::int32_t>{1, 2, 0}));
-  EXPECT_EQ(ranked.numbers[0][0].upload_bytes, 50);
-  EXPECT_EQ(ranked.numbers[0][0].calls, 2);
+  EXPECT_EQ(Records(ranked.tables[0].rows), (std::vector<std::int32_t>{1, 2, 0}));
+  EXPECT_EQ(ranked.tables[0].rows[0].numbers.upload_bytes, 50);
+  EXPECT_EQ(ranked.tables[0].rows[0].numbers.calls, 2);
   EXPECT_EQ(ranked.totals.UploadBytes, 190);
   EXPECT_EQ(ranked.totals.Calls, 21);
   // f: 6 calls, e: 5 (d's 4 are excluded).
-  EXPECT_EQ(Records(ranked.rows[1]), (std::vector<std::int32_t>{5, 4}));
+  EXPECT_EQ(Records(ranked.tables[1].rows), (std::vector<std::int32_t>{5, 4}));
 }
 
 TEST(PeriodPass, PeriodsOfOneWalkShareTheirBaselines) {
@@ -146,10 +151,10 @@ TEST(PeriodPass, PeriodsOfOneWalkShareTheirBaselines) {
                           // A week that began now: nothing done yet.
                           {kNow, std::nullopt, {{host::RankMode::kUploads, 10}}}});
   ASSERT_EQ(pass.stop.number, 0);
-  EXPECT_EQ(Keys(pass.periods[0].rows[0]), (std::vector<double>{991, 5, 4, 1}));
-  EXPECT_EQ(Records(pass.periods[1].rows[0]), (std::vector<std::int32_t>{3, 1, 0}));
-  EXPECT_EQ(Keys(pass.periods[1].rows[0]), (std::vector<double>{40, 15, 9}));
-  EXPECT_TRUE(pass.periods[2].rows[0].empty());
+  EXPECT_EQ(Keys(pass.periods[0].tables[0].rows), (std::vector<double>{991, 5, 4, 1}));
+  EXPECT_EQ(Records(pass.periods[1].tables[0].rows), (std::vector<std::int32_t>{3, 1, 0}));
+  EXPECT_EQ(Keys(pass.periods[1].tables[0].rows), (std::vector<double>{40, 15, 9}));
+  EXPECT_TRUE(pass.periods[2].tables[0].rows.empty());
   EXPECT_EQ(pass.periods[2].totals.UploadBytes, 0);
 }
 

@@ -129,7 +129,7 @@ std::optional<RunStop> ReportBulletinWrite(Report& report, const platform::Bulle
 
 std::optional<RunStop> ReportBulletin(Report& report, const CommandLine& line,
                                       const PlannedList& list) {
-  const std::string& name = list.options.OutputName;
+  const std::string& name = list.options.output_name;
   if (!list.target) {
     Fact(report, "bulletin", Shown(name));
     Fact(report, "bulletin write", "refused: " + Unmapped(list.mapped.unmapped_drive));

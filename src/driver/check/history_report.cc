@@ -6,7 +6,6 @@
 #include "bulletin/date_format.h"
 #include "driver/lock_wait.h"
 #include "driver/plan_history.h"
-#include "driver/run_template.h"
 #include "driver/shown_text.h"
 #include "driver/stop_words.h"
 #include "host/rank_mode.h"
@@ -25,7 +24,7 @@ std::string BaselineText(const history::BaselineInfo& info) {
 
 std::string CoversText(const PlannedList& list) {
   const period::PeriodSpan& span = *list.span;
-  const std::string phrase(host::PeriodPhrase(*list.options.Period));
+  const std::string phrase(host::PeriodPhrase(*list.options.period));
   switch (span.coverage) {
     case period::Coverage::kUnderWay:
       return phrase + ": from " + When(span.since) + " to the run";
@@ -36,7 +35,7 @@ std::string CoversText(const PlannedList& list) {
              "): an empty table";
     case period::Coverage::kAheadOfClock:
       return phrase + ": the history is ahead of the clock (a baseline taken " + When(span.since) +
-             " is of a later " + std::string(host::PeriodKindWord(list.options.Period->kind)) +
+             " is of a later " + std::string(host::PeriodKindWord(list.options.period->kind)) +
              " than the run's time): an empty table";
     case period::Coverage::kNoRunAtStart:
       break;
@@ -74,7 +73,7 @@ void ReportHistory(Report& report, const CommandLine& line, const RunPlan& plan)
   if (!history.waited.status.ok()) {
     Fact(report, "history lock", shown + ".lock: " + LockWaitWords(history.waited));
   }
-  if (!history.read.ok() && history.fault == history::Fault::kNone) {
+  if (!history.read_status.ok() && history.fault == history::Fault::kNone) {
     // A link of another user in the name of the history or of its lock.
     const bool planted = (history.place && !bulletin::NameResolved(*history.place) &&
                           history.place->reason == platform::TargetReason::kUntrustedLink) ||
@@ -84,7 +83,7 @@ void ReportHistory(Report& report, const CommandLine& line, const RunPlan& plan)
          shown + " cannot be read (" +
              (planted ? std::string("error 5; a symbolic link owned by another user is in the "
                                     "name of the history or of its lock, and is not followed")
-                      : WhyNot(history.mapped.path, history.read)) +
+                      : WhyNot(history.mapped.path, history.read_status)) +
              ")");
     return;
   }

@@ -78,7 +78,7 @@ void ReportExcludeFiles(Report& report, const CommandLine& line, const RunPlan& 
 void ReportReadPass(Report& report, const RunPlan& plan) {
   const scan::ScanResult& scanned = *plan.scanned;
   bool ranked = false;
-  for (const PlannedList& list : plan.lists) ranked = ranked || list.ranked;
+  for (const PlannedList& list : plan.lists) ranked = ranked || list.has_table;
   if (scanned.stop.cause != scan::StopCause::kNone) {
     if (ranked || scanned.stop.cause != scan::StopCause::kUserFile) {
       Fact(report, "read pass", TellScanStop(scanned.stop).check);
@@ -89,11 +89,11 @@ void ReportReadPass(Report& report, const RunPlan& plan) {
   std::string text = "goes through " + Count(scanned.records, "record", "records");
   std::size_t number = 0;
   for (const PlannedList& list : plan.lists) {
-    if (!list.ranked) continue;
+    if (!list.has_table) continue;
     text += std::string(number == 0 ? ": " : ", ");
     ++number;
     text += "list " + std::to_string(number) + " has " +
-            Count(static_cast<long long>(list.rows.size()), "row", "rows");
+            Count(static_cast<long long>(bulletin::RowCount(RowsOf(list))), "row", "rows");
   }
   Fact(report, "read pass", text);
 }
@@ -207,7 +207,7 @@ void ReportLog(Report& report, const CommandLine& line, const RunLog& log) {
 // The template, read first as the run reads it, for every list's mode.
 void ReportTemplate(Report& report, const CommandLine& line, const RunPlan& plan) {
   if (!line.template_file) return;
-  const RunTemplate& chosen = plan.chosen;
+  const RunTemplate& chosen = plan.run_template;
   std::string shown = Shown(*line.template_file);
   if (!chosen.path.empty() && chosen.path != *line.template_file) {
     shown += " (" + Shown(chosen.path) + ")";
@@ -232,11 +232,11 @@ void ReportTemplate(Report& report, const CommandLine& line, const RunPlan& plan
 void ReportListReading(Report& report, std::size_t list, const ListOptions& options) {
   const std::string which = "list " + std::to_string(list + 1);
   // Read as the run reads them: cut to the host's longest text.
-  const std::string count_text = host::CutText(options.CountGiven);
-  const std::string mode_text = host::CutText(options.ModeGiven);
-  std::string shown = "COUNT '" + Shown(options.CountGiven) + "'";
+  const std::string count_text = host::CutText(options.count_given);
+  const std::string mode_text = host::CutText(options.mode_given);
+  std::string shown = "COUNT '" + Shown(options.count_given) + "'";
   std::optional<std::int64_t> value = ParseCount(count_text);
-  const std::uint16_t rows = options.TableSize;
+  const std::uint16_t rows = options.table_size;
   if (!value) {
     Warn(report, which + ": " + shown +
                      " is not a number: the table will have no rows (a count is decimal, or "
@@ -249,12 +249,12 @@ void ReportListReading(Report& report, std::size_t list, const ListOptions& opti
   } else {
     Fact(report, which, shown + " keeps " + Count(rows, "row", "rows"));
   }
-  shown = "MODE '" + Shown(options.ModeGiven) + "' ranks by " +
-          std::string(host::RankedByWords(options.Mode));
-  if (options.Period) shown += " in " + std::string(host::PeriodPhrase(*options.Period));
+  shown = "MODE '" + Shown(options.mode_given) + "' ranks by " +
+          std::string(host::RankedByWords(options.mode));
+  if (options.period) shown += " in " + std::string(host::PeriodPhrase(*options.period));
   // The letter before a period's colon is read as a MODE alone is.
   const std::string letter_text = mode_text.substr(0, mode_text.find(':'));
-  if (options.PeriodWrong) return;  // a wrong command line, told as the run tells it
+  if (options.period_wrong) return;  // a wrong command line, told as the run tells it
   if (host::IsModeLetter(letter_text)) {
     Fact(report, which, shown);
   } else {
@@ -270,14 +270,14 @@ std::optional<RunStop> ReportLists(Report& report, const CommandLine& line, cons
   std::optional<RunStop> first_write_stop;
   for (std::size_t i = 0; i < plan.lists.size(); ++i) {
     const PlannedList& list = plan.lists[i];
-    if (list.ranked) ReportListReading(report, i, list.options);
+    if (list.has_table) ReportListReading(report, i, list.options);
     std::optional<RunStop> write_stop = ReportBulletin(report, line, list);
     if (!first_write_stop) first_write_stop = write_stop;
     if (!list.clash.empty()) Fact(report, "bulletin read by the run", list.clash);
     if (list.same_as) {
       Fact(report, "same bulletin",
-           SameBulletinText(Shown(plan.lists[*list.same_as].options.OutputName),
-                            Shown(list.options.OutputName)));
+           SameBulletinText(Shown(plan.lists[*list.same_as].options.output_name),
+                            Shown(list.options.output_name)));
     }
   }
   return first_write_stop;
