@@ -211,6 +211,24 @@ TEST_F(RunLogTest, ALogThatIsAnotherFileOfTheRunGetsNoByteWhateverStopsTheRun) {
   }
 }
 
+// A stop found before the log is looked at (a wrong MODE) is the run's
+// line; the log that is the history gets no byte all the same, and its own
+// line says why.
+TEST_F(RunLogTest, ALogThatClashesAfterAnEarlierStopSaysWhyItGotNoLine) {
+  WriteBoard(SmallBoard());
+  const std::string history = dir / "H.HST";
+  const std::map<std::string, std::string> before = FilesIn(dir.path);
+  Outcome outcome = RunProcess(Logged(
+      {"-q", "--log", history, "--history", history, "1", "10", "U:fortnight", dir / "W.TXT"}));
+  EXPECT_EQ(outcome.exit_code, 64);
+  EXPECT_EQ(WithBoardShown(outcome.console, dir.path),
+            "moltnray: invalid MODE 'U:fortnight' (a period after the colon is one of day, week, "
+            "month, year, lastday, lastweek, lastmonth, lastyear)\n"
+            "moltnray: log $BOARD/H.HST: not written: $BOARD/H.HST: the same file as the history "
+            "$BOARD/H.HST; the log needs a file of its own\n");
+  EXPECT_EQ(FilesIn(dir.path), before);
+}
+
 // users.dat that this user may not write is no file for a log all the same.
 TEST_F(RunLogTest, UsersDatAsTheLogOfAUserWhoMayNotWriteItIsAWrongCommandLine) {
   WriteBoard(SmallBoard());

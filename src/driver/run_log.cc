@@ -99,7 +99,12 @@ std::string RunLogLine(const std::tm& time, const std::string* node, const std::
 }
 
 void AppendToRunLog(RunLog& log, const std::string& line) {
-  if (!log.given || !log.clash.empty()) return;
+  if (!log.given) return;
+  if (!log.clash.empty()) {
+    if (!log.clash_stops)
+      Tell("moltnray: log " + Shown(log.name) + ": not written: " + Shown(log.clash));
+    return;
+  }
   if (!log.files_known) {
     Tell("moltnray: log " + Shown(log.name) + ": not written, as " +
          (log.unknown.empty() ? "the run stopped before it found its files" : log.unknown));

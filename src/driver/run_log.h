@@ -46,6 +46,9 @@ struct RunLog {
   // A file the run reads, or a bulletin: a wrong command line, and the
   // log is not written.
   std::string clash;
+  // The clash is the run's first stop, whose line says it; else an earlier
+  // stop is said, and the log's own line tells why it got none.
+  bool clash_stops = false;
 };
 
 // The log named `name` (a DOS name is mapped by `drives`), looked at:

@@ -76,7 +76,10 @@ void PlanLog(RunPlan& plan, const CommandLine& line, RunLog& log) {
                                 host::MapDrive(line.drives, list.options.output_name)));
   }
   log.clash = LogClash(files, log.place);
-  if (!log.clash.empty()) StopWithLine(plan, PlanStop::Kind::kWrongArgument, log.clash);
+  if (!log.clash.empty()) {
+    log.clash_stops = !plan.stop;
+    StopWithLine(plan, PlanStop::Kind::kWrongArgument, log.clash);
+  }
 }
 
 // The lists of the command line; --check NODE OUTFILE has one bulletin and
