@@ -7,11 +7,11 @@
 
 #include "bulletin/bulletin_target.h"
 #include "bulletin/date_format.h"
-#include "driver/check/check_command.h"
 #include "driver/plan/lock_wait.h"
 #include "driver/plan/plan_stop.h"
 #include "driver/plan/run_clock.h"
 #include "driver/plan/scan_stop.h"
+#include "driver/words/shell_quoted.h"
 #include "driver/words/shown_text.h"
 #include "period/period_start.h"
 #include "platform/own_files.h"
