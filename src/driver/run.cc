@@ -15,6 +15,7 @@
 #include "driver/cli/usage_text.h"
 #include "driver/memory_reserve.h"
 #include "driver/plan/plan_history.h"
+#include "driver/plan/plan_stop_words.h"
 #include "driver/plan/run_clock.h"
 #include "driver/plan/run_log.h"
 #include "driver/plan/run_plan.h"
