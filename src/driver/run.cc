@@ -14,6 +14,7 @@
 #include "driver/cli/command_line.h"
 #include "driver/cli/usage_text.h"
 #include "driver/memory_reserve.h"
+#include "driver/plan/make_run_plan.h"
 #include "driver/plan/plan_history.h"
 #include "driver/plan/plan_stop_words.h"
 #include "driver/plan/run_clock.h"

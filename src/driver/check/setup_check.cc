@@ -11,6 +11,7 @@
 #include "driver/check/history_report.h"
 #include "driver/check/path_report.h"
 #include "driver/cli/run_options.h"
+#include "driver/plan/make_run_plan.h"
 #include "driver/plan/plan_stop_words.h"
 #include "driver/plan/run_log.h"
 #include "driver/plan/run_plan.h"

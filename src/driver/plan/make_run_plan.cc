@@ -1,4 +1,4 @@
-#include "driver/plan/run_plan.h"
+#include "driver/plan/make_run_plan.h"
 
 #include <span>
 #include <utility>
