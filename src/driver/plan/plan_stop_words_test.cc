@@ -14,8 +14,7 @@
 #include "scan/read_pass.h"
 
 // The words of every kind of stop of the plan, each as every reader tells
-// it: a change
-// to one of them shows here, whichever reader it was made for.
+// it: a change to one of them shows here, whichever reader it was made for.
 namespace driver {
 namespace {
 
