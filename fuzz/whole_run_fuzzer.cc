@@ -20,8 +20,8 @@
 
 #include "board_writer.h"
 #include "bulletin/bulletin_layout.h"
+#include "driver/cli/run_options.h"
 #include "driver/run.h"
-#include "driver/run_options.h"
 #include "fuzz_check.h"
 #include "host/host_config.h"
 #include "host/user_record.h"

@@ -16,7 +16,7 @@
 #include <sstream>
 
 #include "board_fixture.h"
-#include "driver/command_line.h"
+#include "driver/cli/command_line.h"
 
 namespace {
 

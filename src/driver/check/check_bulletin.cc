@@ -4,8 +4,8 @@
 
 #include "bulletin/bulletin_target.h"
 #include "driver/check/path_report.h"
-#include "driver/shown_text.h"
-#include "driver/stop_words.h"
+#include "driver/words/shown_text.h"
+#include "driver/words/stop_words.h"
 #include "host/dos_drives.h"
 #include "platform/files.h"
 #include "platform/path_facts.h"

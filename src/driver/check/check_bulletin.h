@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "driver/check/check_report.h"
-#include "driver/command_line.h"
-#include "driver/run_plan.h"
-#include "driver/run_stop.h"
+#include "driver/cli/command_line.h"
+#include "driver/plan/run_plan.h"
+#include "driver/words/run_stop.h"
 
 namespace driver {
 

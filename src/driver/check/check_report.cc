@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "driver/check/path_report.h"
-#include "driver/exit_codes.h"
-#include "driver/shown_text.h"
-#include "driver/stop_words.h"
+#include "driver/words/exit_codes.h"
+#include "driver/words/shown_text.h"
+#include "driver/words/stop_words.h"
 #include "host/dos_drives.h"
 #include "platform/console.h"
 #include "platform/files.h"

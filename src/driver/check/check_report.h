@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "driver/command_line.h"
-#include "driver/run_stop.h"
+#include "driver/cli/command_line.h"
+#include "driver/words/run_stop.h"
 #include "platform/status.h"
 
 // What --check has found so far, and the pieces of its lines.

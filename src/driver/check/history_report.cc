@@ -4,10 +4,10 @@
 
 #include "bulletin/bulletin_target.h"
 #include "bulletin/date_format.h"
-#include "driver/lock_wait.h"
-#include "driver/plan_history.h"
-#include "driver/shown_text.h"
-#include "driver/stop_words.h"
+#include "driver/plan/lock_wait.h"
+#include "driver/plan/plan_history.h"
+#include "driver/words/shown_text.h"
+#include "driver/words/stop_words.h"
 #include "host/rank_mode.h"
 
 namespace driver {

@@ -2,8 +2,8 @@
 #define MOLTNRAY_DRIVER_CHECK_HISTORY_REPORT_H_
 
 #include "driver/check/check_report.h"
-#include "driver/command_line.h"
-#include "driver/run_plan.h"
+#include "driver/cli/command_line.h"
+#include "driver/plan/run_plan.h"
 
 namespace driver {
 

@@ -1,6 +1,6 @@
 #include "driver/check/path_report.h"
 
-#include "driver/shown_text.h"
+#include "driver/words/shown_text.h"
 
 namespace driver {
 

@@ -1,7 +1,7 @@
 #ifndef MOLTNRAY_DRIVER_CHECK_SETUP_CHECK_H_
 #define MOLTNRAY_DRIVER_CHECK_SETUP_CHECK_H_
 
-#include "driver/command_line.h"
+#include "driver/cli/command_line.h"
 #include "host/host_config.h"
 
 // driver/check/ serves --check alone: it renders the plan of the run

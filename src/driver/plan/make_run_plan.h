@@ -1,0 +1,32 @@
+#ifndef MOLTNRAY_DRIVER_PLAN_MAKE_RUN_PLAN_H_
+#define MOLTNRAY_DRIVER_PLAN_MAKE_RUN_PLAN_H_
+
+#include "driver/cli/command_line.h"
+#include "driver/plan/run_log.h"
+#include "driver/plan/run_plan.h"
+#include "host/host_config.h"
+
+// The run's sequence of steps, which make its plan: the run acts on it,
+// --check renders it.
+namespace driver {
+
+// True when some bulletin of the run shows its date or time: the others
+// need no time zone, which is read from a file.
+bool ShowsRunTime(const RunPlan& plan);
+
+// Makes the plan of the run that `line` asks for, step by step: the lists,
+// the check of `log` (looked at by the caller) against every file the run
+// names, the template, SOURCE_DATE_EPOCH where the run uses its time, the
+// exclusions, the history of the period lists (its header), the
+// configuration (`location`, looked up before the first line was written)
+// and users.dat, with a history the bulletins' wrong command lines, the
+// history's lock and its header read again under it, the read pass, the
+// period lists' baselines, each list's
+// target and the check that no file is named twice, the history's own, and
+// whose the files it makes will be.
+RunPlan MakeRunPlan(const CommandLine& line, host::UserFileLocation location, PlanReader reader,
+                    RunLog& log);
+
+}  // namespace driver
+
+#endif  // MOLTNRAY_DRIVER_PLAN_MAKE_RUN_PLAN_H_

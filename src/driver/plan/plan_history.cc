@@ -1,0 +1,516 @@
+#include "driver/plan/plan_history.h"
+
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bulletin/bulletin_target.h"
+#include "bulletin/date_format.h"
+#include "driver/plan/lock_wait.h"
+#include "driver/plan/plan_stop.h"
+#include "driver/plan/run_clock.h"
+#include "driver/plan/scan_stop.h"
+#include "driver/words/shell_quoted.h"
+#include "driver/words/shown_text.h"
+#include "period/period_start.h"
+#include "platform/own_files.h"
+#include "platform/path_facts.h"
+#include "scan/history_update.h"
+#include "scan/period_pass.h"
+
+namespace driver {
+
+namespace {
+
+constexpr const char* kDropNeedsHistoryText =
+    "--drop-future-baselines drops baselines of the --history of lists of a period: give it "
+    "with --history and a MODE such as U:week";
+
+period::KeptBaselines KeptIn(const history::HistoryHeader& header, host::PeriodKind kind) {
+  period::KeptBaselines kept;
+  if (const history::BaselineInfo* current = history::FindBaseline(header, kind, false)) {
+    kept.current = current->taken_at;
+  }
+  if (const history::BaselineInfo* previous = history::FindBaseline(header, kind, true)) {
+    kept.previous = previous->taken_at;
+  }
+  return kept;
+}
+
+const PeriodKindStep* KindStep(const HistoryStep& history, host::PeriodKind kind) {
+  for (const PeriodKindStep& step : history.kinds) {
+    if (step.kind == kind) return &step;
+  }
+  return nullptr;
+}
+
+void StopAtBadHistory(RunPlan& plan) {
+  StopWithLine(plan, PlanStop::Kind::kBadHistory, BadHistoryText(plan.history));
+}
+
+std::uint32_t WeekStartRecord(period::WeekStart week_start) {
+  return week_start == period::WeekStart::kSunday ? history::kWeekStartSunday
+                                                  : history::kWeekStartMonday;
+}
+
+// The week start of the history's week baselines, where the lists cover a
+// week: a run of another week start would end one week where the history's
+// runs began the next, so it stops; a history without the record (made
+// before there was one) takes this run's, written at once, so that no
+// later run of the other week start mixes the two. Runs whose lists cover
+// no week keep the record as it is, whatever their --week-start.
+void PlanWeekStart(RunPlan& plan, period::WeekStart week_start) {
+  HistoryStep& history = plan.history;
+  history.week_start = history.header.week_start;
+  bool weeks = false;
+  for (const PlannedList& list : plan.lists) {
+    weeks = weeks || (list.options.period && list.options.period->kind == host::PeriodKind::kWeek);
+  }
+  if (!weeks) return;
+  const std::uint32_t wanted = WeekStartRecord(week_start);
+  if (history.week_start == history::kWeekStartNotRecorded) {
+    history.week_start = wanted;
+    history.changes = true;
+    return;
+  }
+  if (history.week_start == wanted) return;
+  StopWithLine(plan, PlanStop::Kind::kWrongArgument,
+               Shown(history.name) + ": its weeks start on " + WeekStartWords(history.week_start) +
+                   ", this run's on " + WeekStartWords(wanted) +
+                   "; the runs of one history need one week start");
+}
+
+void Warn(RunPlan& plan, std::string text) {
+  plan.history.warnings.push_back(text);
+  plan.warnings.push_back(std::move(text));
+}
+
+// "its week baseline taken T" or "its week baselines taken T and U".
+std::string BaselinesText(host::PeriodKind kind, const std::vector<std::int64_t>& times) {
+  std::string text = "its " + std::string(host::PeriodKindWord(kind)) +
+                     (times.size() == 1 ? " baseline taken " : " baselines taken ");
+  for (std::size_t i = 0; i < times.size(); ++i) {
+    text += (i == 0 ? "" : " and ") + BaselineTimeText(times[i]);
+  }
+  return text;
+}
+
+constexpr const char* kMendText =
+    ". Once the clock is right, run once with --drop-future-baselines to drop every baseline "
+    "taken after the run's time";
+
+// A kind's baselines of a period after the run's, or later than the run in
+// its period: the clock ran ahead when they were taken, or the run's own
+// is behind. Either way a baseline is never removed for it.
+void WarnOfBaselinesAhead(RunPlan& plan, const PeriodKindStep& step, period::WeekStart week_start) {
+  const HistoryStep& history = plan.history;
+  std::vector<std::int64_t> later;
+  for (const std::optional<std::int64_t>& taken : {step.before.current, step.before.previous}) {
+    if (!taken || *taken <= history.now) continue;
+    if (step.ahead != period::AfterPeriodOf(step.kind, *taken, history.now, week_start)) {
+      continue;
+    }
+    later.push_back(*taken);
+  }
+  if (later.empty()) return;
+  const std::string word(host::PeriodKindWord(step.kind));
+  const bool one = later.size() == 1;
+  std::string text =
+      history.name + ": the history is ahead of the clock: " + BaselinesText(step.kind, later);
+  if (step.ahead) {
+    text += std::string(one ? " is of a later " : " are of later ") + word + (one ? "" : "s") +
+            " than the run's time, " + BaselineTimeText(history.now) + "; the " + word +
+            " lists have empty tables and " + (one ? "it is" : "they are") + " kept";
+  } else {
+    text += std::string(one ? " is" : " are") + " later than the run's time, " +
+            BaselineTimeText(history.now) + ", in the same " + word + "; " +
+            (one ? "it is" : "they are") + " kept and the " + word + " lists go on from " +
+            (one ? "it" : "them");
+  }
+  Warn(plan, text + kMendText);
+}
+
+// The kinds the lists cover, in the order of their first list, and what
+// this run does with each.
+void PlanKinds(RunPlan& plan, period::WeekStart week_start) {
+  HistoryStep& history = plan.history;
+  for (PlannedList& list : plan.lists) {
+    if (!list.options.period) continue;
+    const host::PeriodKind kind = list.options.period->kind;
+    if (KindStep(history, kind) == nullptr) {
+      PeriodKindStep step;
+      step.kind = kind;
+      step.before = KeptIn(history.header, kind);
+      step.ahead = period::AheadOfClock(kind, step.before, history.now, week_start);
+      step.takes = period::TakesBaseline(kind, step.before, history.now, week_start);
+      step.after = period::KeptAfter(kind, step.before, history.now, week_start);
+      history.changes = history.changes || step.takes;
+      history.kinds.push_back(step);
+      WarnOfBaselinesAhead(plan, step, week_start);
+    }
+    list.span = period::SpanOf(*list.options.period, KindStep(history, kind)->after, history.now,
+                               week_start);
+  }
+}
+
+// --drop-future-baselines: every baseline taken after the run's time,
+// of every kind, is left out of the history the run goes on from.
+void DropFutureBaselines(RunPlan& plan) {
+  HistoryStep& history = plan.history;
+  history::HistoryHeader left = history.header;
+  left.baselines.clear();
+  for (host::PeriodKind kind : host::kEveryPeriodKind) {
+    const history::BaselineInfo* current = history::FindBaseline(history.header, kind, false);
+    const history::BaselineInfo* previous = history::FindBaseline(history.header, kind, true);
+    const period::KeptBaselines after =
+        period::DroppedAfter(KeptIn(history.header, kind), history.now);
+    // The one left as the current baseline is the old current one, or the
+    // previous one once the current one is dropped.
+    const history::BaselineInfo* new_current = nullptr;
+    if (after.current) {
+      new_current = current != nullptr && current->taken_at == *after.current ? current : previous;
+      history::BaselineInfo info = *new_current;
+      info.previous = false;
+      left.baselines.push_back(info);
+    }
+    if (after.previous) left.baselines.push_back(*previous);
+    std::vector<std::int64_t> dropped;
+    for (const history::BaselineInfo* info : {current, previous}) {
+      if (info == nullptr || info == new_current || (info == previous && after.previous)) continue;
+      history.dropped.push_back(*info);
+      dropped.push_back(info->taken_at);
+    }
+    if (dropped.empty()) continue;
+    const std::string word(host::PeriodKindWord(kind));
+    Warn(plan, history.name + ": dropped " + BaselinesText(kind, dropped) +
+                   (dropped.size() == 1 ? ", later" : ", each later") + " than the run's time, " +
+                   BaselineTimeText(history.now) + " (--drop-future-baselines); the " + word +
+                   " lists go on from the baselines before");
+  }
+  history.header = std::move(left);
+  history.changes = history.changes || !history.dropped.empty();
+}
+
+}  // namespace
+
+std::string BaselineTimeText(std::int64_t seconds) {
+  return bulletin::FormatDate("%a %d %b %Y %H:%M:%S", LocalTimeOf(seconds));
+}
+
+std::string WeekStartWords(std::uint32_t record) {
+  return record == history::kWeekStartSunday ? "Sunday (--week-start sunday)"
+                                             : "Monday (--week-start monday)";
+}
+
+std::string BadHistoryText(const HistoryStep& history, platform::ShellKind shell) {
+  // Commands to paste, on the file as the system names it, in the words of
+  // the system's own shell. A damaged history is moved aside, not removed:
+  // it may still be mended, or tell what went wrong.
+  const bool cmd = shell == platform::ShellKind::kCmd;
+  const auto quoted = [cmd](const std::string& word) {
+    return cmd ? CmdQuoted(word) : ShellQuoted(word);
+  };
+  const std::string file = quoted(history.mapped.path);
+  const std::string aside =
+      "move it aside to start the period lists afresh: " + std::string(cmd ? "move " : "mv ") +
+      file + " " + quoted(history.mapped.path + ".bad");
+  std::string text = Shown(history.name) + ": " + std::string(history::FaultWords(history.fault)) +
+                     "; it is left as it is (";
+  // The directory's checksum matched: the bytes after it are all that is
+  // wrong with it, as when an editor added a line end. cmd has no command
+  // that cuts a file.
+  if (history.fault == history::Fault::kLonger) {
+    const std::string size = std::to_string(history.header.end);
+    text += "its baselines end at byte " + size + ": " +
+            (cmd ? "cut back to " + size + " bytes, it is the history again"
+                 : "truncate -s " + size + " " + file + " puts it back") +
+            "; or " + aside;
+  } else {
+    text += aside;
+  }
+  return text + ")";
+}
+
+namespace {
+
+// The history's header, from the file its name was decided to lead to: the
+// first look before the lock is made, and again under it. A fault is 65.
+void ReadHistory(RunPlan& plan) {
+  HistoryStep& history = plan.history;
+  const platform::BulletinTarget& place = *history.place;
+  history.found = false;
+  history.header = {};
+  // A descriptor's name (/dev/stdin) is the process's own, as it stands.
+  platform::Status opened = place.descriptor >= 0
+                                ? platform::OpenForReading(place.path, history.file)
+                                : platform::OpenForReadingWithoutLinks(place.path, history.file);
+  if (opened.ok()) {
+    history.found = true;
+    if (platform::FileIdentity(history.file, &history.id).ok()) {
+      AddNamedFile(plan.named_files, "history", history.name, history.id);
+    }
+  } else if (opened.error_number != platform::kFileNotFound) {
+    history.read_status = opened;
+  }
+  StopAt(plan, history.read_status, Subsystem::kHistory);
+  if (!history.read_status.ok()) return;
+  if (history.found) {
+    history.read_status = history::ReadHistoryHeader(history.file, &history.header, &history.fault);
+  }
+  StopAt(plan, history.read_status, Subsystem::kHistory);
+  if (history.read_status.ok() && history.fault != history::Fault::kNone) StopAtBadHistory(plan);
+}
+
+// What the lock's name must lead to: a file that is there (this user may
+// only read it: a lock asks for no write access) or one this user may make.
+platform::Status LockRule(const platform::BulletinTarget& lock) {
+  if (!bulletin::NameResolved(lock)) return lock.status;
+  if (lock.write == platform::BulletinWrite::kRefused &&
+      lock.reason != platform::TargetReason::kNotWritable) {
+    return lock.status;
+  }
+  return platform::Status{};
+}
+
+// A bulletin of the run (decided already) that would overwrite the history
+// or its lock, new or not: a wrong command line, found before either is
+// made.
+bool StopAtBulletinClash(RunPlan& plan, PlanReader reader) {
+  HistoryStep& history = plan.history;
+  bool clashed = false;
+  for (const PlannedList& list : plan.lists) {
+    if (!list.target || !list.target->status.ok()) continue;
+    const bool history_clash = bulletin::SameBulletin(*list.target, *history.place);
+    if (!history_clash && !bulletin::SameBulletin(*list.target, *history.lock_place)) continue;
+    StopWithLine(plan, PlanStop::Kind::kWrongArgument,
+                 history_clash
+                     ? BulletinClashText(list.options.output_name, "history", history.name)
+                     : BulletinClashText(list.options.output_name, "history's lock",
+                                         history.name + ".lock"));
+    clashed = true;
+    if (reader == PlanReader::kRun) break;
+  }
+  return clashed;
+}
+
+}  // namespace
+
+void PlanHistory(RunPlan& plan, const CommandLine& line) {
+  HistoryStep& history = plan.history;
+  history.given = line.history_file.has_value();
+  history.wanted = history.given && line.run && HasPeriodList(line.run->lists);
+  if (line.drop_future_baselines && !history.wanted) {
+    StopWithLine(plan, PlanStop::Kind::kWrongArgument, kDropNeedsHistoryText);
+  }
+  if (history.given) history.name = *line.history_file;
+  if (!history.wanted) return;
+  // Named as every other file: a DOS name, in any case.
+  history.mapped = host::MapHostName(line.drives, history.name);
+  history.read_status = history.mapped.status;
+  // Nothing is read through a link the bulletins' rule refuses (5).
+  if (history.read_status.ok()) {
+    const platform::FileId host_files[] = {plan.location.config_id, plan.location.user_file_id};
+    history.place = bulletin::DecideBulletinTarget(history.mapped.path, host_files);
+    if (bulletin::NameResolved(*history.place)) {
+      history.id = history.place->file_id;
+    } else {
+      history.read_status = history.place->status;
+    }
+  }
+  // The program's own file: never one the run reads, nor the log, which
+  // then gets no line either. Told before anything is made beside it.
+  history.clash = OwnFileClash(plan.named_files, "history", history.name, history.id);
+  if (!history.clash.empty()) {
+    StopWithLine(plan, PlanStop::Kind::kWrongArgument, history.clash);
+    return;
+  }
+  StopAt(plan, history.read_status, Subsystem::kHistory);
+  if (!history.read_status.ok()) return;
+  // A file that is no history stops the run here, before its lock is made.
+  ReadHistory(plan);
+}
+
+void PlanHistoryTurn(RunPlan& plan, const CommandLine& line, PlanReader reader) {
+  HistoryStep& history = plan.history;
+  if (!history.wanted || !history.place || !history.read_status.ok() ||
+      history.fault != history::Fault::kNone) {
+    return;
+  }
+  // Beside the file the name leads to, so that every name of one history
+  // takes one lock; under the same rule.
+  const platform::FileId host_files[] = {plan.location.config_id, plan.location.user_file_id};
+  history.lock_place = bulletin::DecideBulletinTarget(history.place->path + ".lock", host_files);
+  if (StopAtBulletinClash(plan, reader) && reader == PlanReader::kRun) return;
+  // --check takes no lock and makes no file; where the lock file is still
+  // to be made, the run makes it as it makes a new bulletin.
+  // What a try would meet there: a file that is no regular file is
+  // refused, and named as the lock's; --check tells of one held now, which
+  // a run waits for.
+  const std::string& lock = history.lock_place->path;
+  const platform::PathKind kind = bulletin::NameResolved(*history.lock_place)
+                                      ? platform::LookAtPath(lock).kind
+                                      : platform::PathKind::kMissing;
+  if (IsRefusedLockKind(kind)) {
+    history.waited.last.kind = kind;
+    history.read_status = platform::Failure(platform::kAccessDenied, platform::Operation::kOpen);
+    history.waited.status = history.read_status;
+  } else {
+    history.read_status = LockRule(*history.lock_place);
+  }
+  if (history.read_status.ok() && reader == PlanReader::kCheck &&
+      kind != platform::PathKind::kMissing) {
+    history.waited.seconds = line.lock_wait_seconds;
+    history.waited.last.held = platform::LockHeldNow(lock, &history.waited.last.holder);
+  }
+  if (history.read_status.ok() && reader == PlanReader::kRun) {
+    // Not held open while this run waits: another may replace it meanwhile.
+    if (history.file.handle != platform::kNoHandle) platform::CloseFile(history.file);
+    history.waited = WaitForLock(history.lock_place->path, line.lock_wait_seconds, history.lock);
+    history.read_status = history.waited.status;
+    if (history.read_status.ok()) {
+      platform::FileId lock_id;
+      if (platform::FileIdentity(history.lock.file, &lock_id).ok()) {
+        AddNamedFile(plan.named_files, "history's lock", history.name + ".lock", lock_id);
+      }
+    }
+  }
+  StopAt(plan, history.read_status, Subsystem::kHistory);
+  if (!history.read_status.ok()) return;
+  // Taken once it is this run's turn: a run that took its turn first, and
+  // a baseline, is never later than this one.
+  history.now = RunTime();
+  if (reader == PlanReader::kRun) {
+    // This run's turn: no other run's temporary of it is there now.
+    scan::RemoveLeftoverTemporaries(history.place->path);
+    // Read again: another run may have replaced it meanwhile.
+    ReadHistory(plan);
+    if (!history.read_status.ok() || history.fault != history::Fault::kNone) return;
+  }
+  if (line.drop_future_baselines) DropFutureBaselines(plan);
+  // The kinds are planned all the same: --check shows them.
+  PlanWeekStart(plan, line.week_start);
+  PlanKinds(plan, line.week_start);
+  history.usable = true;
+}
+
+namespace {
+
+// The end of a period at `info` of the history, its baseline streamed once
+// however many periods it serves.
+scan::PeriodEnd EndAt(const history::BaselineInfo* info,
+                      std::vector<history::BaselineInfo>& baselines) {
+  for (std::size_t b = 0; b < baselines.size(); ++b) {
+    if (baselines[b].kind == info->kind && baselines[b].previous == info->previous) {
+      return scan::PeriodEnd{false, b};
+    }
+  }
+  baselines.push_back(*info);
+  return scan::PeriodEnd{false, baselines.size() - 1};
+}
+
+bool Streamed(const history::BaselineInfo& info,
+              const std::vector<history::BaselineInfo>& baselines) {
+  for (const history::BaselineInfo& streamed : baselines) {
+    if (streamed.kind == info.kind && streamed.previous == info.previous) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void PlanPeriods(RunPlan& plan) {
+  HistoryStep& history = plan.history;
+  // --check goes on past a history it cannot use: no list of it has a span.
+  if (!history.usable || !plan.scanned || plan.scanned->stop.number != 0) return;
+  history.by_name = scan::SortUsersByName(plan.scanned->captured);
+  // Each period once, with its lists; a last period that is not complete
+  // has an empty table and needs no baseline.
+  std::vector<history::BaselineInfo> baselines;
+  std::vector<scan::PeriodRequest> requests;
+  std::vector<bool> done(plan.lists.size(), false);
+  const scan::PeriodEnd now{true, 0};
+  for (std::size_t i = 0; i < plan.lists.size(); ++i) {
+    // No span: the history's turn stopped before its kinds were planned
+    // (--check goes on past it).
+    if (done[i] || !plan.lists[i].options.period || !plan.lists[i].span) continue;
+    const host::ListPeriod list_period = *plan.lists[i].options.period;
+    const period::Coverage coverage = plan.lists[i].span->coverage;
+    if (coverage != period::Coverage::kUnderWay && coverage != period::Coverage::kComplete) {
+      continue;
+    }
+    const PeriodKindStep& kind = *KindStep(history, list_period.kind);
+    const history::BaselineInfo* current =
+        history::FindBaseline(history.header, list_period.kind, false);
+    const history::BaselineInfo* previous =
+        history::FindBaseline(history.header, list_period.kind, true);
+    scan::PeriodRequest request;
+    if (coverage == period::Coverage::kUnderWay) {
+      request.from = kind.takes ? now : EndAt(current, baselines);
+    } else {
+      // From the one before the current baseline to it: the history's
+      // current one and now, where this run takes a new one.
+      request.from = EndAt(kind.takes ? current : previous, baselines);
+      request.to = kind.takes ? now : EndAt(current, baselines);
+    }
+    for (std::size_t j = i; j < plan.lists.size(); ++j) {
+      if (plan.lists[j].options.period != list_period) continue;
+      done[j] = true;
+      request.tables.push_back({plan.lists[j].options.mode, plan.lists[j].options.table_size, j});
+    }
+    requests.push_back(std::move(request));
+  }
+  scan::PeriodPass pass = scan::RankPeriods(&history.file, baselines, history.by_name, requests);
+  history.read_status = pass.read;
+  history.fault = pass.fault;
+  // A history replaced is first read whole: no baseline it copies or drops
+  // is damaged. Those the lists read were checked by the pass.
+  if (history.read_status.ok() && history.fault == history::Fault::kNone && history.changes &&
+      history.found) {
+    std::vector<history::BaselineInfo> unread;
+    for (const history::BaselineInfo& info : history.header.baselines) {
+      if (!Streamed(info, baselines)) unread.push_back(info);
+    }
+    // Those --drop-future-baselines leaves out were the old file's too.
+    unread.insert(unread.end(), history.dropped.begin(), history.dropped.end());
+    history.read_status = scan::CheckBaselines(history.file, unread, &history.fault);
+  }
+  history.usable = history.read_status.ok() && history.fault == history::Fault::kNone;
+  StopAt(plan, history.read_status, Subsystem::kHistory);
+  if (!history.read_status.ok()) return;
+  if (history.fault != history::Fault::kNone) {
+    StopAtBadHistory(plan);
+    return;
+  }
+  if (pass.stop.number != 0) {
+    PlanStop stop;
+    stop.kind = PlanStop::Kind::kStop;
+    stop.stop = RunStopOf(pass.stop);
+    StopAt(plan, stop);
+    return;
+  }
+  for (scan::PeriodRanking& ranked : pass.periods) {
+    for (scan::PeriodTable& table : ranked.tables) {
+      PlannedList& list = plan.lists[table.list];
+      list.period_rows = std::move(table.rows);
+      list.period_totals = ranked.totals;
+    }
+  }
+}
+
+void PlanHistoryTarget(RunPlan& plan, PlanReader) {
+  HistoryStep& history = plan.history;
+  if (!history.usable) return;
+  const platform::FileId host_files[] = {plan.location.config_id, plan.users.id};
+  history.target = bulletin::DecideBulletinTarget(history.mapped.path, host_files);
+  if (!history.changes) return;
+  platform::Status decided = history.target->status;
+  // A history is replaced whole, never written where it stands.
+  if (decided.ok() && history.target->write != platform::BulletinWrite::kCreate &&
+      history.target->write != platform::BulletinWrite::kReplace) {
+    decided = platform::Failure(platform::kAccessDenied, platform::Operation::kOpen);
+  }
+  StopAt(plan, decided, Subsystem::kHistory);
+}
+
+}  // namespace driver

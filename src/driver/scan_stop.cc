@@ -1,9 +1,0 @@
-#include "driver/scan_stop.h"
-
-#include "driver/stop_words.h"
-
-namespace driver {
-
-RunStop RunStopOf(const scan::ScanStop& stop) { return TellScanStop(stop).stop; }
-
-}  // namespace driver
