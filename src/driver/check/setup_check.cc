@@ -233,11 +233,9 @@ void ReportTemplate(Report& report, const CommandLine& line, const RunPlan& plan
 // that are likely mistakes are warnings, which leave the exit code alone.
 void ReportListReading(Report& report, std::size_t list, const ListOptions& options) {
   const std::string which = "list " + std::to_string(list + 1);
-  // Read as the run reads them: cut to the host's longest text.
-  const std::string count_text = host::CutText(options.count_given);
-  const std::string mode_text = host::CutText(options.mode_given);
+  // As the run read them.
   std::string shown = "COUNT '" + Shown(options.count_given) + "'";
-  std::optional<std::int64_t> value = ParseCount(count_text);
+  const std::optional<std::int64_t>& value = options.count_value;
   const std::uint16_t rows = options.table_size;
   if (!value) {
     Warn(report, which + ": " + shown +
@@ -254,10 +252,8 @@ void ReportListReading(Report& report, std::size_t list, const ListOptions& opti
   shown = "MODE '" + Shown(options.mode_given) + "' ranks by " +
           std::string(host::RankedByWords(options.mode));
   if (options.period) shown += " in " + std::string(host::PeriodPhrase(*options.period));
-  // The letter before a period's colon is read as a MODE alone is.
-  const std::string letter_text = mode_text.substr(0, mode_text.find(':'));
   if (options.period_wrong) return;  // a wrong command line, told as the run tells it
-  if (host::IsModeLetter(letter_text)) {
+  if (options.mode_letter) {
     Fact(report, which, shown);
   } else {
     Warn(report, which + ": " + shown +

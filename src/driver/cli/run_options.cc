@@ -28,10 +28,11 @@ std::optional<std::int64_t> ParseCount(std::string_view text) {
   return negative ? -magnitude : magnitude;
 }
 
-std::uint16_t ParseTableSize(std::string_view text) {
-  std::optional<std::int64_t> value = ParseCount(text);
-  if (!value) return 0;
-  return static_cast<std::uint16_t>(static_cast<std::uint64_t>(*value) & 0xFFFFu);
+std::uint16_t ParseTableSize(std::string_view text) { return TableSizeOf(ParseCount(text)); }
+
+std::uint16_t TableSizeOf(std::optional<std::int64_t> count) {
+  if (!count) return 0;
+  return static_cast<std::uint16_t>(static_cast<std::uint64_t>(*count) & 0xFFFFu);
 }
 
 bool HasPeriodList(std::span<const ListOptions> lists) {
@@ -49,8 +50,14 @@ std::optional<RunOptions> ParseRunOptions(std::span<const std::string> operands)
     // texts do; the bulletin's name is used whole.
     const std::string count = host::CutText(operands[at]);
     const std::string mode = host::CutText(operands[at + 1]);
-    ListOptions list{ParseTableSize(count), host::ParseMode(mode), std::nullopt,    false,
-                     operands[at + 2],      operands[at],          operands[at + 1]};
+    ListOptions list;
+    list.count_value = ParseCount(count);
+    list.table_size = TableSizeOf(list.count_value);
+    list.mode = host::ParseMode(mode);
+    list.output_name = operands[at + 2];
+    list.count_given = operands[at];
+    list.mode_given = operands[at + 1];
+    list.mode_letter = host::IsModeLetter(mode.substr(0, mode.find(':')));
     std::optional<host::ListMode> read = host::ParseListMode(mode);
     if (read) {
       list.mode = read->rank;

@@ -24,6 +24,12 @@ struct ListOptions {
   // characters: what --check quotes.
   std::string count_given;
   std::string mode_given;
+  // How they were read: COUNT's value within 32 bits (none: not a number,
+  // no rows), and whether MODE's letter (before a period's colon) is one
+  // of U u D d C c M m rather than any other text, which ranks by
+  // downloads.
+  std::optional<std::int64_t> count_value;
+  bool mode_letter = false;
 };
 
 // Whether any list of the run covers a period.
@@ -43,6 +49,10 @@ std::optional<std::int64_t> ParseCount(std::string_view text);
 // A count in decimal or "$" hexadecimal, with an optional sign, reduced to
 // its low 16 bits; anything that is not such a number gives 0.
 std::uint16_t ParseTableSize(std::string_view text);
+
+// A COUNT's value (ParseCount's) as a table's size: its low 16 bits, or 0
+// for one that is not a number.
+std::uint16_t TableSizeOf(std::optional<std::int64_t> count);
 
 // A run's operands, NODE COUNT MODE OUTFILE [COUNT MODE OUTFILE]...;
 // nothing when they are not the node and one or more whole triples. COUNT

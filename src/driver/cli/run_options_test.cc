@@ -123,5 +123,32 @@ TEST(ParseRunOptions, CountAndModeAreCutAtTheHostsLongestText) {
   EXPECT_EQ(run->lists[0].mode_given, mode);
 }
 
+// How a list's COUNT and MODE were read travels with the list, for
+// --check to say, so that nothing reads them a second time.
+TEST(ParseRunOptions, KeepsHowCountAndModeWereRead) {
+  const std::string past_the_cut = std::string(255, ' ') + "7";
+  const struct {
+    const char* count;
+    const char* mode;
+    std::optional<std::int64_t> value;
+    std::uint16_t rows;
+    bool letter;
+  } cases[] = {
+      {"10", "U", 10, 10, true},           {"$A", "u:week", 10, 10, true},
+      {"-1", "C", -1, 65535, true},        {"70000", "m:lastmonth", 70000, 4464, true},
+      {"abc", "D", std::nullopt, 0, true}, {"2147483648", "Up", std::nullopt, 0, false},
+      {"5", "x:day", 5, 5, false},         {past_the_cut.c_str(), "", std::nullopt, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.count) + " " + c.mode);
+    std::optional<RunOptions> run =
+        ParseRunOptions(std::vector<std::string>{"1", c.count, c.mode, "B.TXT"});
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->lists[0].count_value, c.value);
+    EXPECT_EQ(run->lists[0].table_size, c.rows);
+    EXPECT_EQ(run->lists[0].mode_letter, c.letter);
+  }
+}
+
 }  // namespace
 }  // namespace driver
