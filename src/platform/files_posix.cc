@@ -7,18 +7,12 @@
 
 #include "platform/file_identity_posix.h"
 #include "platform/files.h"
+#include "platform/own_files_posix.h"
 #include "platform/process.h"
 
 namespace platform {
 
 namespace {
-
-std::string DirectoryOf(const std::string& path) {
-  std::string::size_type slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
 
 bool IsDirectory(const std::string& path) {
   struct stat status;

@@ -70,13 +70,6 @@ int OpenWithoutLinks(const std::string& path, int flags, mode_t mode) {
 
 namespace {
 
-std::string DirectoryOf(const std::string& path) {
-  std::string::size_type slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 // A missing file: 2 when its directory is there (reached without a link),
 // else 3, as DOS tells them.
 Status MissingFailure(const std::string& path, Operation operation) {

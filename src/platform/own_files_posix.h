@@ -13,6 +13,14 @@ namespace platform {
 // -1 and errno on failure.
 int OpenWithoutLinks(const std::string& path, int flags, mode_t mode);
 
+// The directory of `path`: "." for a name alone, "/" for one in the root.
+inline std::string DirectoryOf(const std::string& path) {
+  std::string::size_type slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
 }  // namespace platform
 
 #endif  // MOLTNRAY_PLATFORM_OWN_FILES_POSIX_H_
