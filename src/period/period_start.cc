@@ -158,29 +158,6 @@ bool AheadOfClock(host::PeriodKind kind, const KeptBaselines& kept, std::int64_t
          (kept.previous && AfterPeriodOf(kind, *kept.previous, now, week_start));
 }
 
-KeptBaselines DroppedAfter(const KeptBaselines& kept, std::int64_t time) {
-  KeptBaselines left;
-  for (const std::optional<std::int64_t>& taken : {kept.current, kept.previous}) {
-    if (!taken || *taken > time) continue;
-    (left.current ? left.previous : left.current) = taken;
-  }
-  return left;
-}
-
-bool TakesBaseline(host::PeriodKind kind, const KeptBaselines& kept, std::int64_t now,
-                   WeekStart week_start) {
-  if (AheadOfClock(kind, kept, now, week_start)) return false;
-  // A clock gone back before the current baseline in its period is before
-  // that period's start too: the baseline is kept.
-  return !kept.current || *kept.current < PeriodStart(kind, now, week_start);
-}
-
-KeptBaselines KeptAfter(host::PeriodKind kind, const KeptBaselines& kept, std::int64_t now,
-                        WeekStart week_start) {
-  if (!TakesBaseline(kind, kept, now, week_start)) return kept;
-  return KeptBaselines{now, kept.current};
-}
-
 PeriodSpan SpanOf(host::ListPeriod period, const KeptBaselines& after, std::int64_t now,
                   WeekStart week_start) {
   if (AheadOfClock(period.kind, after, now, week_start)) {

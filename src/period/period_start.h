@@ -6,9 +6,10 @@
 #include "host/rank_mode.h"
 #include "period/period_span.h"
 
-// When periods begin in the run's local time, which baselines a run takes
-// and what a period list covers. Times are seconds since 1970-01-01 00:00
-// UTC; local time is the system's time zone (TZ where it is set).
+// When periods begin in the run's local time and what a period list
+// covers (which baselines a run takes and keeps is history/'s). Times are
+// seconds since 1970-01-01 00:00 UTC; local time is the system's time zone
+// (TZ where it is set).
 namespace period {
 
 // The first second of the period of `kind` that holds `time`: a day at
@@ -37,28 +38,9 @@ bool AfterPeriodOf(host::PeriodKind kind, std::int64_t taken, std::int64_t now,
 bool AheadOfClock(host::PeriodKind kind, const KeptBaselines& kept, std::int64_t now,
                   WeekStart week_start);
 
-// The baselines of a kind once every one taken after `time` is dropped,
-// as the sysop asks for once the clock is right: a previous one left
-// without its current one is the current one then, and the lists go on
-// from it.
-KeptBaselines DroppedAfter(const KeptBaselines& kept, std::int64_t time);
-
-// Whether a run at `now` takes a new baseline of `kind`: when the history
-// has none yet, or its current one was taken before the period that holds
-// `now` began, and none is ahead of the clock (AheadOfClock). A clock gone
-// back before the current baseline in its period keeps it.
-bool TakesBaseline(host::PeriodKind kind, const KeptBaselines& kept, std::int64_t now,
-                   WeekStart week_start);
-
-// The baselines of `kind` the history keeps after a run at `now`: a new
-// one taken now and the one it replaces, when the run takes one (the one
-// before that is dropped); else those it had.
-KeptBaselines KeptAfter(host::PeriodKind kind, const KeptBaselines& kept, std::int64_t now,
-                        WeekStart week_start);
-
 // What a list of `period` covers, given the baselines of its kind after
-// the run at `now` (KeptAfter's). With a baseline ahead of the clock
-// (AheadOfClock) it covers nothing: Coverage::kAheadOfClock, `since` the
+// the run at `now` (history::KeptAfter's). With a baseline ahead of the
+// clock (AheadOfClock) it covers nothing: Coverage::kAheadOfClock, `since` the
 // earliest such baseline. The period under way runs from the current
 // baseline to now. The last complete one runs from the previous baseline
 // to the current one when the previous one was taken in the period just

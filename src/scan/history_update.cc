@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "history/kept_baselines.h"
 #include "platform/own_files.h"
 #include "platform/path_facts.h"
 #include "platform/replacement.h"
@@ -15,12 +16,6 @@ namespace {
 
 // Entries encoded and written this many at a time.
 constexpr std::size_t kChunkEntries = 16384;
-
-// Where a baseline of the new history comes from.
-struct NewBaseline {
-  history::BaselineInfo info;           // as the new directory tells it
-  const history::BaselineInfo* copied;  // from the old history; none: taken now
-};
 
 const TakenBaseline* Taken(std::span<const TakenBaseline> taken, host::PeriodKind kind) {
   for (const TakenBaseline& baseline : taken) {
@@ -140,30 +135,21 @@ platform::Status ReplaceHistory(const platform::BulletinTarget& target, platform
                                 std::span<const TakenBaseline> taken, const UsersByName& by_name,
                                 std::uint32_t week_start, history::Fault* fault) {
   *fault = history::Fault::kNone;
-  std::vector<NewBaseline> baselines;
+  std::vector<history::KeptBaseline> baselines;
   for (host::PeriodKind kind : host::kEveryPeriodKind) {
-    const history::BaselineInfo* current = history::FindBaseline(old_header, kind, false);
-    const history::BaselineInfo* previous = history::FindBaseline(old_header, kind, true);
+    history::KindRun run = history::KindIn(old_header, kind);
+    history::BaselineInfo info;
     if (const TakenBaseline* now = Taken(taken, kind)) {
-      history::BaselineInfo info;
+      run.takes = true;
       info.kind = kind;
       info.taken_at = now->taken_at;
       info.users = by_name.now.size();
       info.checksum = ChecksumOfNow(by_name);
-      baselines.push_back({info, nullptr});
-      // Nothing older than the one before the current one is kept.
-      if (current != nullptr) {
-        history::BaselineInfo moved = *current;
-        moved.previous = true;
-        baselines.push_back({moved, current});
-      }
-      continue;
     }
-    if (current != nullptr) baselines.push_back({*current, current});
-    if (previous != nullptr) baselines.push_back({*previous, previous});
+    history::AppendKept(old_header, kind, history::BaselinesAfter(run), info, &baselines);
   }
   history::HistoryHeader header;
-  for (const NewBaseline& baseline : baselines) header.baselines.push_back(baseline.info);
+  for (const history::KeptBaseline& baseline : baselines) header.baselines.push_back(baseline.info);
   header.week_start = week_start;
 
   platform::ReplacementFile out;
@@ -172,10 +158,10 @@ platform::Status ReplaceHistory(const platform::BulletinTarget& target, platform
   if (platform::Status written = Append(out, history::EncodeHeader(header)); !written.ok()) {
     return written;
   }
-  for (const NewBaseline& baseline : baselines) {
-    platform::Status written = baseline.copied == nullptr
+  for (const history::KeptBaseline& baseline : baselines) {
+    platform::Status written = baseline.old == nullptr
                                    ? WriteNow(out, by_name)
-                                   : ReadThrough(&out, *old_file, *baseline.copied, fault);
+                                   : ReadThrough(&out, *old_file, *baseline.old, fault);
     if (!written.ok() || *fault != history::Fault::kNone) return written;
   }
   // Read through: closed before the new one takes its name, as Windows

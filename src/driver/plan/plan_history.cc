@@ -13,6 +13,7 @@
 #include "driver/plan/scan_stop.h"
 #include "driver/words/shell_quoted.h"
 #include "driver/words/shown_text.h"
+#include "history/kept_baselines.h"
 #include "period/period_start.h"
 #include "platform/own_files.h"
 #include "platform/path_facts.h"
@@ -143,8 +144,8 @@ void PlanKinds(RunPlan& plan, period::WeekStart week_start) {
       step.kind = kind;
       step.before = KeptIn(history.header, kind);
       step.ahead = period::AheadOfClock(kind, step.before, history.now, week_start);
-      step.takes = period::TakesBaseline(kind, step.before, history.now, week_start);
-      step.after = period::KeptAfter(kind, step.before, history.now, week_start);
+      step.takes = history::TakesBaseline(kind, step.before, history.now, week_start);
+      step.after = history::KeptAfter(kind, step.before, history.now, week_start);
       history.changes = history.changes || step.takes;
       history.kinds.push_back(step);
       WarnOfBaselinesAhead(plan, step, week_start);
@@ -163,21 +164,15 @@ void DropFutureBaselines(RunPlan& plan) {
   for (host::PeriodKind kind : host::kEveryPeriodKind) {
     const history::BaselineInfo* current = history::FindBaseline(history.header, kind, false);
     const history::BaselineInfo* previous = history::FindBaseline(history.header, kind, true);
-    const period::KeptBaselines after =
-        period::DroppedAfter(KeptIn(history.header, kind), history.now);
-    // The one left as the current baseline is the old current one, or the
-    // previous one once the current one is dropped.
-    const history::BaselineInfo* new_current = nullptr;
-    if (after.current) {
-      new_current = current != nullptr && current->taken_at == *after.current ? current : previous;
-      history::BaselineInfo info = *new_current;
-      info.previous = false;
-      left.baselines.push_back(info);
-    }
-    if (after.previous) left.baselines.push_back(*previous);
+    history::KindRun run = history::KindIn(history.header, kind);
+    run.drops_current = current != nullptr && current->taken_at > history.now;
+    run.drops_previous = previous != nullptr && previous->taken_at > history.now;
+    std::vector<history::KeptBaseline> kept;
+    history::AppendKept(history.header, kind, history::BaselinesAfter(run), {}, &kept);
+    for (const history::KeptBaseline& baseline : kept) left.baselines.push_back(baseline.info);
     std::vector<std::int64_t> dropped;
     for (const history::BaselineInfo* info : {current, previous}) {
-      if (info == nullptr || info == new_current || (info == previous && after.previous)) continue;
+      if (info == nullptr || info->taken_at <= history.now) continue;
       history.dropped.push_back(*info);
       dropped.push_back(info->taken_at);
     }
@@ -439,19 +434,21 @@ void PlanPeriods(RunPlan& plan) {
     if (coverage != period::Coverage::kUnderWay && coverage != period::Coverage::kComplete) {
       continue;
     }
-    const PeriodKindStep& kind = *KindStep(history, list_period.kind);
-    const history::BaselineInfo* current =
-        history::FindBaseline(history.header, list_period.kind, false);
-    const history::BaselineInfo* previous =
-        history::FindBaseline(history.header, list_period.kind, true);
+    history::KindRun run = history::KindIn(history.header, list_period.kind);
+    run.takes = KindStep(history, list_period.kind)->takes;
+    const history::KindAfter after = history::BaselinesAfter(run);
+    const auto end = [&](history::KeptFrom from) {
+      if (from == history::KeptFrom::kTakenNow) return now;
+      return EndAt(history::OldBaseline(history.header, list_period.kind, from), baselines);
+    };
     scan::PeriodRequest request;
+    // The period under way from the current baseline after the run; the
+    // last complete one from the one before it to it.
     if (coverage == period::Coverage::kUnderWay) {
-      request.from = kind.takes ? now : EndAt(current, baselines);
+      request.from = end(after.current);
     } else {
-      // From the one before the current baseline to it: the history's
-      // current one and now, where this run takes a new one.
-      request.from = EndAt(kind.takes ? current : previous, baselines);
-      request.to = kind.takes ? now : EndAt(current, baselines);
+      request.from = end(after.previous);
+      request.to = end(after.current);
     }
     for (std::size_t j = i; j < plan.lists.size(); ++j) {
       if (plan.lists[j].options.period != list_period) continue;
