@@ -27,12 +27,12 @@
 #include "driver/words/run_stop.h"
 #include "driver/words/shown_text.h"
 #include "driver/words/stop_words.h"
+#include "history/history_update.h"
 #include "host/host_config.h"
 #include "host/user_file.h"
 #include "platform/console.h"
 #include "platform/file_lock.h"
 #include "platform/process.h"
-#include "scan/history_update.h"
 
 #ifndef MOLTNRAY_VERSION
 #define MOLTNRAY_VERSION "unknown"
@@ -112,14 +112,14 @@ int ReplaceHistoryAsPlanned(RunRecord& record, RunPlan& plan) {
   HistoryStep& history = plan.history;
   if (!history.wanted) return 0;
   if (history.changes) {
-    std::vector<scan::TakenBaseline> taken;
+    std::vector<history::TakenBaseline> taken;
     for (const PeriodKindStep& kind : history.kinds) {
       if (kind.takes) taken.push_back({kind.kind, history.now});
     }
     history::Fault fault = history::Fault::kNone;
     platform::Status replaced =
-        scan::ReplaceHistory(*history.target, history.found ? &history.file : nullptr,
-                             history.header, taken, history.by_name, history.week_start, &fault);
+        history::ReplaceHistory(*history.target, history.found ? &history.file : nullptr,
+                                history.header, taken, history.by_name, history.week_start, &fault);
     if (fault != history::Fault::kNone) {
       PlanStop stop;
       stop.kind = PlanStop::Kind::kBadHistory;

@@ -22,7 +22,7 @@ namespace platform {
 //   and flushed to disk there; nothing is left of it whatever ends the
 //   process, SIGKILL included.
 // - named: ".moltnray-XXXXXX" (`temporary_prefix` and six random letters:
-//   the history's own start with its name, see scan/history_update.h),
+//   the history's own start with its name, see history/history_update.h),
 //   made so where the file
 //   system cannot make unnamed files, or when an unnamed one cannot be
 //   linked (no /proc, no privilege: the unnamed one is then dropped and the

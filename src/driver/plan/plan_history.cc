@@ -13,12 +13,12 @@
 #include "driver/plan/scan_stop.h"
 #include "driver/words/shell_quoted.h"
 #include "driver/words/shown_text.h"
+#include "history/history_update.h"
 #include "history/kept_baselines.h"
+#include "history/period_pass.h"
 #include "period/period_start.h"
 #include "platform/own_files.h"
 #include "platform/path_facts.h"
-#include "scan/history_update.h"
-#include "scan/period_pass.h"
 
 namespace driver {
 
@@ -377,7 +377,7 @@ void PlanHistoryTurn(RunPlan& plan, const CommandLine& line, PlanReader reader) 
   history.now = RunTime();
   if (reader == PlanReader::kRun) {
     // This run's turn: no other run's temporary of it is there now.
-    scan::RemoveLeftoverTemporaries(history.place->path);
+    history::RemoveLeftoverTemporaries(history.place->path);
     // Read again: another run may have replaced it meanwhile.
     ReadHistory(plan);
     if (!history.read_status.ok() || history.fault != history::Fault::kNone) return;
@@ -393,15 +393,15 @@ namespace {
 
 // The end of a period at `info` of the history, its baseline streamed once
 // however many periods it serves.
-scan::PeriodEnd EndAt(const history::BaselineInfo* info,
-                      std::vector<history::BaselineInfo>& baselines) {
+history::PeriodEnd EndAt(const history::BaselineInfo* info,
+                         std::vector<history::BaselineInfo>& baselines) {
   for (std::size_t b = 0; b < baselines.size(); ++b) {
     if (baselines[b].kind == info->kind && baselines[b].previous == info->previous) {
-      return scan::PeriodEnd{false, b};
+      return history::PeriodEnd{false, b};
     }
   }
   baselines.push_back(*info);
-  return scan::PeriodEnd{false, baselines.size() - 1};
+  return history::PeriodEnd{false, baselines.size() - 1};
 }
 
 bool Streamed(const history::BaselineInfo& info,
@@ -418,13 +418,13 @@ void PlanPeriods(RunPlan& plan) {
   HistoryStep& history = plan.history;
   // --check goes on past a history it cannot use: no list of it has a span.
   if (!history.usable || !plan.scanned || plan.scanned->stop.number != 0) return;
-  history.by_name = scan::SortUsersByName(plan.scanned->captured);
+  history.by_name = history::SortUsersByName(plan.scanned->captured);
   // Each period once, with its lists; a last period that is not complete
   // has an empty table and needs no baseline.
   std::vector<history::BaselineInfo> baselines;
-  std::vector<scan::PeriodRequest> requests;
+  std::vector<history::PeriodRequest> requests;
   std::vector<bool> done(plan.lists.size(), false);
-  const scan::PeriodEnd now{true, 0};
+  const history::PeriodEnd now{true, 0};
   for (std::size_t i = 0; i < plan.lists.size(); ++i) {
     // No span: the history's turn stopped before its kinds were planned
     // (--check goes on past it).
@@ -441,7 +441,7 @@ void PlanPeriods(RunPlan& plan) {
       if (from == history::KeptFrom::kTakenNow) return now;
       return EndAt(history::OldBaseline(history.header, list_period.kind, from), baselines);
     };
-    scan::PeriodRequest request;
+    history::PeriodRequest request;
     // The period under way from the current baseline after the run; the
     // last complete one from the one before it to it.
     if (coverage == period::Coverage::kUnderWay) {
@@ -457,7 +457,8 @@ void PlanPeriods(RunPlan& plan) {
     }
     requests.push_back(std::move(request));
   }
-  scan::PeriodPass pass = scan::RankPeriods(&history.file, baselines, history.by_name, requests);
+  history::PeriodPass pass =
+      history::RankPeriods(&history.file, baselines, history.by_name, requests);
   history.read_status = pass.read;
   history.fault = pass.fault;
   // A history replaced is first read whole: no baseline it copies or drops
@@ -470,7 +471,7 @@ void PlanPeriods(RunPlan& plan) {
     }
     // Those --drop-future-baselines leaves out were the old file's too.
     unread.insert(unread.end(), history.dropped.begin(), history.dropped.end());
-    history.read_status = scan::CheckBaselines(history.file, unread, &history.fault);
+    history.read_status = history::CheckBaselines(history.file, unread, &history.fault);
   }
   history.usable = history.read_status.ok() && history.fault == history::Fault::kNone;
   StopAt(plan, history.read_status, Subsystem::kHistory);
@@ -486,8 +487,8 @@ void PlanPeriods(RunPlan& plan) {
     StopAt(plan, stop);
     return;
   }
-  for (scan::PeriodRanking& ranked : pass.periods) {
-    for (scan::PeriodTable& table : ranked.tables) {
+  for (history::PeriodRanking& ranked : pass.periods) {
+    for (history::PeriodTable& table : ranked.tables) {
       PlannedList& list = plan.lists[table.list];
       list.period_rows = std::move(table.rows);
       list.period_totals = ranked.totals;

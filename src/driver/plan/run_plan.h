@@ -15,6 +15,7 @@
 #include "driver/plan/run_template.h"
 #include "driver/words/run_stop.h"
 #include "history/history_file.h"
+#include "history/period_pass.h"
 #include "host/dos_drives.h"
 #include "host/excluded_users.h"
 #include "host/host_config.h"
@@ -25,7 +26,6 @@
 #include "platform/status.h"
 #include "platform/write_target.h"
 #include "ranking/rank_entry.h"
-#include "scan/period_pass.h"
 #include "scan/period_row.h"
 #include "scan/read_pass.h"
 #include "scan/run_totals.h"
@@ -110,7 +110,7 @@ struct HistoryStep {
   // run that records it where there was none writes the history anew too.
   std::uint32_t week_start = 0;
   std::optional<platform::BulletinTarget> target;  // where the new one goes
-  scan::UsersByName by_name;                       // today's users in the baselines' order
+  history::UsersByName by_name;                    // today's users in the baselines' order
 };
 
 // One --exclude-file, as the run read it.

@@ -1,4 +1,4 @@
-#include "scan/period_pass.h"
+#include "history/period_pass.h"
 
 #include <algorithm>
 #include <array>
@@ -18,7 +18,7 @@
 #include "scan/hand_over.h"
 #include "scan/stop_numbers.h"
 
-namespace scan {
+namespace history {
 
 namespace {
 
@@ -38,7 +38,7 @@ double Since(double to, double from) {
   return to >= from ? to - from : to;
 }
 
-host::UserNumbers NumbersOf(const history::BaselineEntry& entry) {
+host::UserNumbers NumbersOf(const BaselineEntry& entry) {
   return {entry.upload_bytes, entry.download_bytes, static_cast<double>(entry.calls),
           static_cast<double>(entry.messages)};
 }
@@ -70,7 +70,7 @@ namespace {
 // in record order), then each bucket, a few users, by hash, ties kept in
 // that order. Buckets of different ranges are apart, so ranges go on
 // threads of their own.
-void SortBuckets(const CapturedUsers& users, const std::vector<std::uint32_t>& starts,
+void SortBuckets(const scan::CapturedUsers& users, const std::vector<std::uint32_t>& starts,
                  std::size_t first, std::size_t end, UsersByName& sorted) {
   std::vector<std::uint32_t> next(starts.begin() + static_cast<std::ptrdiff_t>(first),
                                   starts.begin() + static_cast<std::ptrdiff_t>(end));
@@ -85,7 +85,7 @@ void SortBuckets(const CapturedUsers& users, const std::vector<std::uint32_t>& s
     sorted.excluded[at] = users.excluded[r];
   }
   struct Placed {
-    history::BaselineEntry now;
+    BaselineEntry now;
     std::uint32_t record;
     std::uint8_t excluded;
   };
@@ -123,7 +123,7 @@ void SortBuckets(const CapturedUsers& users, const std::vector<std::uint32_t>& s
 
 // A thread of its own: the signals that end the process are the caller's,
 // and so is a lack of memory, told through `*failed`.
-void SortBucketsOnThread(const CapturedUsers& users, const std::vector<std::uint32_t>& starts,
+void SortBucketsOnThread(const scan::CapturedUsers& users, const std::vector<std::uint32_t>& starts,
                          std::size_t first, std::size_t end, UsersByName& sorted,
                          std::uint8_t* failed) {
   platform::BlockEndingSignalsInThisThread();
@@ -150,7 +150,7 @@ constexpr int kMostSortThreads = 8;
 
 }  // namespace
 
-UsersByName SortUsersByName(CapturedUsers& users) {
+UsersByName SortUsersByName(scan::CapturedUsers& users) {
   const std::size_t count = users.name_hash.size();
   std::vector<std::uint32_t> starts((std::size_t{1} << kBucketBits) + 1, 0);
   for (std::uint64_t hash : users.name_hash) ++starts[BucketOf(hash) + 1];
@@ -191,7 +191,7 @@ UsersByName SortUsersByName(CapturedUsers& users) {
   for (std::uint8_t thread_failed : failed) {
     if (thread_failed != 0) throw std::bad_alloc();
   }
-  users = CapturedUsers{};
+  users = scan::CapturedUsers{};
   return sorted;
 }
 
@@ -201,9 +201,9 @@ namespace {
 // which no other stream's good read after it takes back.
 struct ReadState {
   platform::Status read;
-  history::Fault fault = history::Fault::kNone;
-  bool failed() const { return !read.ok() || fault != history::Fault::kNone; }
-  void Add(const platform::Status& chunk_read, history::Fault chunk_fault) {
+  Fault fault = Fault::kNone;
+  bool failed() const { return !read.ok() || fault != Fault::kNone; }
+  void Add(const platform::Status& chunk_read, Fault chunk_fault) {
     if (failed()) return;
     read = chunk_read;
     fault = chunk_fault;
@@ -215,13 +215,13 @@ struct ReadState {
 // the other, and checks its checksum at its end; without a thread the walk
 // reads it itself.
 struct Stream {
-  history::BaselineReader reader;
-  std::array<std::vector<history::BaselineEntry>, 2> chunks;
+  BaselineReader reader;
+  std::array<std::vector<BaselineEntry>, 2> chunks;
   // Guarded by `mutex`: which chunk is read in, and which the walk holds.
-  ChunkTurns turns;
+  scan::ChunkTurns turns;
   std::array<std::size_t, 2> got{};
   platform::Status read;
-  history::Fault fault = history::Fault::kNone;
+  Fault fault = Fault::kNone;
   bool stop = false;  // the walk needs no more
   std::mutex mutex;
   std::condition_variable changed;
@@ -239,21 +239,20 @@ void ReadAhead(Stream& stream, platform::File& file) {
     std::size_t k = 0;
     {
       std::unique_lock<std::mutex> lock(stream.mutex);
-      stream.changed.wait(lock, [&] { return ChunkFree(stream.turns) || stream.stop; });
+      stream.changed.wait(lock, [&] { return scan::ChunkFree(stream.turns) || stream.stop; });
       if (stream.stop) return;
       k = stream.turns.fill;
     }
     std::size_t got = 0;
-    history::Fault fault = history::Fault::kNone;
-    platform::Status read =
-        history::ReadBaselineChunk(file, stream.reader, stream.chunks[k], &got, &fault);
-    const bool last = got == 0 || !read.ok() || fault != history::Fault::kNone;
+    Fault fault = Fault::kNone;
+    platform::Status read = ReadBaselineChunk(file, stream.reader, stream.chunks[k], &got, &fault);
+    const bool last = got == 0 || !read.ok() || fault != Fault::kNone;
     {
       std::lock_guard<std::mutex> lock(stream.mutex);
       stream.got[k] = last ? 0 : got;
       stream.read = read;
       stream.fault = fault;
-      ChunkFilled(stream.turns);
+      scan::ChunkFilled(stream.turns);
     }
     stream.changed.notify_all();
     if (last) return;
@@ -278,21 +277,21 @@ struct Streams {
 };
 
 // The next entry of the stream, read in when needed; none at its end.
-const history::BaselineEntry* Peek(platform::File& file, Stream& stream, ReadState& state) {
+const BaselineEntry* Peek(platform::File& file, Stream& stream, ReadState& state) {
   if (stream.at == stream.in_chunk && !stream.done) {
     stream.at = 0;
     if (stream.reading.joinable()) {
       std::unique_lock<std::mutex> lock(stream.mutex);
-      if (ChunkGiveBack(stream.turns)) stream.changed.notify_all();
-      stream.changed.wait(lock, [&] { return ChunkReady(stream.turns); });
-      stream.chunk = ChunkTake(stream.turns);
+      if (scan::ChunkGiveBack(stream.turns)) stream.changed.notify_all();
+      stream.changed.wait(lock, [&] { return scan::ChunkReady(stream.turns); });
+      stream.chunk = scan::ChunkTake(stream.turns);
       stream.in_chunk = stream.got[stream.chunk];
       state.Add(stream.read, stream.fault);
     } else {
-      history::Fault fault = history::Fault::kNone;
-      const platform::Status read = history::ReadBaselineChunk(
-          file, stream.reader, stream.chunks[0], &stream.in_chunk, &fault);
-      if (!read.ok() || fault != history::Fault::kNone) stream.in_chunk = 0;
+      Fault fault = Fault::kNone;
+      const platform::Status read =
+          ReadBaselineChunk(file, stream.reader, stream.chunks[0], &stream.in_chunk, &fault);
+      if (!read.ok() || fault != Fault::kNone) stream.in_chunk = 0;
       state.Add(read, fault);
     }
     if (stream.in_chunk == 0) stream.done = true;
@@ -302,10 +301,10 @@ const history::BaselineEntry* Peek(platform::File& file, Stream& stream, ReadSta
 
 // The entry of user `hash` in the stream, the next of its name: entries
 // of smaller hashes are of users gone since.
-const history::BaselineEntry* Match(platform::File& file, Stream& stream, std::uint64_t hash,
-                                    ReadState& state) {
+const BaselineEntry* Match(platform::File& file, Stream& stream, std::uint64_t hash,
+                           ReadState& state) {
   for (;;) {
-    const history::BaselineEntry* entry = Peek(file, stream, state);
+    const BaselineEntry* entry = Peek(file, stream, state);
     if (entry == nullptr || entry->name_hash > hash) return nullptr;
     ++stream.at;
     if (entry->name_hash == hash) return entry;
@@ -315,15 +314,15 @@ const history::BaselineEntry* Match(platform::File& file, Stream& stream, std::u
 // A user's numbers at one end of a period: none where its baseline lacks
 // the user.
 std::optional<host::UserNumbers> At(const PeriodEnd& end, const host::UserNumbers& now,
-                                    const std::vector<const history::BaselineEntry*>& matched) {
+                                    const std::vector<const BaselineEntry*>& matched) {
   if (end.now) return now;
-  const history::BaselineEntry* entry = matched[end.baseline];
+  const BaselineEntry* entry = matched[end.baseline];
   if (entry == nullptr) return std::nullopt;
   return NumbersOf(*entry);
 }
 
 host::UserNumbers Amounts(const PeriodRequest& period, const host::UserNumbers& now,
-                          const std::vector<const history::BaselineEntry*>& matched) {
+                          const std::vector<const BaselineEntry*>& matched) {
   std::optional<host::UserNumbers> to = period.to ? At(*period.to, now, matched) : now;
   if (!to) return host::UserNumbers{};
   std::optional<host::UserNumbers> from = At(period.from, now, matched);
@@ -348,13 +347,13 @@ struct PeriodWalk {
   const PeriodRequest* request = nullptr;
   PeriodRanking ranking;
   std::int64_t not_a_number = -1;  // the first record whose amount is not a number
-  ScanStop overflow;
+  scan::ScanStop overflow;
   ReadState status;  // the reading of its baselines
   bool out_of_memory = false;
 };
 
-void Walk(platform::File& file, std::span<const history::BaselineInfo> baselines,
-          const UsersByName& users, PeriodWalk& walk) {
+void Walk(platform::File& file, std::span<const BaselineInfo> baselines, const UsersByName& users,
+          PeriodWalk& walk) {
   const PeriodRequest& period = *walk.request;
   ReadState& state = walk.status;
   // Its baselines, by their index among `baselines`.
@@ -365,8 +364,8 @@ void Walk(platform::File& file, std::span<const history::BaselineInfo> baselines
   Streams all(needed.size());
   std::vector<Stream>& streams = all.each;
   for (std::size_t s = 0; s < needed.size(); ++s) {
-    streams[s].reader = history::StartBaseline(baselines[needed[s]]);
-    for (std::vector<history::BaselineEntry>& chunk : streams[s].chunks) {
+    streams[s].reader = StartBaseline(baselines[needed[s]]);
+    for (std::vector<BaselineEntry>& chunk : streams[s].chunks) {
       chunk.resize(kChunkEntries);
     }
     try {
@@ -380,10 +379,10 @@ void Walk(platform::File& file, std::span<const history::BaselineInfo> baselines
   for (std::size_t t = 0; t < period.tables.size(); ++t) {
     ranking::TableInit(tops[t], period.tables[t].rows, users.now.size());
   }
-  RunTotals& totals = walk.ranking.totals;
-  std::vector<const history::BaselineEntry*> matched(baselines.size(), nullptr);
+  scan::RunTotals& totals = walk.ranking.totals;
+  std::vector<const BaselineEntry*> matched(baselines.size(), nullptr);
   for (std::size_t i = 0; i < users.now.size(); ++i) {
-    const history::BaselineEntry& user = users.now[i];
+    const BaselineEntry& user = users.now[i];
     for (std::size_t s = 0; s < streams.size(); ++s) {
       matched[needed[s]] = Match(file, streams[s], user.name_hash, state);
     }
@@ -396,8 +395,9 @@ void Walk(platform::File& file, std::span<const history::BaselineInfo> baselines
       continue;
     }
     int stop = 0;
-    if (walk.overflow.number == 0 && !AddUserToTotals(totals, amounts, &stop)) {
-      walk.overflow = ScanStop{stop, StopCause::kTotals, platform::Operation::kNone, record};
+    if (walk.overflow.number == 0 && !scan::AddUserToTotals(totals, amounts, &stop)) {
+      walk.overflow =
+          scan::ScanStop{stop, scan::StopCause::kTotals, platform::Operation::kNone, record};
     }
     if (users.excluded[i] != 0) continue;
     for (std::size_t t = 0; t < period.tables.size(); ++t) {
@@ -433,7 +433,7 @@ void Walk(platform::File& file, std::span<const history::BaselineInfo> baselines
   }
 }
 
-void WalkOnThread(platform::File& file, std::span<const history::BaselineInfo> baselines,
+void WalkOnThread(platform::File& file, std::span<const BaselineInfo> baselines,
                   const UsersByName& users, PeriodWalk& walk) {
   platform::BlockEndingSignalsInThisThread();
   try {
@@ -445,9 +445,8 @@ void WalkOnThread(platform::File& file, std::span<const history::BaselineInfo> b
 
 }  // namespace
 
-PeriodPass RankPeriods(platform::File* history_file,
-                       std::span<const history::BaselineInfo> baselines, const UsersByName& users,
-                       std::span<const PeriodRequest> periods) {
+PeriodPass RankPeriods(platform::File* history_file, std::span<const BaselineInfo> baselines,
+                       const UsersByName& users, std::span<const PeriodRequest> periods) {
   PeriodPass pass;
   std::vector<PeriodWalk> walks(periods.size());
   for (std::size_t p = 0; p < periods.size(); ++p) walks[p].request = &periods[p];
@@ -484,8 +483,8 @@ PeriodPass RankPeriods(platform::File* history_file,
     }
   }
   if (not_a_number >= 0) {
-    pass.stop =
-        ScanStop{kFloatInvalid, StopCause::kKeyCompare, platform::Operation::kNone, not_a_number};
+    pass.stop = scan::ScanStop{scan::kFloatInvalid, scan::StopCause::kKeyCompare,
+                               platform::Operation::kNone, not_a_number};
     return pass;
   }
   for (const PeriodWalk& walk : walks) {
@@ -499,4 +498,4 @@ PeriodPass RankPeriods(platform::File* history_file,
   return pass;
 }
 
-}  // namespace scan
+}  // namespace history

@@ -1,4 +1,4 @@
-#include "scan/history_update.h"
+#include "history/history_update.h"
 
 #include <algorithm>
 #include <string>
@@ -10,7 +10,7 @@
 #include "platform/path_facts.h"
 #include "platform/replacement.h"
 
-namespace scan {
+namespace history {
 
 namespace {
 
@@ -24,18 +24,18 @@ const TakenBaseline* Taken(std::span<const TakenBaseline> taken, host::PeriodKin
   return nullptr;
 }
 
-std::span<const history::BaselineEntry> NowEntries(const UsersByName& users, std::size_t first) {
+std::span<const BaselineEntry> NowEntries(const UsersByName& users, std::size_t first) {
   const std::size_t end = std::min(users.now.size(), first + kChunkEntries);
   return std::span(users.now).subspan(first, end - first);
 }
 
 std::uint64_t ChecksumOfNow(const UsersByName& users) {
-  history::Checksum checksum;
+  Checksum checksum;
   std::string bytes;
   for (std::size_t first = 0; first < users.now.size(); first += kChunkEntries) {
     bytes.clear();
-    history::EncodeEntries(NowEntries(users, first), &bytes);
-    history::AddBytes(checksum, bytes);
+    EncodeEntries(NowEntries(users, first), &bytes);
+    AddBytes(checksum, bytes);
   }
   return checksum.value;
 }
@@ -49,7 +49,7 @@ platform::Status WriteNow(platform::ReplacementFile& out, const UsersByName& use
   std::string bytes;
   for (std::size_t first = 0; first < users.now.size(); first += kChunkEntries) {
     bytes.clear();
-    history::EncodeEntries(NowEntries(users, first), &bytes);
+    EncodeEntries(NowEntries(users, first), &bytes);
     if (platform::Status written = Append(out, bytes); !written.ok()) return written;
   }
   return platform::Status{};
@@ -58,17 +58,17 @@ platform::Status WriteNow(platform::ReplacementFile& out, const UsersByName& use
 // The baseline read through and checked, its bytes appended to `out` as
 // they are read (none: only checked).
 platform::Status ReadThrough(platform::ReplacementFile* out, platform::File& old_file,
-                             const history::BaselineInfo& info, history::Fault* fault) {
-  history::BaselineReader reader = history::StartBaseline(info);
-  std::vector<history::BaselineEntry> entries(kChunkEntries);
+                             const BaselineInfo& info, Fault* fault) {
+  BaselineReader reader = StartBaseline(info);
+  std::vector<BaselineEntry> entries(kChunkEntries);
   for (;;) {
     std::size_t got = 0;
-    platform::Status status = history::ReadBaselineChunk(old_file, reader, entries, &got, fault);
-    if (!status.ok() || *fault != history::Fault::kNone || got == 0) return status;
+    platform::Status status = ReadBaselineChunk(old_file, reader, entries, &got, fault);
+    if (!status.ok() || *fault != Fault::kNone || got == 0) return status;
     if (out == nullptr) continue;
     // The entries' bytes as read, checked as they were decoded.
     const std::string_view bytes(reinterpret_cast<const char*>(reader.bytes.data()),
-                                 got * history::kEntrySize);
+                                 got * kEntrySize);
     if (platform::Status written = Append(*out, bytes); !written.ok()) return written;
   }
 }
@@ -113,32 +113,31 @@ void RemoveLeftoverTemporaries(const std::string& path) {
     platform::FileId id;
     if (!platform::OpenForReadingWithoutLinks(leftover, file, &id).ok()) continue;
     bool marked = false;
-    if (!history::ReadMark(file, &marked).ok() || !marked) continue;
+    if (!ReadMark(file, &marked).ok() || !marked) continue;
     platform::CloseFile(file);
     platform::RemoveIfSame(leftover, id);
   }
 }
 
-platform::Status CheckBaselines(platform::File& old_file,
-                                std::span<const history::BaselineInfo> baselines,
-                                history::Fault* fault) {
-  *fault = history::Fault::kNone;
-  for (const history::BaselineInfo& info : baselines) {
+platform::Status CheckBaselines(platform::File& old_file, std::span<const BaselineInfo> baselines,
+                                Fault* fault) {
+  *fault = Fault::kNone;
+  for (const BaselineInfo& info : baselines) {
     platform::Status read = ReadThrough(nullptr, old_file, info, fault);
-    if (!read.ok() || *fault != history::Fault::kNone) return read;
+    if (!read.ok() || *fault != Fault::kNone) return read;
   }
   return platform::Status{};
 }
 
 platform::Status ReplaceHistory(const platform::BulletinTarget& target, platform::File* old_file,
-                                const history::HistoryHeader& old_header,
+                                const HistoryHeader& old_header,
                                 std::span<const TakenBaseline> taken, const UsersByName& by_name,
-                                std::uint32_t week_start, history::Fault* fault) {
-  *fault = history::Fault::kNone;
-  std::vector<history::KeptBaseline> baselines;
+                                std::uint32_t week_start, Fault* fault) {
+  *fault = Fault::kNone;
+  std::vector<KeptBaseline> baselines;
   for (host::PeriodKind kind : host::kEveryPeriodKind) {
-    history::KindRun run = history::KindIn(old_header, kind);
-    history::BaselineInfo info;
+    KindRun run = KindIn(old_header, kind);
+    BaselineInfo info;
     if (const TakenBaseline* now = Taken(taken, kind)) {
       run.takes = true;
       info.kind = kind;
@@ -146,23 +145,23 @@ platform::Status ReplaceHistory(const platform::BulletinTarget& target, platform
       info.users = by_name.now.size();
       info.checksum = ChecksumOfNow(by_name);
     }
-    history::AppendKept(old_header, kind, history::BaselinesAfter(run), info, &baselines);
+    AppendKept(old_header, kind, BaselinesAfter(run), info, &baselines);
   }
-  history::HistoryHeader header;
-  for (const history::KeptBaseline& baseline : baselines) header.baselines.push_back(baseline.info);
+  HistoryHeader header;
+  for (const KeptBaseline& baseline : baselines) header.baselines.push_back(baseline.info);
   header.week_start = week_start;
 
   platform::ReplacementFile out;
   out.temporary_prefix = HistoryTemporaryPrefix(target.path);
   if (platform::Status begun = platform::BeginReplacement(target, out); !begun.ok()) return begun;
-  if (platform::Status written = Append(out, history::EncodeHeader(header)); !written.ok()) {
+  if (platform::Status written = Append(out, EncodeHeader(header)); !written.ok()) {
     return written;
   }
-  for (const history::KeptBaseline& baseline : baselines) {
+  for (const KeptBaseline& baseline : baselines) {
     platform::Status written = baseline.old == nullptr
                                    ? WriteNow(out, by_name)
                                    : ReadThrough(&out, *old_file, *baseline.old, fault);
-    if (!written.ok() || *fault != history::Fault::kNone) return written;
+    if (!written.ok() || *fault != Fault::kNone) return written;
   }
   // Read through: closed before the new one takes its name, as Windows
   // renames nothing over a file that is open.
@@ -172,4 +171,4 @@ platform::Status ReplaceHistory(const platform::BulletinTarget& target, platform
   return platform::CommitReplacement(out, {});
 }
 
-}  // namespace scan
+}  // namespace history

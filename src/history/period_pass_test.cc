@@ -1,6 +1,6 @@
 // The walk of today's users through the baselines of a history made in
 // the test, and the ranking of its periods.
-#include "scan/period_pass.h"
+#include "history/period_pass.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "host/user_name_hash.h"
 #include "support/temp_dir.h"
 
-namespace scan {
+namespace history {
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -25,8 +25,8 @@ struct Today {
   bool excluded = false;
 };
 
-CapturedUsers Capture(const std::vector<Today>& users) {
-  CapturedUsers captured;
+scan::CapturedUsers Capture(const std::vector<Today>& users) {
+  scan::CapturedUsers captured;
   for (const Today& user : users) {
     captured.name_hash.push_back(host::NameHash(user.name));
     captured.upload_bytes.push_back(user.uploaded);
@@ -43,19 +43,19 @@ CapturedUsers Capture(const std::vector<Today>& users) {
 struct History {
   TempDir dir;
   platform::File file;
-  std::vector<history::BaselineInfo> baselines;
+  std::vector<BaselineInfo> baselines;
 
   explicit History(const std::vector<std::vector<Today>>& each) {
-    history::HistoryHeader header;
+    HistoryHeader header;
     std::vector<std::string> data;
     for (std::size_t b = 0; b < each.size(); ++b) {
-      CapturedUsers captured = Capture(each[b]);
+      scan::CapturedUsers captured = Capture(each[b]);
       UsersByName sorted = SortUsersByName(captured);
       std::string bytes;
-      history::EncodeEntries(sorted.now, &bytes);
-      history::Checksum checksum;
-      history::AddBytes(checksum, bytes);
-      history::BaselineInfo info;
+      EncodeEntries(sorted.now, &bytes);
+      Checksum checksum;
+      AddBytes(checksum, bytes);
+      BaselineInfo info;
       info.kind = host::PeriodKind::kWeek;
       info.previous = b == 1;
       info.taken_at = 1000 + static_cast<std::int64_t>(b);
@@ -64,14 +64,14 @@ struct History {
       header.baselines.push_back(info);
       data.push_back(bytes);
     }
-    std::string whole = history::EncodeHeader(header);
+    std::string whole = EncodeHeader(header);
     for (const std::string& bytes : data) whole += bytes;
     WriteFile(dir / "h", whole);
     EXPECT_TRUE(platform::OpenForReading(dir / "h", file).ok());
-    history::Fault fault = history::Fault::kNone;
-    history::HistoryHeader read;
-    EXPECT_TRUE(history::ReadHistoryHeader(file, &read, &fault).ok());
-    EXPECT_EQ(fault, history::Fault::kNone);
+    Fault fault = Fault::kNone;
+    HistoryHeader read;
+    EXPECT_TRUE(ReadHistoryHeader(file, &read, &fault).ok());
+    EXPECT_EQ(fault, Fault::kNone);
     baselines = read.baselines;
   }
 };
@@ -80,20 +80,20 @@ const PeriodEnd kNow{true, 0};
 
 PeriodPass Rank(History& history, const std::vector<Today>& today,
                 std::vector<PeriodRequest> periods) {
-  CapturedUsers captured = Capture(today);
+  scan::CapturedUsers captured = Capture(today);
   UsersByName users = SortUsersByName(captured);
   return RankPeriods(&history.file, history.baselines, users, periods);
 }
 
-std::vector<std::int32_t> Records(const std::vector<PeriodRow>& rows) {
+std::vector<std::int32_t> Records(const std::vector<scan::PeriodRow>& rows) {
   std::vector<std::int32_t> records;
-  for (const PeriodRow& row : rows) records.push_back(row.entry.RecordNumber);
+  for (const scan::PeriodRow& row : rows) records.push_back(row.entry.RecordNumber);
   return records;
 }
 
-std::vector<double> Keys(const std::vector<PeriodRow>& rows) {
+std::vector<double> Keys(const std::vector<scan::PeriodRow>& rows) {
   std::vector<double> keys;
-  for (const PeriodRow& row : rows) keys.push_back(row.entry.Key);
+  for (const scan::PeriodRow& row : rows) keys.push_back(row.entry.Key);
   return keys;
 }
 
@@ -196,7 +196,7 @@ TEST(PeriodPass, ABaselineChangedSinceItWasWrittenIsTold) {
   history.baselines[0].checksum ^= 1;
   PeriodPass pass =
       Rank(history, {{"a", 5}}, {{{false, 0}, std::nullopt, {{host::RankMode::kUploads, 10}}}});
-  EXPECT_EQ(pass.fault, history::Fault::kChangedBaseline);
+  EXPECT_EQ(pass.fault, Fault::kChangedBaseline);
   EXPECT_TRUE(pass.periods.empty());
 }
 
@@ -220,22 +220,22 @@ TEST(PeriodPass, AChangedBaselineIsToldWhateverTheOtherStreamReads) {
                {// Last week: from the previous baseline to the current one, and this week.
                 {{false, 1}, PeriodEnd{false, 0}, {{host::RankMode::kUploads, 10}}},
                 {{false, 0}, std::nullopt, {{host::RankMode::kUploads, 10}}}});
-      EXPECT_EQ(pass.fault, history::Fault::kChangedBaseline);
+      EXPECT_EQ(pass.fault, Fault::kChangedBaseline);
       EXPECT_TRUE(pass.periods.empty());
     }
   }
 }
 
 }  // namespace
-}  // namespace scan
+}  // namespace history
 
-namespace scan {
+namespace history {
 namespace {
 
 // A large board is sorted on several threads, each a range of buckets:
 // the same order as one sort of everything, a name's records in order.
 TEST(PeriodPass, ALargeBoardIsSortedAsOneSortWould) {
-  CapturedUsers captured;
+  scan::CapturedUsers captured;
   std::uint64_t state = 12345;
   for (std::uint32_t r = 0; r < 300000; ++r) {
     state = state * 6364136223846793005u + 1442695040888963407u;
@@ -270,4 +270,4 @@ TEST(PeriodPass, ALargeBoardIsSortedAsOneSortWould) {
 }
 
 }  // namespace
-}  // namespace scan
+}  // namespace history

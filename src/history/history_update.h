@@ -1,22 +1,22 @@
-#ifndef MOLTNRAY_SCAN_HISTORY_UPDATE_H_
-#define MOLTNRAY_SCAN_HISTORY_UPDATE_H_
+#ifndef MOLTNRAY_HISTORY_HISTORY_UPDATE_H_
+#define MOLTNRAY_HISTORY_HISTORY_UPDATE_H_
 
 #include <cstdint>
 #include <span>
 #include <string>
 
 #include "history/history_file.h"
+#include "history/period_pass.h"
 #include "host/rank_mode.h"
 #include "platform/files.h"
 #include "platform/status.h"
 #include "platform/write_target.h"
-#include "scan/period_pass.h"
 #include "scan/read_pass.h"
 
 // The history a run leaves: written whole and put in place as a bulletin
 // is (a new file in its directory, flushed, renamed over the old one, the
 // directory flushed), streamed, never held whole in memory.
-namespace scan {
+namespace history {
 
 // A period kind of which this run takes a new baseline.
 struct TakenBaseline {
@@ -48,9 +48,8 @@ void RemoveLeftoverTemporaries(const std::string& path);
 // reads so, before any file changes, every baseline of the old one that
 // its period lists did not read, those it drops too: the new history then
 // never follows a damaged one without a word.
-platform::Status CheckBaselines(platform::File& old_file,
-                                std::span<const history::BaselineInfo> baselines,
-                                history::Fault* fault);
+platform::Status CheckBaselines(platform::File& old_file, std::span<const BaselineInfo> baselines,
+                                Fault* fault);
 
 // The baselines after the run, in the directory's order: of each kind in
 // `taken`, the one taken now (`by_name`: the users as the read pass found them) as
@@ -60,10 +59,10 @@ platform::Status CheckBaselines(platform::File& old_file,
 // baseline copied is checked again as it is read: one that changed
 // meanwhile is `*fault`, and nothing is replaced.
 platform::Status ReplaceHistory(const platform::BulletinTarget& target, platform::File* old_file,
-                                const history::HistoryHeader& old_header,
+                                const HistoryHeader& old_header,
                                 std::span<const TakenBaseline> taken, const UsersByName& by_name,
-                                std::uint32_t week_start, history::Fault* fault);
+                                std::uint32_t week_start, Fault* fault);
 
-}  // namespace scan
+}  // namespace history
 
-#endif  // MOLTNRAY_SCAN_HISTORY_UPDATE_H_
+#endif  // MOLTNRAY_HISTORY_HISTORY_UPDATE_H_

@@ -1,5 +1,5 @@
-#ifndef MOLTNRAY_SCAN_PERIOD_PASS_H_
-#define MOLTNRAY_SCAN_PERIOD_PASS_H_
+#ifndef MOLTNRAY_HISTORY_PERIOD_PASS_H_
+#define MOLTNRAY_HISTORY_PERIOD_PASS_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -29,18 +29,18 @@
 // the period's numbers, the ranking and the totals. Only one set of
 // numbers is held for each of today's users besides their own, whatever
 // the number of baselines.
-namespace scan {
+namespace history {
 
 // Today's users in the baselines' order: by name hash, then record; each
 // with its numbers now, as a baseline taken now holds them.
 struct UsersByName {
-  std::vector<history::BaselineEntry> now;
+  std::vector<BaselineEntry> now;
   std::vector<std::uint32_t> record;
   std::vector<std::uint8_t> excluded;  // 1: in no table
 };
 
 // Takes the users from `users`, which is left empty. Throws std::bad_alloc.
-UsersByName SortUsersByName(CapturedUsers& users);
+UsersByName SortUsersByName(scan::CapturedUsers& users);
 
 // Where a period's numbers stand at one of its ends: a baseline of the
 // history (its index in the baselines given to RankPeriods), or the users
@@ -69,20 +69,20 @@ struct PeriodRequest {
 // One list's table: the caller's list it is and its rows, first first.
 struct PeriodTable {
   std::size_t list = 0;
-  std::vector<PeriodRow> rows;
+  std::vector<scan::PeriodRow> rows;
 };
 
 // The lists of one period, ranked by what each user did in it.
 struct PeriodRanking {
-  RunTotals totals;                 // over every user, excluded or not
+  scan::RunTotals totals;           // over every user, excluded or not
   std::vector<PeriodTable> tables;  // in the order asked
 };
 
 struct PeriodPass {
-  std::vector<PeriodRanking> periods;            // in the order asked
-  ScanStop stop;                                 // 207, 205: then no period is ranked
-  platform::Status read;                         // reading the history
-  history::Fault fault = history::Fault::kNone;  // a baseline changed since it was written
+  std::vector<PeriodRanking> periods;  // in the order asked
+  scan::ScanStop stop;                 // 207, 205: then no period is ranked
+  platform::Status read;               // reading the history
+  Fault fault = Fault::kNone;          // a baseline changed since it was written
 };
 
 // Ranks every period in one walk through today's users and the baselines
@@ -97,10 +97,9 @@ struct PeriodPass {
 // stops the run at the first record that has one (207) before any other
 // rule looks at it; a total that overflows stops it (205). Each baseline is
 // read to its end and its checksum checked. Throws std::bad_alloc.
-PeriodPass RankPeriods(platform::File* history_file,
-                       std::span<const history::BaselineInfo> baselines, const UsersByName& users,
-                       std::span<const PeriodRequest> periods);
+PeriodPass RankPeriods(platform::File* history_file, std::span<const BaselineInfo> baselines,
+                       const UsersByName& users, std::span<const PeriodRequest> periods);
 
-}  // namespace scan
+}  // namespace history
 
-#endif  // MOLTNRAY_SCAN_PERIOD_PASS_H_
+#endif  // MOLTNRAY_HISTORY_PERIOD_PASS_H_
