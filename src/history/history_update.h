@@ -24,25 +24,6 @@ struct TakenBaseline {
   std::int64_t taken_at = 0;
 };
 
-// The start of the name of the history's temporaries (the file written
-// whole before it is renamed over the history), six random letters or
-// digits after it: "." and the history's own name (at most its first 200
-// bytes, so that the whole stays within a file system's 255) and
-// ".moltnray-", as ".MOLTNRAY.HST.moltnray-" for `path` ".../MOLTNRAY.HST",
-// the name its decision found. Made beside the history, such a name is no
-// other file's temporary.
-std::string HistoryTemporaryPrefix(const std::string& path);
-
-// Under the history's lock, before it is read: removes each file beside
-// the history at `path` that is proven a temporary of it that a run ended
-// by SIGKILL or a power cut left behind (the lock keeps every other run's
-// temporaries of it from being there now): its name the prefix above and
-// six letters or digits, a regular file holding the history's mark at its
-// start. Any other file, a bulletin's ".moltnray-XXXXXX", a link or a file
-// of that name without the mark, is left as it is. Removing is done where
-// it can be: a failure leaves that file, and the run goes on.
-void RemoveLeftoverTemporaries(const std::string& path);
-
 // Each of `baselines` of the history `old_file` read whole, its checksum
 // and order checked: a fault is `*fault`. A run that replaces the history
 // reads so, before any file changes, every baseline of the old one that

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <thread>
 
+#include "history/history_store.h"
 #include "platform/process.h"
 #include "ranking/top_table.h"
 #include "scan/block_totals.h"
@@ -245,7 +246,7 @@ void ReadAhead(Stream& stream, platform::File& file) {
     }
     std::size_t got = 0;
     Fault fault = Fault::kNone;
-    platform::Status read = ReadBaselineChunk(file, stream.reader, stream.chunks[k], &got, &fault);
+    platform::Status read = ReadBaselineRange(file, stream.reader, stream.chunks[k], &got, &fault);
     const bool last = got == 0 || !read.ok() || fault != Fault::kNone;
     {
       std::lock_guard<std::mutex> lock(stream.mutex);
@@ -290,7 +291,7 @@ const BaselineEntry* Peek(platform::File& file, Stream& stream, ReadState& state
     } else {
       Fault fault = Fault::kNone;
       const platform::Status read =
-          ReadBaselineChunk(file, stream.reader, stream.chunks[0], &stream.in_chunk, &fault);
+          ReadBaselineRange(file, stream.reader, stream.chunks[0], &stream.in_chunk, &fault);
       if (!read.ok() || fault != Fault::kNone) stream.in_chunk = 0;
       state.Add(read, fault);
     }

@@ -13,6 +13,7 @@
 #include "driver/plan/scan_stop.h"
 #include "driver/words/shell_quoted.h"
 #include "driver/words/shown_text.h"
+#include "history/history_store.h"
 #include "history/history_update.h"
 #include "history/kept_baselines.h"
 #include "history/period_pass.h"
