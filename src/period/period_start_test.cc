@@ -1,14 +1,10 @@
 #include "period/period_start.h"
 
 #include <gtest/gtest.h>
-#include <time.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
-#include <optional>
-#include <set>
 #include <string>
 
 #include "support/local_zone.h"
