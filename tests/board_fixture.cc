@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 void BoardTest::WriteBoard(const std::vector<board::BoardUser>& users) {
   board::WriteFileBytes(dir / "config.1", board::EncodeConfig(dir.path));
@@ -44,13 +45,17 @@ std::string BoardTest::ShownBulletin(const std::string& name) const {
   return text;
 }
 
-Invocation BoardTest::AsNobody(Invocation invocation) const {
-  invocation.program = dir / "moltnray";
+Invocation AsNobodyIn(Invocation invocation, const std::string& directory) {
+  invocation.program = directory + "/moltnray";
   std::filesystem::copy_file(MOLTNRAY_PROGRAM, invocation.program,
                              std::filesystem::copy_options::overwrite_existing);
   ::chmod(invocation.program.c_str(), 0755);
   invocation.as_nobody = true;
   return invocation;
+}
+
+Invocation BoardTest::AsNobody(Invocation invocation) const {
+  return AsNobodyIn(std::move(invocation), dir.path);
 }
 
 std::string NobodyShown() {

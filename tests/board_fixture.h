@@ -48,6 +48,11 @@ class BoardTest : public ::testing::Test {
   TempDir dir;
 };
 
+// `invocation` as user and group 65534 (needs root), with a copy of the
+// built program in `directory`, which that user may run wherever the build
+// lies.
+Invocation AsNobodyIn(Invocation invocation, const std::string& directory);
+
 // `text` with every `directory` in it shown as $BOARD.
 std::string WithBoardShown(std::string text, const std::string& directory);
 

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <filesystem>
 #include <functional>
 
 #include "board_fixture.h"
@@ -62,12 +61,7 @@ TEST_F(BulletinInPlaceTest, AWritableBulletinInADirectoryTheUserCannotWrite) {
   ASSERT_EQ(::chmod(bulletin.c_str(), 0666), 0);
   ino_t inode = Inode(bulletin);
 
-  Invocation invocation = Run({"1", "10", "U", bulletin});
-  invocation.program = dir / "moltnray";
-  std::filesystem::copy_file(MOLTNRAY_PROGRAM, invocation.program);
-  ::chmod(invocation.program.c_str(), 0755);
-  invocation.as_nobody = true;
-  Outcome outcome = RunProcess(invocation);
+  Outcome outcome = RunProcess(AsNobody(Run({"1", "10", "U", bulletin})));
   EXPECT_EQ(outcome.exit_code, 0) << outcome.output;
   EXPECT_EQ(ReadFile(bulletin), Golden("small_uploads.txt"));
   EXPECT_EQ(Inode(bulletin), inode);

@@ -174,12 +174,7 @@ TEST_F(CheckAgreementTest, CheckPredictsTheRunsExitCodeOnRandomSetups) {
     SCOPED_TRACE("setup " + std::to_string(n) + " of seed " + std::to_string(seed) + ": " +
                  setup.description);
     Invocation check;
-    if (setup.as_nobody) {
-      check.program = board / "moltnray";
-      std::filesystem::copy_file(MOLTNRAY_PROGRAM, check.program);
-      ::chmod(check.program.c_str(), 0755);
-      check.as_nobody = true;
-    }
+    if (setup.as_nobody) check = AsNobodyIn(check, board.path);
     check.environment["SYSTEM"] = board.path;
     check.arguments = setup.options;
     check.arguments.push_back("--check");
@@ -669,12 +664,7 @@ TEST_F(CheckAgreementTest, CheckNeverCrashesNorChangesAnythingOnTheProgramsOwnFi
                                   std::to_string(seed) + ": " + setup.description + own.description;
     SCOPED_TRACE(described);
     Invocation check;
-    if (setup.as_nobody) {
-      check.program = board / "moltnray";
-      std::filesystem::copy_file(MOLTNRAY_PROGRAM, check.program);
-      ::chmod(check.program.c_str(), 0755);
-      check.as_nobody = true;
-    }
+    if (setup.as_nobody) check = AsNobodyIn(check, board.path);
     check.environment["SYSTEM"] = board.path;
     check.environment["SOURCE_DATE_EPOCH"] = std::to_string(kOwnFilesTime);
     check.environment["TZ"] = "UTC";
