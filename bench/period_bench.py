@@ -199,6 +199,7 @@ def main():
 
     kinds = ['all-time', 'periods', 'baseline']
     sets = args.cpus.split(',')
+    load_before = os.getloadavg()
     for kind in kinds:
         timed(kind, 'all')  # warm-up: every file in the page cache
     walls = {(kind, cpus): [] for kind in kinds for cpus in sets}
@@ -214,7 +215,7 @@ def main():
           '%d baselines)' % (args.users, history_bytes, len(os.listdir(kept)),
                              history_bytes / args.users / 4, 4))
     print('%d rounds, interleaved; %d processors; load before: %s'
-          % (args.rounds, os.cpu_count(), ' '.join('%.2f' % l for l in os.getloadavg())))
+          % (args.rounds, os.cpu_count(), ' '.join('%.2f' % l for l in load_before)))
     for cpus in sets:
         print('processors: %s' % ('every one' if cpus == 'all' else 'taskset -c ' + cpus))
         for kind in kinds:
