@@ -458,7 +458,8 @@ TEST_F(CheckAgreementTest, AHistoryNoRunCanUseIsNamedByItsFault) {
                 .exit_code,
             0);
   const std::string good = ReadFile(dir / "good.hst");
-  ASSERT_EQ(good.size(), 32u + 2 * 40u + 2 * 6 * 32u);
+  // The directory of two baselines; each baseline a file beside it.
+  ASSERT_EQ(good.size(), 40u + 2 * 48u);
   const struct {
     const char* how;
     std::string history;  // as named, from the board's directory

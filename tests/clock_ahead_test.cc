@@ -53,16 +53,28 @@ std::uint64_t Word(const std::string& bytes, std::size_t at) {
   return value;
 }
 
-std::vector<Baseline> BaselinesOf(const std::string& history) {
+// The file of baseline `i` of the history's directory file `history`: its
+// name is 16 bytes at 40 + 48 i + 32, NUL-padded, beside the history `path`.
+std::string BaselineFile(const std::string& path, const std::string& history, std::size_t i) {
+  std::string name = history.substr(40 + 48 * i + 32, 16);
+  name = name.substr(0, name.find('\0'));
+  return path.substr(0, path.rfind('/') + 1) + name;
+}
+
+// The baselines of the history at `path`: its directory of 48-byte entries
+// after a header of 40, each baseline's users after its file's header of 48.
+std::vector<Baseline> BaselinesOf(const std::string& path) {
+  const std::string history = ReadFile(path);
   std::vector<Baseline> baselines;
   const std::uint32_t count = static_cast<std::uint32_t>(Word(history, 12) & 0xFFFFFFFF);
   for (std::uint32_t i = 0; i < count; ++i) {
-    const std::size_t entry = 32 + 40 * i;
+    const std::size_t entry = 40 + 48 * i;
     Baseline baseline;
     baseline.kind = static_cast<unsigned char>(history[entry]);
     baseline.previous = history[entry + 1] != 0;
     baseline.taken_at = static_cast<std::int64_t>(Word(history, entry + 8));
-    baseline.users = history.substr(Word(history, entry + 24), Word(history, entry + 16) * 32);
+    baseline.users = ReadFile(BaselineFile(path, history, i)).substr(48);
+    EXPECT_EQ(baseline.users.size(), Word(history, entry + 16) * 32);
     baselines.push_back(baseline);
   }
   return baselines;
@@ -115,7 +127,7 @@ TEST_F(ClockAheadTest, ARunNeitherUsesNorRemovesABaselineOfALaterPeriod) {
   WriteBoard({User("Ann", 150), User("Bob", 50)});
   EXPECT_EQ(RunAt(kAhead, kWeekLists), "");
   const std::string history = ReadFile(History());
-  ASSERT_EQ(BaselinesOf(history).size(), 2u);
+  ASSERT_EQ(BaselinesOf(History()).size(), 2u);
   const char* nows[] = {"Mon 04 Jan 2027 00:00:00", "Mon 11 Jan 2027 00:00:00"};
   for (int week = 1; week <= 2; ++week) {
     SCOPED_TRACE(week);
@@ -163,7 +175,7 @@ TEST_F(ClockAheadTest, ARunNeitherUsesNorRemovesABaselineOfALaterPeriod) {
 TEST_F(ClockAheadTest, TheSysopsMendDropsTheBaselinesAfterTheRunsTime) {
   WriteBoard({User("Ann", 100), User("Bob", 50)});
   RunAt(kT, kWeekLists);
-  const std::vector<Baseline> first = BaselinesOf(ReadFile(History()));
+  const std::vector<Baseline> first = BaselinesOf(History());
   ASSERT_EQ(first.size(), 1u);
   WriteBoard({User("Ann", 150), User("Bob", 50)});
   RunAt(kAhead, kWeekLists);
@@ -199,7 +211,7 @@ TEST_F(ClockAheadTest, TheSysopsMendDropsTheBaselinesAfterTheRunsTime) {
             "2|Bob|11\n"
             "211\n");
   // T's baseline, byte for byte, is last week's.
-  const std::vector<Baseline> mended = BaselinesOf(ReadFile(History()));
+  const std::vector<Baseline> mended = BaselinesOf(History());
   ASSERT_EQ(mended.size(), 2u);
   EXPECT_EQ(mended[0].taken_at, mend);
   Baseline moved = first[0];
@@ -231,20 +243,22 @@ TEST_F(ClockAheadTest, TheMendChecksTheBaselinesItDrops) {
   RunAt(kT, kWeekLists);
   WriteBoard({User("Ann", 150), User("Bob", 50)});
   RunAt(kAhead, kWeekLists);
-  std::string history = ReadFile(History());
-  const std::vector<Baseline> baselines = BaselinesOf(history);
+  const std::string history = ReadFile(History());
+  const std::vector<Baseline> baselines = BaselinesOf(History());
   ASSERT_EQ(baselines.size(), 2u);
-  // The current one, of 2028: its first user's first byte.
+  // The current one, of 2028: its first user's first byte, in its file.
   ASSERT_EQ(baselines[0].taken_at, kAhead);
-  const std::size_t at = static_cast<std::size_t>(Word(history, 32 + 24));
-  history[at] = static_cast<char>(history[at] ^ 0x01);
-  WriteFile(History(), history);
+  const std::string file = BaselineFile(History(), history, 0);
+  std::string damaged = ReadFile(file);
+  damaged[48] = static_cast<char>(damaged[48] ^ 0x01);
+  WriteFile(file, damaged);
   const std::string week = ReadFile(dir / "W.TXT");
   Outcome outcome = RunProcess(At(kT + 7 * kDay, kWeekLists, {"--drop-future-baselines"}));
   EXPECT_EQ(outcome.exit_code, 65) << outcome.console;
   EXPECT_NE(outcome.console.find("a baseline's checksum does not match"), std::string::npos)
       << outcome.console;
   EXPECT_EQ(ReadFile(History()), history);
+  EXPECT_EQ(ReadFile(file), damaged);
   EXPECT_EQ(ReadFile(dir / "W.TXT"), week);
 }
 
@@ -278,7 +292,7 @@ TEST_F(ClockAheadTest, AClockPutBackWithinAWeekKeepsTheBaseline) {
   RunAt(kT + 7 * kDay - 3600, kWeekLists, {"--drop-future-baselines"});
   EXPECT_EQ(Shown("W.TXT"),
             "this week|2026-12-28 00:00||since Mon 28 Dec 2026 00:00\n1|Ann|70\n70\n");
-  const std::vector<Baseline> left = BaselinesOf(ReadFile(History()));
+  const std::vector<Baseline> left = BaselinesOf(History());
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(left[0].taken_at, kT);
 }
@@ -325,7 +339,7 @@ TEST_F(ClockAheadTest, OtherKindsGoOn) {
   WriteBoard({User("Ann", 100)});
   RunAt(kT, lists);
   RunAt(kAhead, {"10", "U:week", "W.TXT"});
-  const std::vector<Baseline> before = BaselinesOf(ReadFile(History()));
+  const std::vector<Baseline> before = BaselinesOf(History());
   ASSERT_EQ(before.size(), 3u);  // week (T + 400 days, T), month (T)
   WriteBoard({User("Ann", 160)});
   const std::int64_t now = kT + 7 * kDay;  // Mon 04 Jan 2027: a new month
@@ -336,7 +350,7 @@ TEST_F(ClockAheadTest, OtherKindsGoOn) {
   EXPECT_EQ(Shown("LM.TXT"),
             "last month|2026-12-28 00:00|2027-01-04 00:00|28 Dec 00:00 to 04 Jan 00:00\n"
             "1|Ann|60\n60\n");
-  const std::vector<Baseline> after = BaselinesOf(ReadFile(History()));
+  const std::vector<Baseline> after = BaselinesOf(History());
   ASSERT_EQ(after.size(), 4u);
   EXPECT_EQ(after[0], before[0]);
   EXPECT_EQ(after[1], before[1]);
@@ -352,7 +366,7 @@ TEST_F(ClockAheadTest, OtherKindsGoOn) {
 TEST_F(ClockAheadTest, TheMendDropsFromEveryKind) {
   WriteBoard({User("Ann", 100)});
   RunAt(kT, {"10", "U:day", "D.TXT", "10", "U:week", "W.TXT", "10", "U:year", "Y.TXT"});
-  const std::vector<Baseline> first = BaselinesOf(ReadFile(History()));
+  const std::vector<Baseline> first = BaselinesOf(History());
   ASSERT_EQ(first.size(), 3u);  // day, week, year of T
   RunAt(kAhead, {"10", "U:day", "D.TXT", "10", "U:week", "W.TXT"});
   const std::int64_t mend = kT + 7 * kDay;
@@ -367,7 +381,7 @@ TEST_F(ClockAheadTest, TheMendDropsFromEveryKind) {
                 ": dropped its week baseline taken Tue 01 Feb 2028 00:00:00, later than the run's "
                 "time, Mon 04 Jan 2027 00:00:00 (--drop-future-baselines); the week lists go on "
                 "from the baselines before\n");
-  const std::vector<Baseline> left = BaselinesOf(ReadFile(History()));
+  const std::vector<Baseline> left = BaselinesOf(History());
   ASSERT_EQ(left.size(), 4u);
   EXPECT_EQ(left[0], first[0]);  // the day of T, current again
   EXPECT_EQ(left[1].kind, 2);

@@ -38,6 +38,25 @@ board::BoardUser User(const std::string& name, double uploaded, int calls = 0) {
   return {name, "here", calls, 0, uploaded, 0.0};
 }
 
+// The name of the file of baseline `i` of a history's directory file
+// (version 3): 16 bytes at 40 + 48 i + 32, NUL-padded.
+std::string FileNameAt(const std::string& history, std::size_t i) {
+  const std::string name = history.substr(40 + 48 * i + 32, 16);
+  return name.substr(0, name.find('\0'));
+}
+
+// The history's baseline files (MOLTNRAY.W00 and the like) in `directory`.
+std::vector<std::string> BaselineFiles(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const std::string& name : ListDirectory(directory)) {
+    if (name.size() == 12 && name.rfind("MOLTNRAY.", 0) == 0 && name != "MOLTNRAY.HST") {
+      names.push_back(name);
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 class PeriodListsTest : public BoardTest {
  protected:
   void SetUp() override { WriteFile(Template(), kFactsTemplate); }
@@ -88,13 +107,22 @@ TEST_F(PeriodListsTest, AWeekUnderWayAndTheLastCompleteOne) {
             "215|0|3|0\n");
   // The next week's first run: last week is complete, this one begins.
   const std::string first_week = ReadFile(History());
+  ASSERT_EQ(BaselineFiles(dir.path), std::vector<std::string>{"MOLTNRAY.W00"});
+  const std::string first_baseline = ReadFile(dir / "MOLTNRAY.W00");
   WriteBoard({User("Ann", 400, 3), User("Bob", 80), User("Cy", 10), User("Dee", 5, 1)});
   RunAt(kMon14Dec0430, lists);
-  // The week's first baseline (3 users, after a header of 32 bytes and one
-  // directory entry of 40) is now the previous one, its bytes as they were,
-  // after the new one (4 users) and a directory of two.
-  ASSERT_EQ(first_week.size(), 32u + 40u + 3 * 32u);
-  EXPECT_EQ(ReadFile(History()).substr(32 + 2 * 40 + 4 * 32), first_week.substr(32 + 40));
+  // The week's first baseline (3 users after its file's header of 48 bytes;
+  // the history a header of 40 bytes and one directory entry of 48) is now
+  // the previous one, its file as it was; the new one (4 users) has a file
+  // of its own, and the directory two entries, the new one first.
+  ASSERT_EQ(first_week.size(), 40u + 48u);
+  ASSERT_EQ(first_baseline.size(), 48u + 3 * 32u);
+  const std::string second_week = ReadFile(History());
+  ASSERT_EQ(second_week.size(), 40u + 2 * 48u);
+  EXPECT_EQ(FileNameAt(second_week, 0), "MOLTNRAY.W01");
+  EXPECT_EQ(FileNameAt(second_week, 1), "MOLTNRAY.W00");
+  EXPECT_EQ(ReadFile(dir / "MOLTNRAY.W00"), first_baseline);
+  EXPECT_EQ(ReadFile(dir / "MOLTNRAY.W01").size(), 48u + 4 * 32u);
   const std::string last_week =
       "last week|2026-12-07 04:30|2026-12-14 04:30|07 Dec 04:30 to 14 Dec 04:30\n"
       "1|Ann|300|0|300|0|3|0\n"
@@ -121,8 +149,13 @@ TEST_F(PeriodListsTest, AWeekUnderWayAndTheLastCompleteOne) {
   EXPECT_EQ(Shown("LAST.TXT"),
             "last week|2026-12-30 12:00||last week had no run at its start\n"
             "0|0|0|0\n");
-  // The week's current and previous baselines alone, 32 bytes a user each.
-  EXPECT_EQ(ReadFile(History()).size(), 32u + 2 * 40u + 2 * 4 * 32u);
+  // The week's current and previous baselines alone, 32 bytes a user each:
+  // the one no longer kept is removed.
+  EXPECT_EQ(ReadFile(History()).size(), 40u + 2 * 48u);
+  EXPECT_EQ(BaselineFiles(dir.path), (std::vector<std::string>{"MOLTNRAY.W01", "MOLTNRAY.W02"}));
+  for (const std::string& name : BaselineFiles(dir.path)) {
+    EXPECT_EQ(ReadFile(dir / name).size(), 48u + 4 * 32u);
+  }
 }
 
 TEST_F(PeriodListsTest, UsersAreMatchedByNameWhereverTheirRecordsStand) {
@@ -219,7 +252,40 @@ void Resum(std::string& bytes) {
     bytes[24 + static_cast<std::size_t>(i)] = static_cast<char>(sum >> (8 * i));
 }
 
-// A history keeps the week start of its week baselines (version 2, byte 16:
+// The history of `history`'s directory file and the baseline files beside
+// it in `directory` as a moltnray before version 3 kept it, in one file:
+// version 1 (no week start), its baselines' entries after a directory of
+// 40 bytes each from 32.
+std::string SingleFileHistory(const std::string& history, const std::string& directory) {
+  const std::size_t count = NumberAt(history, 12, 4);
+  std::string out = history.substr(0, 8);
+  auto append = [&out](std::uint64_t value, int size) {
+    for (int i = 0; i < size; ++i) out.push_back(static_cast<char>(value >> (8 * i)));
+  };
+  append(1, 4);
+  append(count, 4);
+  append(0, 8);
+  append(0, 8);
+  std::string data;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t entry = 40 + 48 * i;
+    const std::string users = ReadFile(directory + "/" + FileNameAt(history, i)).substr(48);
+    std::uint64_t sum = 0xcbf29ce484222325u;
+    for (std::size_t at = 0; at < users.size(); at += 8) {
+      sum = (sum ^ NumberAt(users, at, 8)) * 0x100000001b3u;
+    }
+    out += history.substr(entry, 8);
+    append(NumberAt(history, entry + 8, 8), 8);
+    append(NumberAt(history, entry + 16, 8), 8);
+    append(32 + 40 * count + data.size(), 8);
+    append(sum, 8);
+    data += users;
+  }
+  Resum(out);
+  return out + data;
+}
+
+// A history keeps the week start of its week baselines (version 3, byte 16:
 // 1 Monday, 7 Sunday): a run with lists of a week and another week start
 // stops before anything is written, one that covers no week goes on.
 TEST_F(PeriodListsTest, OneHistoryHasOneWeekStart) {
@@ -227,7 +293,7 @@ TEST_F(PeriodListsTest, OneHistoryHasOneWeekStart) {
   const std::vector<std::string> weeks = {"5", "U:week", "W.TXT", "5", "U:lastweek", "L.TXT"};
   RunAt(kMon07Dec0430, weeks);
   std::string made = ReadFile(History());
-  EXPECT_EQ(NumberAt(made, 8, 4), 2u);
+  EXPECT_EQ(NumberAt(made, 8, 4), 3u);
   EXPECT_EQ(NumberAt(made, 16, 4), 1u);
   WriteBoard({User("Ann", 300)});
   for (const char* name : {"W.TXT", "L.TXT"}) WriteFile(dir / name, "earlier\r\n");
@@ -254,13 +320,12 @@ TEST_F(PeriodListsTest, OneHistoryHasOneWeekStart) {
   made = ReadFile(History());
   EXPECT_EQ(NumberAt(made, 16, 4), 1u);
   EXPECT_EQ(NumberAt(made, 12, 4), 2u);  // the week's baseline and the month's
-  // A history made before the record (version 1, byte 16 zero) takes the
-  // week start of the first run with lists of a week, written at once though
-  // no baseline is taken; its baselines as they were.
-  std::string before_record = made;
-  before_record[8] = 1;
-  before_record[16] = 0;
-  Resum(before_record);
+  // A history made before the record (version 1, byte 16 zero, every
+  // baseline in its one file) takes the week start of the first run with
+  // lists of a week, written at once though no baseline is taken; its
+  // baselines as they were, each in a file of its own (version 3).
+  const std::string before_record = SingleFileHistory(made, dir.path);
+  for (const std::string& name : BaselineFiles(dir.path)) ::unlink((dir / name).c_str());
   WriteFile(History(), before_record);
   // (Wednesday's week from Sunday began on the 6th: before the week's
   // baseline of Monday the 7th.)
@@ -275,11 +340,15 @@ TEST_F(PeriodListsTest, OneHistoryHasOneWeekStart) {
   }
   EXPECT_EQ(ReadFile(History()), before_record);
   RunAt(kWed09Dec1000 + 3600, weeks, {"--week-start", "sunday"});
-  std::string recorded = before_record;
-  recorded[8] = 2;
-  recorded[16] = 7;
-  Resum(recorded);
-  EXPECT_EQ(ReadFile(History()), recorded);
+  const std::string recorded = ReadFile(History());
+  EXPECT_EQ(NumberAt(recorded, 8, 4), 3u);
+  EXPECT_EQ(NumberAt(recorded, 12, 4), 2u);
+  EXPECT_EQ(NumberAt(recorded, 16, 4), 7u);
+  // Its identity, the one its baseline files carry, is the old header's
+  // checksum.
+  EXPECT_EQ(NumberAt(recorded, 24, 8), NumberAt(before_record, 24, 8));
+  EXPECT_EQ(SingleFileHistory(recorded, dir.path).substr(32), before_record.substr(32));
+  EXPECT_EQ(BaselineFiles(dir.path).size(), 2u);
   // From then on, Monday's runs stop.
   Outcome monday = RunProcess(At(kWed09Dec1000 + 7200, weeks));
   EXPECT_EQ(monday.exit_code, 64) << monday.console;
@@ -288,10 +357,10 @@ TEST_F(PeriodListsTest, OneHistoryHasOneWeekStart) {
             std::string::npos)
       << monday.console;
   EXPECT_EQ(ReadFile(History()), recorded);
-  // A history without week lists has no record, and is as version 1 was.
+  // A history without week lists has no record.
   ::unlink(History().c_str());
   RunAt(kMon07Dec0430, {"5", "U:month", "M.TXT"});
-  EXPECT_EQ(NumberAt(ReadFile(History()), 8, 4), 1u);
+  EXPECT_EQ(NumberAt(ReadFile(History()), 8, 4), 3u);
   EXPECT_EQ(NumberAt(ReadFile(History()), 16, 4), 0u);
 }
 
@@ -359,9 +428,9 @@ TEST_F(PeriodListsTest, AFileThatIsNoHistoryIsLeftUntouched) {
   RunAt(kMon07Dec0430, {"5", "U:week", "W.TXT"});
   const std::string made = ReadFile(History());
   std::string changed = made;
-  changed[made.size() - 3] ^= 1;  // a baseline's number
+  changed[made.size() - 3] ^= 1;  // a baseline's file name
   std::string newer = made;
-  newer[8] = 3;  // the version
+  newer[8] = 4;  // the version
   struct Case {
     const char* name;
     std::string bytes;
@@ -414,44 +483,53 @@ TEST_F(PeriodListsTest, ADamagedBaselineStopsTheRunWhereverTheDamageIs) {
   RunAt(kMon07Dec0430, lists);
   const std::string made = ReadFile(History());
   // The week's current and previous, then the month's: four directory
-  // entries of 40 bytes after the header's 32, then the users, one each
-  // (the week's from 192 and 224, the month's from 256 and 288).
-  ASSERT_EQ(made.size(), 32u + 4 * 40u + 4 * 32u);
+  // entries of 48 bytes after the header's 40, each naming its file, of a
+  // header of 48 bytes and one user.
+  ASSERT_EQ(made.size(), 40u + 4 * 48u);
   const unsigned char places[4][2] = {{2, 0}, {2, 1}, {3, 0}, {3, 1}};
+  std::vector<std::string> files = {History()};
+  std::vector<std::string> bytes = {made};
   for (std::size_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(static_cast<unsigned char>(made[32 + 40 * i]), places[i][0]);
-    EXPECT_EQ(static_cast<unsigned char>(made[33 + 40 * i]), places[i][1]);
+    EXPECT_EQ(static_cast<unsigned char>(made[40 + 48 * i]), places[i][0]);
+    EXPECT_EQ(static_cast<unsigned char>(made[41 + 48 * i]), places[i][1]);
+    files.push_back(dir / FileNameAt(made, i));
+    bytes.push_back(ReadFile(files.back()));
+    ASSERT_EQ(bytes.back().size(), 48u + 32u);
   }
   WriteBoard({User("Ann", 400, 5)});
   const std::vector<std::string> bulletins = {"W.TXT", "LW.TXT", "M.TXT", "LM.TXT"};
   const std::vector<std::string> before = ListDirectory(dir.path);
   const std::int64_t runs[] = {kWed09Dec1000, kMon14Dec0430};
-  for (std::size_t flip = 0; flip < 2 * made.size(); ++flip) {
-    const std::size_t at = flip / 2;
-    const int bit = flip % 2 == 0 ? 0x01 : 0x80;
-    std::string damaged = made;
-    damaged[at] = static_cast<char>(damaged[at] ^ bit);
-    for (std::int64_t time : runs) {
-      SCOPED_TRACE("byte " + std::to_string(at) + " ^ " + std::to_string(bit) + ", run at " +
-                   std::to_string(time));
-      WriteFile(History(), damaged);
-      for (const std::string& name : bulletins) WriteFile(dir / name, "earlier\r\n");
-      // --check too, in each baseline's first byte.
-      const bool check = bit == 1 && (at == 192 || at == 224 || at == 256 || at == 288);
-      Outcome outcome = RunProcess(At(
-          time, lists, check ? std::vector<std::string>{"--check"} : std::vector<std::string>{}));
-      ASSERT_EQ(outcome.exit_code, 65) << outcome.console << outcome.output;
-      EXPECT_NE((outcome.console + outcome.output)
-                    .find((check ? "history: " : "moltnray: ") + History() + ": "),
-                std::string::npos)
-          << outcome.console << outcome.output;
-      ASSERT_EQ(ReadFile(History()), damaged);
-      for (const std::string& name : bulletins) ASSERT_EQ(ReadFile(dir / name), "earlier\r\n");
-      ASSERT_EQ(ListDirectory(dir.path), before);
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    for (std::size_t flip = 0; flip < 2 * bytes[f].size(); ++flip) {
+      const std::size_t at = flip / 2;
+      const int bit = flip % 2 == 0 ? 0x01 : 0x80;
+      std::string damaged = bytes[f];
+      damaged[at] = static_cast<char>(damaged[at] ^ bit);
+      for (std::int64_t time : runs) {
+        SCOPED_TRACE(files[f] + ": byte " + std::to_string(at) + " ^ " + std::to_string(bit) +
+                     ", run at " + std::to_string(time));
+        WriteFile(files[f], damaged);
+        for (const std::string& name : bulletins) WriteFile(dir / name, "earlier\r\n");
+        // --check too, in each baseline's first byte.
+        const bool check = bit == 1 && f > 0 && at == 48;
+        Outcome outcome = RunProcess(At(
+            time, lists, check ? std::vector<std::string>{"--check"} : std::vector<std::string>{}));
+        ASSERT_EQ(outcome.exit_code, 65) << outcome.console << outcome.output;
+        EXPECT_NE((outcome.console + outcome.output)
+                      .find((check ? "history: " : "moltnray: ") + History() + ": "),
+                  std::string::npos)
+            << outcome.console << outcome.output;
+        for (std::size_t g = 0; g < files.size(); ++g) {
+          ASSERT_EQ(ReadFile(files[g]), g == f ? damaged : bytes[g]);
+        }
+        for (const std::string& name : bulletins) ASSERT_EQ(ReadFile(dir / name), "earlier\r\n");
+        ASSERT_EQ(ListDirectory(dir.path), before);
+      }
     }
+    WriteFile(files[f], bytes[f]);
   }
   // Undamaged, both work: the first leaves the history as it is.
-  WriteFile(History(), made);
   RunAt(kWed09Dec1000, lists);
   EXPECT_EQ(ReadFile(History()), made);
   EXPECT_EQ(Shown("LM.TXT").substr(0, 42), "last month|2026-11-30 04:30|2026-12-07 04:");
@@ -466,8 +544,9 @@ TEST_F(PeriodListsTest, AHistoryAnEditorSavedIsToldHowToPutBack) {
   WriteBoard({User("Ann", 100), User("Bob", 10)});
   RunAt(kMon07Dec0430, {"5", "U:week", "W.TXT"});
   const std::string made = ReadFile(History());
-  // A header of 32 bytes, a directory entry of 40, two users of 32.
-  ASSERT_EQ(made.size(), 136u);
+  // A header of 40 bytes and a directory entry of 48 (the two users are in
+  // the baseline's own file).
+  ASSERT_EQ(made.size(), 88u);
   WriteFile(History(), made + "\n");
   WriteFile(dir / "W.TXT", "earlier\r\n");
   Outcome outcome = RunProcess(At(kWed09Dec1000, {"5", "U:week", "W.TXT"}));
@@ -475,7 +554,7 @@ TEST_F(PeriodListsTest, AHistoryAnEditorSavedIsToldHowToPutBack) {
   EXPECT_EQ(outcome.console,
             BannerText() + "moltnray: " + History() +
                 ": a history with bytes after its last baseline; it is left as it is (its "
-                "baselines end at byte 136: truncate -s 136 " +
+                "baselines end at byte 88: truncate -s 88 " +
                 History() +
                 " puts it back; or move it aside to start the period lists afresh: mv " +
                 History() + " " + History() + ".bad)\n");
@@ -488,7 +567,7 @@ TEST_F(PeriodListsTest, AHistoryAnEditorSavedIsToldHowToPutBack) {
   EXPECT_EQ(quiet.console.rfind(words, 0), 0u) << quiet.console;
   EXPECT_EQ(std::count(quiet.console.begin(), quiet.console.end(), '\n'), 1) << quiet.console;
   EXPECT_NE(quiet.console.find(".bad); see: "), std::string::npos) << quiet.console;
-  ASSERT_EQ(::truncate(History().c_str(), 136), 0);
+  ASSERT_EQ(::truncate(History().c_str(), 88), 0);
   EXPECT_EQ(ReadFile(History()), made);
   RunAt(kWed09Dec1000, {"5", "U:week", "W.TXT"});
   // A name the shell reads specially is quoted in the commands.
@@ -497,7 +576,7 @@ TEST_F(PeriodListsTest, AHistoryAnEditorSavedIsToldHowToPutBack) {
   Outcome quoted = RunProcess(Run({"--history", odd, "1", "5", "U:week", dir / "W.TXT"}));
   EXPECT_EQ(quoted.exit_code, 65);
   const std::string shell = "'" + dir / "my history'\\''s.hst";
-  EXPECT_NE(quoted.console.find("truncate -s 136 " + shell +
+  EXPECT_NE(quoted.console.find("truncate -s 88 " + shell +
                                 "' puts it back; or move it aside to "
                                 "start the period lists afresh: mv " +
                                 shell + "' " + shell + ".bad')"),
@@ -554,8 +633,12 @@ TEST_F(PeriodListsTest, RunsAtOnceOnOneHistoryKeepEveryBaseline) {
     }
     for (std::thread& thread : threads) thread.join();
     for (const Outcome& outcome : outcomes) ASSERT_EQ(outcome.exit_code, 0) << outcome.console;
-    // Four current baselines, of one user each.
-    EXPECT_EQ(ReadFile(History()).size(), 32u + 4 * 40u + 4 * 32u);
+    // Four current baselines, of one user each, each in its own file.
+    const std::string history = ReadFile(History());
+    ASSERT_EQ(history.size(), 40u + 4 * 48u);
+    for (std::size_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(ReadFile(dir / FileNameAt(history, i)).size(), 48u + 32u);
+    }
   }
 }
 
@@ -655,7 +738,13 @@ TEST_F(PeriodListsTest, AnOrdinaryUserKeepsAHistoryToo) {
   struct stat facts {};
   ASSERT_EQ(::stat(history.c_str(), &facts), 0);
   EXPECT_EQ(facts.st_uid, 65534u);
-  EXPECT_EQ(ReadFile(history).size(), 32u + 2 * 40u + 2 * 32u);
+  const std::string made = ReadFile(history);
+  EXPECT_EQ(made.size(), 40u + 2 * 48u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    struct stat baseline {};
+    ASSERT_EQ(::stat((board + "/" + FileNameAt(made, i)).c_str(), &baseline), 0);
+    EXPECT_EQ(baseline.st_uid, 65534u);
+  }
   // Where the user may not make the lock beside it, the run stops before it
   // reads anything, and --check says so without making a file.
   const std::string closed = dir / "closed";
@@ -769,11 +858,18 @@ TEST_F(PeriodListsTest, TheNextRunRemovesWhatAKilledRunLeftOfTheHistory) {
   for (const std::string& name : ListDirectory(dir.path)) {
     if (name.find(".moltnray-") != std::string::npos) left.push_back(name);
   }
-  // Named after the history, beside it, and holding its mark.
+  // Named after the history, beside it, and holding a baseline file's mark:
+  // the new baseline's file is the first written.
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(left[0].rfind(".MOLTNRAY.HST.moltnray-", 0), 0u) << left[0];
   EXPECT_EQ(left[0].size(), std::string(".MOLTNRAY.HST.moltnray-XXXXXX").size());
-  EXPECT_EQ(ReadFile(dir / left[0]).substr(0, 8), "\x89MRH\r\n\x1a\n");
+  EXPECT_EQ(ReadFile(dir / left[0]).substr(0, 8), "\x89MRB\r\n\x1a\n");
+  // A baseline file of this history that no directory names (a run stopped
+  // between its baseline and its directory) is removed too.
+  const std::string kept = ReadFile(dir / "MOLTNRAY.W00");
+  WriteFile(dir / "MOLTNRAY.W07", kept);
+  std::string foreign = kept;
+  foreign[16] = static_cast<char>(foreign[16] ^ 1);  // another history's identity
 
   // Beside it, files that are not proven this history's temporaries.
   const std::string mark = history.substr(0, 8);
@@ -787,6 +883,9 @@ TEST_F(PeriodListsTest, TheNextRunRemovesWhatAKilledRunLeftOfTheHistory) {
       {".OTHER.HST.moltnray-Ab12Cd", history},                 // another history's
       {"MOLTNRAY.HST.moltnray-Ab12Cd", history},               // no dot
       {".MOLTNRAY.HST.moltnray-\x89MR\x0d\x0a\x1a", history},  // no letters
+      {"MOLTNRAY.W05", "not a baseline\n"},                    // a baseline's name
+      {"MOLTNRAY.W06", foreign},                               // another history's
+      {".MOLTNRAY.HST.moltnray-Frgn01", foreign},              // its temporary
   };
   for (const auto& other : others) WriteFile(dir / other.name, other.bytes);
   ASSERT_EQ(::symlink(History().c_str(), (dir / ".MOLTNRAY.HST.moltnray-Linked").c_str()), 0);
@@ -794,8 +893,11 @@ TEST_F(PeriodListsTest, TheNextRunRemovesWhatAKilledRunLeftOfTheHistory) {
   Outcome checked = RunProcess(At(kMon14Dec0430, {"5", "U:week", "W.TXT"}, {"--check"}));
   EXPECT_EQ(checked.exit_code, 0) << checked.output;
   EXPECT_TRUE(FileExists(dir / left[0]));
+  EXPECT_TRUE(FileExists(dir / "MOLTNRAY.W07"));
   RunAt(kMon14Dec0430, {"5", "U:week", "W.TXT"});
   EXPECT_FALSE(FileExists(dir / left[0]));
+  EXPECT_FALSE(FileExists(dir / "MOLTNRAY.W07"));
+  EXPECT_EQ(ReadFile(dir / "MOLTNRAY.W00"), kept);
   for (const auto& other : others) {
     EXPECT_EQ(ReadFile(dir / other.name), other.bytes) << other.name;
   }

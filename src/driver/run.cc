@@ -112,14 +112,10 @@ int ReplaceHistoryAsPlanned(RunRecord& record, RunPlan& plan) {
   HistoryStep& history = plan.history;
   if (!history.wanted) return 0;
   if (history.changes) {
-    std::vector<history::TakenBaseline> taken;
-    for (const PeriodKindStep& kind : history.kinds) {
-      if (kind.takes) taken.push_back({kind.kind, history.now});
-    }
     history::Fault fault = history::Fault::kNone;
     platform::Status replaced =
         history::ReplaceHistory(*history.target, history.found ? &history.file : nullptr,
-                                history.header, taken, history.by_name, history.week_start, &fault);
+                                history.replacement, history.by_name, &fault);
     if (fault != history::Fault::kNone) {
       PlanStop stop;
       stop.kind = PlanStop::Kind::kBadHistory;

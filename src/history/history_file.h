@@ -21,9 +21,17 @@ namespace history {
 inline constexpr std::size_t kHeaderSize = 32;
 inline constexpr std::size_t kDirectoryEntrySize = 40;
 inline constexpr std::size_t kEntrySize = 32;
-// Version 2 records the week start of its week baselines; a history
-// without that record is written as version 1, which has none.
+// Version 2 records the week start of its week baselines; version 1 has
+// none. Both keep every baseline in the one file; runs read them and write
+// version 3.
 inline constexpr std::uint32_t kVersion = 2;
+// Version 3: the history's file is a directory of its baselines, each in a
+// file of its own beside it, written once.
+inline constexpr std::uint32_t kLayoutVersion = 3;
+inline constexpr std::size_t kLayoutHeaderSize = 40;
+inline constexpr std::size_t kLayoutEntrySize = 48;
+inline constexpr std::size_t kFileNameSize = 16;  // a baseline file's name, NUL-padded
+inline constexpr std::size_t kBaselineHeaderSize = 48;
 
 // The first day of the weeks a history's week baselines were taken with,
 // as ISO 8601 numbers the days: none recorded, Monday, Sunday.
@@ -51,6 +59,13 @@ struct BaselineInfo {
   std::uint64_t users = 0;
   std::uint64_t offset = 0;    // of its first entry from the file's start
   std::uint64_t checksum = 0;  // of its entries' bytes
+  // Version 3: the name of its own file, beside the history's; empty in
+  // versions 1 and 2, where its entries are in the history's file.
+  std::string file;
+  // Version 3, once the file was found and checked (CheckBaselineFiles):
+  // its path and identity, which every later open of it must meet.
+  std::string path;
+  platform::FileId id;
 };
 
 // The directory, in the order of the data: by period kind (day, week,
@@ -61,6 +76,11 @@ struct HistoryHeader {
   // cut a history with bytes after its last baseline (kLonger) back to.
   std::uint64_t end = 0;
   std::uint32_t week_start = kWeekStartNotRecorded;  // of its week baselines
+  std::uint32_t version = kLayoutVersion;
+  // What tells this history's baseline files from any other's: version 3's
+  // own number; in versions 1 and 2 the header's checksum, which the
+  // version 3 history made from it takes as its own.
+  std::uint64_t identity = 0;
 };
 
 // The baseline of `kind` in the directory, the current one or the previous
@@ -79,6 +99,9 @@ enum class Fault : std::uint8_t {
   kBrokenDirectory,   // a directory no run writes (see ReadHistoryHeader)
   kChangedBaseline,   // a baseline's checksum does not match
   kUnsortedBaseline,  // a baseline whose entries are not in name-hash order
+  // Version 3, of a baseline file the directory names:
+  kMissingBaseline,  // no file of its name
+  kForeignBaseline,  // a file that is not this history's baseline of that name
 };
 
 // The fault in words, for the line that names the file: "FILE: <words>".
@@ -93,6 +116,13 @@ struct Checksum {
 // Adds `bytes`, whole words: a multiple of 8 bytes, as every part of the
 // history is.
 void AddBytes(Checksum& checksum, std::string_view bytes);
+
+// The checksum of a version 3 baseline's entries, the position sum: the
+// sum, modulo 2^64, of Mix(w + (i + 1) x 0x9e3779b97f4a7c15) over its
+// 64-bit little-endian words w, i the word's place from 0, where Mix is
+// SplitMix64's finisher. A range's part does not depend on any other's, so
+// threads can each sum a range and the parts be added.
+std::uint64_t PositionSum(std::string_view bytes, std::uint64_t first_word);
 
 // Reads and checks the header and the directory: the mark (kNotAHistory),
 // the version (kNewerVersion), the header's checksum (kChangedHeader), the
@@ -110,6 +140,18 @@ platform::Status ReadHistoryHeader(platform::File& file, HistoryHeader* header, 
 // bytes), whatever follows: a history's leftover temporary is told by it.
 platform::Status ReadMark(platform::File& file, bool* marked);
 
+// A version 3 baseline file's header (kBaselineHeaderSize bytes, read from
+// its start) against what the directory `header` tells of `info`, and the
+// file's size: kForeignBaseline unless its mark, version, identity, kind,
+// time, users and checksum all agree, kCutShort or kLonger where its size
+// does not; `*end` the size it should have.
+Fault CheckBaselineHeader(std::string_view bytes, std::int64_t size, const HistoryHeader& header,
+                          const BaselineInfo& info, std::uint64_t* end);
+
+// Whether `bytes` begins with a baseline file's mark and `identity`, as a
+// file a run of the history left behind does.
+bool IsBaselineOf(std::string_view bytes, std::uint64_t identity);
+
 // Where one baseline's reading stands.
 struct BaselineReader {
   BaselineInfo baseline;
@@ -119,6 +161,7 @@ struct BaselineReader {
   bool unsorted = false;
   bool checked = false;              // the checksum, once the last entry is in
   std::vector<unsigned char> bytes;  // the chunk as read
+  platform::File own;                // version 3: its own file, once opened
 };
 
 BaselineReader StartBaseline(const BaselineInfo& baseline);
@@ -130,11 +173,22 @@ BaselineReader StartBaseline(const BaselineInfo& baseline);
 platform::Status ReadBaselineChunk(platform::File& file, BaselineReader& reader,
                                    std::span<BaselineEntry> out, std::size_t* got, Fault* fault);
 
-// The header and the directory to write. The caller gives each baseline's
-// kind, place, time, users and checksum, in the directory's order, and the
-// week start; the offsets are made here from the users counts (the given
-// ones are not used), and so are the version and the header's checksum.
+// The header and the directory of versions 1 and 2, which runs no longer
+// write: the history of an earlier moltnray, as tests and a sysop's own
+// tools make one. The caller gives each baseline's kind, place, time, users
+// and checksum, in the directory's order, and the week start; the offsets
+// are made here from the users counts (the given ones are not used), and
+// so are the version and the header's checksum.
 std::string EncodeHeader(const HistoryHeader& header);
+
+// A version 3 history's file: its header and directory, from each
+// baseline's kind, place, time, users, checksum and file name, the week
+// start and the identity.
+std::string EncodeDirectory(const HistoryHeader& header);
+
+// A version 3 baseline file's header for `info` (kind, time, users,
+// checksum) of the history of `identity`; its entries follow it.
+std::string EncodeBaselineHeader(const BaselineInfo& info, std::uint64_t identity);
 
 // The entries' bytes, appended to `out`: to be written, or given to
 // AddBytes first to learn a new baseline's checksum. The caller sorts them

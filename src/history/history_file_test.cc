@@ -57,7 +57,7 @@ BaselineInfo Baseline(PeriodKind kind, bool previous, std::int64_t taken_at,
                       const std::vector<BaselineEntry>& entries) {
   Checksum checksum;
   AddBytes(checksum, Encoded(entries));
-  return BaselineInfo{kind, previous, taken_at, entries.size(), 0, checksum.value};
+  return BaselineInfo{kind, previous, taken_at, entries.size(), 0, checksum.value, {}, {}, {}};
 }
 
 // A small history: today's and yesterday's baselines, and this month's.
@@ -328,7 +328,7 @@ TEST(HistoryFile, TellsWhatIsWrongWithAFileThatIsNoHistoryOrNotWhole) {
       {"text", "name,uploads\nSYSOP,1024\n", Fault::kNotAHistory},
       {"another program's", "\x89PNG\r\n\x1a\n" + good.substr(8), Fault::kNotAHistory},
       {"sent as text", good.substr(0, 4) + "\n" + good.substr(6), Fault::kNotAHistory},
-      {"version 3", WithU64(good, 8, 0x0000000300000003u, false), Fault::kNewerVersion},
+      {"version 4", WithU64(good, 8, 0x0000000300000004u, false), Fault::kNewerVersion},
       {"cut in the mark", good.substr(0, 5), Fault::kCutShort},
       // Cut inside its version: whatever the bytes left say, not a newer one.
       {"cut in a version", std::string("\x89MRH\r\n\x1a\n\x02", 9), Fault::kCutShort},

@@ -21,6 +21,90 @@ bool LetterOrDigit(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The directory a name beside the history's is in: "." for a name alone,
+// "/" for one in the root.
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t start = NameStart(path);
+  return start == 0 ? "." : path.substr(0, start == 1 ? 1 : start - 1);
+}
+
+// The start of the history's baseline files' names: "MOLTNRAY." and the
+// case of the kind's letter.
+struct BaselineStem {
+  std::string stem;
+  bool lower = false;
+};
+
+BaselineStem StemOf(const std::string& history_path) {
+  const std::string name = history_path.substr(NameStart(history_path));
+  BaselineStem out;
+  out.stem = name.substr(0, std::min<std::size_t>(name.find('.'), 8));
+  if (out.stem.empty()) out.stem = "MRH";
+  // Only what every file system takes in a name: "every kind.hst" gives
+  // "every_ki.W00".
+  for (char& c : out.stem) {
+    if (!LetterOrDigit(c) && c != '-') c = '_';
+  }
+  const bool any_lower =
+      std::any_of(out.stem.begin(), out.stem.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  const bool any_upper =
+      std::any_of(out.stem.begin(), out.stem.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  out.lower = any_lower && !any_upper;
+  out.stem += '.';
+  return out;
+}
+
+char KindLetter(host::PeriodKind kind) {
+  switch (kind) {
+    case host::PeriodKind::kDay:
+      return 'D';
+    case host::PeriodKind::kWeek:
+      return 'W';
+    case host::PeriodKind::kMonth:
+      return 'M';
+    case host::PeriodKind::kYear:
+      break;
+  }
+  return 'Y';
+}
+
+// Whether `name` is one NewBaselineName gives, of any kind, in any case.
+bool IsBaselineName(const std::string& name, const BaselineStem& stem) {
+  if (name.size() != stem.stem.size() + 3) return false;
+  if (!platform::EqualIgnoringCase(std::string_view(name).substr(0, stem.stem.size()), stem.stem)) {
+    return false;
+  }
+  const char kind = static_cast<char>(name[stem.stem.size()] & ~0x20);
+  return (kind == 'D' || kind == 'W' || kind == 'M' || kind == 'Y') &&
+         IsDigit(name[stem.stem.size() + 1]) && IsDigit(name[stem.stem.size() + 2]);
+}
+
+bool NamedBy(const HistoryHeader& header, const std::string& name) {
+  return std::any_of(
+      header.baselines.begin(), header.baselines.end(),
+      [&](const BaselineInfo& info) { return platform::EqualIgnoringCase(info.file, name); });
+}
+
+// The start of the file at `path`, opened following no link, when it is a
+// regular file: at most `size` bytes; its identity and size too.
+platform::Status ReadStart(const std::string& path, std::size_t size, std::string* bytes,
+                           platform::FileId* id, std::int64_t* file_size) {
+  bytes->clear();
+  platform::File file;
+  if (platform::Status opened = platform::OpenForReadingWithoutLinks(path, file, id);
+      !opened.ok()) {
+    return opened;
+  }
+  if (platform::Status sized = platform::FileSize(file, file_size); !sized.ok()) return sized;
+  bytes->resize(size);
+  std::size_t got = 0;
+  platform::Status read = platform::ReadAt(file, bytes->data(), size, 0, &got);
+  bytes->resize(got);
+  return read;
+}
+
 bool IsTemporaryName(const std::string& name, const std::string& prefix) {
   if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) {
     return false;
@@ -31,9 +115,75 @@ bool IsTemporaryName(const std::string& name, const std::string& prefix) {
 
 }  // namespace
 
+std::string BesideHistory(const std::string& history_path, const std::string& file) {
+  return history_path.substr(0, NameStart(history_path)) + file;
+}
+
+std::string NewBaselineName(const std::string& history_path, host::PeriodKind kind,
+                            const HistoryHeader& header, std::span<const std::string> taken) {
+  const BaselineStem stem = StemOf(history_path);
+  std::vector<std::string> names;
+  platform::ListDirectory(DirectoryOf(history_path), &names);
+  names.insert(names.end(), taken.begin(), taken.end());
+  for (const BaselineInfo& info : header.baselines) names.push_back(info.file);
+  const char letter = static_cast<char>(KindLetter(kind) | (stem.lower ? 0x20 : 0));
+  for (int n = 0; n < 100; ++n) {
+    const std::string name =
+        stem.stem + letter + static_cast<char>('0' + n / 10) + static_cast<char>('0' + n % 10);
+    const bool used = std::any_of(names.begin(), names.end(), [&](const std::string& other) {
+      return platform::EqualIgnoringCase(other, name);
+    });
+    if (!used) return name;
+  }
+  return "";
+}
+
+platform::Status CheckBaselineFiles(HistoryHeader& header, Fault* fault, std::size_t* at,
+                                    std::uint64_t* end) {
+  *fault = Fault::kNone;
+  for (std::size_t b = 0; b < header.baselines.size(); ++b) {
+    BaselineInfo& info = header.baselines[b];
+    *at = b;
+    const platform::PathKind kind = platform::LookAtPath(info.path).kind;
+    if (kind == platform::PathKind::kMissing) {
+      *fault = Fault::kMissingBaseline;
+      return platform::Status{};
+    }
+    // Nothing but a file of data is opened: no FIFO, no device.
+    if (kind != platform::PathKind::kRegularFile) {
+      *fault = Fault::kForeignBaseline;
+      return platform::Status{};
+    }
+    std::string start;
+    std::int64_t size = 0;
+    if (platform::Status read = ReadStart(info.path, kBaselineHeaderSize, &start, &info.id, &size);
+        !read.ok()) {
+      return read;
+    }
+    *fault = CheckBaselineHeader(start, size, header, info, end);
+    if (*fault != Fault::kNone) return platform::Status{};
+  }
+  return platform::Status{};
+}
+
 platform::Status ReadBaselineRange(platform::File& file, BaselineReader& reader,
                                    std::span<BaselineEntry> out, std::size_t* got, Fault* fault) {
-  return ReadBaselineChunk(file, reader, out, got, fault);
+  if (reader.baseline.file.empty()) return ReadBaselineChunk(file, reader, out, got, fault);
+  *got = 0;
+  *fault = Fault::kNone;
+  if (reader.own.handle == platform::kNoHandle) {
+    platform::FileId id;
+    if (platform::Status opened =
+            platform::OpenForReadingWithoutLinks(reader.baseline.path, reader.own, &id);
+        !opened.ok()) {
+      return opened;
+    }
+    if (!(id == reader.baseline.id)) {
+      *fault = Fault::kForeignBaseline;
+      return platform::Status{};
+    }
+  }
+  return ReadBaselineChunk(reader.own, reader, out, got, fault);
 }
 
 platform::Status BeginNewHistory(const platform::BulletinTarget& target,
@@ -42,7 +192,24 @@ platform::Status BeginNewHistory(const platform::BulletinTarget& target,
   if (platform::Status begun = platform::BeginReplacement(target, history.out); !begun.ok()) {
     return begun;
   }
-  return WriteBaseline(history, EncodeHeader(header));
+  return WriteBaseline(history, EncodeDirectory(header));
+}
+
+platform::Status BeginBaselineFile(const platform::BulletinTarget& target,
+                                   const std::string& history_path, const std::string& header,
+                                   NewHistory& file) {
+  file.out.temporary_prefix = HistoryTemporaryPrefix(history_path);
+  if (platform::Status begun = platform::BeginReplacement(target, file.out); !begun.ok()) {
+    return begun;
+  }
+  return WriteBaseline(file, header);
+}
+
+platform::Status PutInPlace(NewHistory& file) { return platform::CommitReplacement(file.out, {}); }
+
+void RemoveBaselineFile(const BaselineInfo& info) {
+  if (info.path.empty() || !info.id.known) return;
+  platform::RemoveIfSame(info.path, info.id);
 }
 
 platform::Status WriteBaseline(NewHistory& history, std::string_view entries) {
@@ -63,8 +230,7 @@ std::string HistoryTemporaryPrefix(const std::string& path) {
 
 void RemoveLeftoverTemporaries(const std::string& path) {
   const std::size_t start = NameStart(path);
-  // "." for a name alone, "/" for one in the root.
-  const std::string directory = start == 0 ? "." : path.substr(0, start == 1 ? 1 : start - 1);
+  const std::string directory = DirectoryOf(path);
   const std::string prefix = HistoryTemporaryPrefix(path);
   std::vector<std::string> names;
   if (!platform::ListDirectory(directory, &names).ok()) return;
@@ -79,6 +245,26 @@ void RemoveLeftoverTemporaries(const std::string& path) {
     bool marked = false;
     if (!ReadMark(file, &marked).ok() || !marked) continue;
     platform::CloseFile(file);
+    platform::RemoveIfSame(leftover, id);
+  }
+}
+
+void RemoveLeftoverBaselines(const std::string& path, const HistoryHeader& header) {
+  const BaselineStem stem = StemOf(path);
+  const std::string prefix = HistoryTemporaryPrefix(path);
+  std::vector<std::string> names;
+  if (!platform::ListDirectory(DirectoryOf(path), &names).ok()) return;
+  for (const std::string& name : names) {
+    const bool leftover_name =
+        (IsBaselineName(name, stem) && !NamedBy(header, name)) || IsTemporaryName(name, prefix);
+    if (!leftover_name) continue;
+    const std::string leftover = BesideHistory(path, name);
+    if (platform::LookAtPath(leftover).kind != platform::PathKind::kRegularFile) continue;
+    std::string start;
+    platform::FileId id;
+    std::int64_t size = 0;
+    if (!ReadStart(leftover, kBaselineHeaderSize, &start, &id, &size).ok()) continue;
+    if (!IsBaselineOf(start, header.identity)) continue;
     platform::RemoveIfSame(leftover, id);
   }
 }

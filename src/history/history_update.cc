@@ -28,14 +28,14 @@ std::span<const BaselineEntry> NowEntries(const UsersByName& users, std::size_t 
 }
 
 std::uint64_t ChecksumOfNow(const UsersByName& users) {
-  Checksum checksum;
+  std::uint64_t sum = 0;
   std::string bytes;
   for (std::size_t first = 0; first < users.now.size(); first += kChunkEntries) {
     bytes.clear();
     EncodeEntries(NowEntries(users, first), &bytes);
-    AddBytes(checksum, bytes);
+    sum += PositionSum(bytes, first * (kEntrySize / 8));
   }
-  return checksum.value;
+  return sum;
 }
 
 platform::Status WriteNow(NewHistory& out, const UsersByName& users) {
@@ -49,19 +49,21 @@ platform::Status WriteNow(NewHistory& out, const UsersByName& users) {
 }
 
 // The baseline read through and checked, its bytes appended to `out` as
-// they are read (none: only checked).
+// they are read (none: only checked) and their position sum added to
+// `*sum` (none: not wanted).
 platform::Status ReadThrough(NewHistory* out, platform::File& old_file, const BaselineInfo& info,
-                             Fault* fault) {
+                             Fault* fault, std::uint64_t* sum = nullptr) {
   BaselineReader reader = StartBaseline(info);
   std::vector<BaselineEntry> entries(kChunkEntries);
   for (;;) {
     std::size_t got = 0;
     platform::Status status = ReadBaselineRange(old_file, reader, entries, &got, fault);
     if (!status.ok() || *fault != Fault::kNone || got == 0) return status;
-    if (out == nullptr) continue;
     // The entries' bytes as read, checked as they were decoded.
     const std::string_view bytes(reinterpret_cast<const char*>(reader.bytes.data()),
                                  got * kEntrySize);
+    if (sum != nullptr) *sum += PositionSum(bytes, (reader.read - got) * (kEntrySize / 8));
+    if (out == nullptr) continue;
     if (platform::Status written = WriteBaseline(*out, bytes); !written.ok()) return written;
   }
 }
@@ -78,11 +80,11 @@ platform::Status CheckBaselines(platform::File& old_file, std::span<const Baseli
   return platform::Status{};
 }
 
-platform::Status ReplaceHistory(const platform::BulletinTarget& target, platform::File* old_file,
-                                const HistoryHeader& old_header,
-                                std::span<const TakenBaseline> taken, const UsersByName& by_name,
-                                std::uint32_t week_start, Fault* fault) {
-  *fault = Fault::kNone;
+HistoryPlan PlanNewHistory(bool found, const HistoryHeader& old_header,
+                           std::span<const TakenBaseline> taken, std::uint64_t users,
+                           std::uint32_t week_start, std::span<const BaselineInfo> dropped,
+                           const std::string& history_path) {
+  HistoryPlan plan;
   std::vector<KeptBaseline> baselines;
   for (host::PeriodKind kind : host::kEveryPeriodKind) {
     KindRun run = KindIn(old_header, kind);
@@ -91,24 +93,78 @@ platform::Status ReplaceHistory(const platform::BulletinTarget& target, platform
       run.takes = true;
       info.kind = kind;
       info.taken_at = now->taken_at;
-      info.users = by_name.now.size();
-      info.checksum = ChecksumOfNow(by_name);
+      info.users = users;
     }
     AppendKept(old_header, kind, BaselinesAfter(run), info, &baselines);
   }
-  HistoryHeader header;
-  for (const KeptBaseline& baseline : baselines) header.baselines.push_back(baseline.info);
-  header.week_start = week_start;
-
-  NewHistory out;
-  if (platform::Status begun = BeginNewHistory(target, header, out); !begun.ok()) return begun;
-  for (const KeptBaseline& baseline : baselines) {
-    platform::Status written = baseline.old == nullptr
-                                   ? WriteNow(out, by_name)
-                                   : ReadThrough(&out, *old_file, *baseline.old, fault);
-    if (!written.ok() || *fault != Fault::kNone) return written;
+  const bool layout = found && old_header.version == kLayoutVersion;
+  for (const KeptBaseline& kept : baselines) {
+    NewBaseline baseline;
+    baseline.info = kept.info;
+    baseline.old = kept.old;
+    baseline.written = kept.old == nullptr || !layout;
+    if (baseline.written) baseline.info.file.clear();
+    plan.baselines.push_back(std::move(baseline));
   }
-  return ReplaceHistoryWith(out, old_file);
+  if (layout) {
+    for (const BaselineInfo& old : old_header.baselines) {
+      const bool kept = std::any_of(baselines.begin(), baselines.end(),
+                                    [&](const KeptBaseline& b) { return b.old == &old; });
+      if (!kept) plan.removed.push_back(old);
+    }
+    plan.removed.insert(plan.removed.end(), dropped.begin(), dropped.end());
+  }
+  plan.header.week_start = week_start;
+  plan.header.identity = old_header.identity;
+  if (!found) {
+    // Told from any other history's: its name and the moment it began.
+    Checksum made;
+    std::string name = history_path;
+    name.resize((name.size() + 7) / 8 * 8, '\0');
+    AddBytes(made, name);
+    plan.header.identity =
+        made.value ^ static_cast<std::uint64_t>(taken.empty() ? 0 : taken[0].taken_at);
+  }
+  return plan;
+}
+
+platform::Status ReplaceHistory(const platform::BulletinTarget& target, platform::File* old_file,
+                                HistoryPlan& plan, const UsersByName& by_name, Fault* fault) {
+  *fault = Fault::kNone;
+  for (NewBaseline& baseline : plan.baselines) {
+    if (!baseline.written) continue;
+    BaselineInfo& info = baseline.info;
+    // Its checksum first: it is in the file's header.
+    info.checksum = 0;
+    if (baseline.old == nullptr) {
+      info.checksum = ChecksumOfNow(by_name);
+    } else {
+      platform::Status read = ReadThrough(nullptr, *old_file, *baseline.old, fault, &info.checksum);
+      if (!read.ok() || *fault != Fault::kNone) return read;
+    }
+    NewHistory out;
+    platform::Status written = BeginBaselineFile(
+        *baseline.target, target.path, EncodeBaselineHeader(info, plan.header.identity), out);
+    if (written.ok()) {
+      written = baseline.old == nullptr ? WriteNow(out, by_name)
+                                        : ReadThrough(&out, *old_file, *baseline.old, fault);
+    }
+    if (!written.ok() || *fault != Fault::kNone) return written;
+    if (platform::Status put = PutInPlace(out); !put.ok()) return put;
+  }
+  plan.header.baselines.clear();
+  for (const NewBaseline& baseline : plan.baselines) {
+    plan.header.baselines.push_back(baseline.info);
+  }
+  NewHistory out;
+  if (platform::Status begun = BeginNewHistory(target, plan.header, out); !begun.ok()) {
+    return begun;
+  }
+  if (platform::Status replaced = ReplaceHistoryWith(out, old_file); !replaced.ok()) {
+    return replaced;
+  }
+  for (const BaselineInfo& removed : plan.removed) RemoveBaselineFile(removed);
+  return platform::Status{};
 }
 
 }  // namespace history

@@ -67,10 +67,10 @@ TEST(Baselines, WhatARunKeeps) {
 // the one taken now where the rule names it.
 TEST(Baselines, TheDirectoryAfterARun) {
   HistoryHeader header;
-  BaselineInfo week{kWeek, false, 300, 2, 0, 7};
-  BaselineInfo last_week{kWeek, true, 200, 1, 0, 9};
+  BaselineInfo week{kWeek, false, 300, 2, 0, 7, {}, {}, {}};
+  BaselineInfo last_week{kWeek, true, 200, 1, 0, 9, {}, {}, {}};
   header.baselines = {week, last_week};
-  BaselineInfo now{kWeek, false, 400, 3, 0, 11};
+  BaselineInfo now{kWeek, false, 400, 3, 0, 11, {}, {}, {}};
   std::vector<KeptBaseline> kept;
   AppendKept(header, kWeek, KindAfter{KeptFrom::kTakenNow, KeptFrom::kCurrent}, now, &kept);
   ASSERT_EQ(kept.size(), 2u);

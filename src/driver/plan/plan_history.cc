@@ -1,5 +1,6 @@
 #include "driver/plan/plan_history.h"
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <utility>
@@ -211,16 +212,23 @@ std::string BadHistoryText(const HistoryStep& history, platform::ShellKind shell
   const std::string aside =
       "move it aside to start the period lists afresh: " + std::string(cmd ? "move " : "mv ") +
       file + " " + quoted(history.mapped.path + ".bad");
-  std::string text = Shown(history.name) + ": " + std::string(history::FaultWords(history.fault)) +
-                     "; it is left as it is (";
+  std::string text = Shown(history.name) + ": " + std::string(history::FaultWords(history.fault));
+  // A baseline file's fault is told with its name; moving the history
+  // aside leaves its baseline files with it (a new history names others).
+  const bool baseline = !history.fault_file.empty();
+  if (baseline) text += " (its baseline file " + Shown(history.fault_file) + ")";
+  text += baseline ? "; they are left as they are (" : "; it is left as it is (";
   // The directory's checksum matched: the bytes after it are all that is
   // wrong with it, as when an editor added a line end. cmd has no command
   // that cuts a file.
   if (history.fault == history::Fault::kLonger) {
-    const std::string size = std::to_string(history.header.end);
-    text += "its baselines end at byte " + size + ": " +
-            (cmd ? "cut back to " + size + " bytes, it is the history again"
-                 : "truncate -s " + size + " " + file + " puts it back") +
+    const std::string size = std::to_string(baseline ? history.fault_end : history.header.end);
+    const std::string cut = baseline ? quoted(history.fault_file) : file;
+    text += std::string(baseline ? "its entries end at byte " : "its baselines end at byte ") +
+            size + ": " +
+            (cmd ? "cut back to " + size + " bytes, it is " +
+                       (baseline ? "the baseline again" : "the history again")
+                 : "truncate -s " + size + " " + cut + " puts it back") +
             "; or " + aside;
   } else {
     text += aside;
@@ -229,6 +237,48 @@ std::string BadHistoryText(const HistoryStep& history, platform::ShellKind shell
 }
 
 namespace {
+
+constexpr const char* kBaselineRole = "history's baseline";
+
+// Version 3: each baseline file the history names, decided as a bulletin's
+// name is (links), then found and checked, and named among the run's
+// files: none may be a host file, an input or the log.
+void ReadBaselineFiles(RunPlan& plan) {
+  HistoryStep& history = plan.history;
+  history.baseline_places.clear();
+  history.fault_file.clear();
+  if (history.header.version != history::kLayoutVersion) return;
+  const platform::FileId host_files[] = {plan.location.config_id, plan.location.user_file_id};
+  for (history::BaselineInfo& info : history.header.baselines) {
+    const std::string name = history::BesideHistory(history.place->path, info.file);
+    platform::BulletinTarget place = bulletin::DecideBulletinTarget(name, host_files);
+    if (!bulletin::NameResolved(place)) {
+      history.read_status = place.status;
+      return;
+    }
+    info.path = place.path;
+    history.baseline_places.push_back(std::move(place));
+  }
+  std::size_t at = 0;
+  history.read_status =
+      history::CheckBaselineFiles(history.header, &history.fault, &at, &history.fault_end);
+  if (history.fault != history::Fault::kNone) {
+    history.fault_file =
+        history::BesideHistory(history.mapped.path, history.header.baselines[at].file);
+    history.header.baselines.clear();
+    return;
+  }
+  for (const history::BaselineInfo& info : history.header.baselines) {
+    const std::string shown = history::BesideHistory(history.name, info.file);
+    std::string clash = OwnFileClash(plan.named_files, kBaselineRole, shown, info.id);
+    if (!clash.empty()) {
+      StopWithLine(plan, PlanStop::Kind::kWrongArgument, clash);
+      history.read_status = platform::Failure(platform::kAccessDenied, platform::Operation::kOpen);
+      return;
+    }
+    AddNamedFile(plan.named_files, kBaselineRole, shown, info.id);
+  }
+}
 
 // The history's header, from the file its name was decided to lead to: the
 // first look before the lock is made, and again under it. A fault is 65.
@@ -254,6 +304,9 @@ void ReadHistory(RunPlan& plan) {
   if (history.found) {
     history.read_status = history::ReadHistoryHeader(history.file, &history.header, &history.fault);
   }
+  if (history.read_status.ok() && history.fault == history::Fault::kNone) {
+    ReadBaselineFiles(plan);
+  }
   StopAt(plan, history.read_status, Subsystem::kHistory);
   if (history.read_status.ok() && history.fault != history::Fault::kNone) StopAtBadHistory(plan);
 }
@@ -278,10 +331,25 @@ bool StopAtBulletinClash(RunPlan& plan, PlanReader reader) {
   for (const PlannedList& list : plan.lists) {
     if (!list.target || !list.target->status.ok()) continue;
     const bool history_clash = bulletin::SameBulletin(*list.target, *history.place);
-    if (!history_clash && !bulletin::SameBulletin(*list.target, *history.lock_place)) continue;
+    const platform::BulletinTarget* baseline = nullptr;
+    for (const platform::BulletinTarget& place : history.baseline_places) {
+      if (bulletin::SameBulletin(*list.target, place)) baseline = &place;
+    }
+    if (!history_clash && baseline == nullptr &&
+        !bulletin::SameBulletin(*list.target, *history.lock_place)) {
+      continue;
+    }
     StopWithLine(plan, PlanStop::Kind::kWrongArgument,
                  history_clash
                      ? BulletinClashText(list.options.output_name, "history", history.name)
+                 : baseline != nullptr
+                     ? BulletinClashText(
+                           list.options.output_name, kBaselineRole,
+                           history::BesideHistory(
+                               history.name, history.header
+                                                 .baselines[static_cast<std::size_t>(
+                                                     baseline - history.baseline_places.data())]
+                                                 .file))
                      : BulletinClashText(list.options.output_name, "history's lock",
                                          history.name + ".lock"));
     clashed = true;
@@ -382,6 +450,9 @@ void PlanHistoryTurn(RunPlan& plan, const CommandLine& line, PlanReader reader) 
     // Read again: another run may have replaced it meanwhile.
     ReadHistory(plan);
     if (!history.read_status.ok() || history.fault != history::Fault::kNone) return;
+    // Baseline files a run stopped before its end left: this history's, and
+    // named by it no more.
+    if (history.found) history::RemoveLeftoverBaselines(history.place->path, history.header);
   }
   if (line.drop_future_baselines) DropFutureBaselines(plan);
   // The kinds are planned all the same: --check shows them.
@@ -464,10 +535,23 @@ void PlanPeriods(RunPlan& plan) {
   history.fault = pass.fault;
   // A history replaced is first read whole: no baseline it copies or drops
   // is damaged. Those the lists read were checked by the pass.
+  // In version 3 only the baseline files it removes are read so: those it
+  // keeps are not copied, and are checked by each run that reads them.
   if (history.read_status.ok() && history.fault == history::Fault::kNone && history.changes &&
       history.found) {
     std::vector<history::BaselineInfo> unread;
+    std::vector<history::TakenBaseline> taken;
+    for (const PeriodKindStep& kind : history.kinds) {
+      if (kind.takes) taken.push_back({kind.kind, history.now});
+    }
+    const history::HistoryPlan after = history::PlanNewHistory(
+        true, history.header, taken, 0, history.week_start, {}, history.mapped.path);
     for (const history::BaselineInfo& info : history.header.baselines) {
+      const bool removed = std::any_of(
+          after.removed.begin(), after.removed.end(), [&](const history::BaselineInfo& gone) {
+            return gone.kind == info.kind && gone.previous == info.previous;
+          });
+      if (history.header.version == history::kLayoutVersion && !removed) continue;
       if (!Streamed(info, baselines)) unread.push_back(info);
     }
     // Those --drop-future-baselines leaves out were the old file's too.
@@ -497,6 +581,55 @@ void PlanPeriods(RunPlan& plan) {
   }
 }
 
+namespace {
+
+// The history after the run, and where each baseline file it writes goes:
+// a name no file has, nor a bulletin of the run.
+void PlanBaselineFiles(RunPlan& plan, std::span<const platform::FileId> host_files) {
+  HistoryStep& history = plan.history;
+  std::vector<history::TakenBaseline> taken;
+  for (const PeriodKindStep& kind : history.kinds) {
+    if (kind.takes) taken.push_back({kind.kind, history.now});
+  }
+  history.replacement =
+      history::PlanNewHistory(history.found, history.header, taken, history.by_name.now.size(),
+                              history.week_start, history.dropped, history.target->path);
+  std::vector<std::string> names;
+  for (history::NewBaseline& baseline : history.replacement.baselines) {
+    if (!baseline.written) continue;
+    for (;;) {
+      const std::string name =
+          history::NewBaselineName(history.target->path, baseline.info.kind, history.header, names);
+      if (name.empty()) {
+        StopAt(plan, platform::Failure(platform::kAccessDenied, platform::Operation::kOpen),
+               Subsystem::kHistory);
+        return;
+      }
+      names.push_back(name);
+      platform::BulletinTarget place = bulletin::DecideBulletinTarget(
+          history::BesideHistory(history.target->path, name), host_files);
+      bool bulletin = false;
+      for (const PlannedList& list : plan.lists) {
+        bulletin = bulletin || (list.target && bulletin::SameBulletin(*list.target, place));
+      }
+      if (bulletin) continue;
+      if (!place.status.ok() || place.write != platform::BulletinWrite::kCreate) {
+        StopAt(plan,
+               place.status.ok()
+                   ? platform::Failure(platform::kAccessDenied, platform::Operation::kOpen)
+                   : place.status,
+               Subsystem::kHistory);
+        return;
+      }
+      baseline.info.file = name;
+      baseline.target = std::move(place);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
 void PlanHistoryTarget(RunPlan& plan, PlanReader) {
   HistoryStep& history = plan.history;
   if (!history.usable) return;
@@ -510,6 +643,8 @@ void PlanHistoryTarget(RunPlan& plan, PlanReader) {
     decided = platform::Failure(platform::kAccessDenied, platform::Operation::kOpen);
   }
   StopAt(plan, decided, Subsystem::kHistory);
+  if (!decided.ok()) return;
+  PlanBaselineFiles(plan, host_files);
 }
 
 }  // namespace driver

@@ -15,6 +15,7 @@
 #include "driver/plan/run_template.h"
 #include "driver/words/run_stop.h"
 #include "history/history_file.h"
+#include "history/history_update.h"
 #include "history/period_pass.h"
 #include "host/dos_drives.h"
 #include "host/excluded_users.h"
@@ -96,6 +97,13 @@ struct HistoryStep {
   // As read; with --drop-future-baselines, without the dropped ones.
   history::HistoryHeader header;
   history::Fault fault = history::Fault::kNone;
+  // Version 3: a fault of one of its baseline files, as the system names
+  // it (none: of the history's own file), and the size it should have.
+  std::string fault_file;
+  std::uint64_t fault_end = 0;
+  // Version 3: where each baseline file the history names was found,
+  // decided as a bulletin's name is.
+  std::vector<platform::BulletinTarget> baseline_places;
   std::int64_t now = 0;  // the run's time, once it is the run's turn
   // --drop-future-baselines: those taken after `now`, left out of `header`.
   std::vector<history::BaselineInfo> dropped;
@@ -110,6 +118,7 @@ struct HistoryStep {
   // run that records it where there was none writes the history anew too.
   std::uint32_t week_start = 0;
   std::optional<platform::BulletinTarget> target;  // where the new one goes
+  history::HistoryPlan replacement;                // what it is written as
   history::UsersByName by_name;                    // today's users in the baselines' order
 };
 
