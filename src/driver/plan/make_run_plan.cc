@@ -10,8 +10,10 @@
 #include "driver/plan/run_clock.h"
 #include "driver/plan/scan_stop.h"
 #include "driver/words/console_lines.h"
+#include "driver/words/run_stop.h"
 #include "driver/words/shown_text.h"
 #include "driver/words/stop_words.h"
+#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/path_facts.h"
 #include "platform/process.h"
@@ -148,6 +150,10 @@ void PlanTemplate(RunPlan& plan, const CommandLine& line, PlanReader reader) {
     StopWithLine(plan, PlanStop::Kind::kWrongTemplate, plan.run_template.wrong);
   }
   StopAt(plan, plan.run_template.status, Subsystem::kTemplate);
+  if (reader == PlanReader::kCheck && line.template_file && !plan.run_template.status.ok()) {
+    plan.template_look =
+        LookAtName(plan.run_template.path.empty() ? *line.template_file : plan.run_template.path);
+  }
   if (line.template_file) {
     AddNamedFile(plan.named_files, "template", *line.template_file, plan.run_template.file_id);
   }
@@ -183,6 +189,9 @@ void PlanExclusions(RunPlan& plan, const CommandLine& line, PlanReader reader) {
       AddNamedFile(plan.named_files, "exclude file", file, id);
       step.too_long = step.read.error_number == host::kExcludeFileTooLong;
     }
+    if (reader == PlanReader::kCheck && step.mapped.status.ok() && !step.read.ok()) {
+      step.look = LookAtName(step.mapped.path);
+    }
     if (step.too_long) {
       StopWithLine(plan, PlanStop::Kind::kWrongArgument, ExcludeFileTooLongText(file));
     } else {
@@ -193,12 +202,33 @@ void PlanExclusions(RunPlan& plan, const CommandLine& line, PlanReader reader) {
   }
 }
 
+// --check: what is at config.NODE's name where it could not be read whole,
+// and the size of one that reads short.
+void LookAtConfiguration(HostFilesLook& look, const host::UserFileLocation& location) {
+  if (location.status.ok() || location.unmapped_drive != 0) return;
+  look.config = LookAtName(location.config_path);
+  if (location.status.operation == platform::Operation::kOpen) return;
+  platform::File file;
+  std::int64_t size = 0;
+  if (platform::OpenForReading(location.config_path, file).ok() &&
+      platform::FileSize(file, &size).ok()) {
+    look.config_size = size;
+  }
+}
+
 // config.NODE, already read, and users.dat, opened here and kept open
 // until the run ends.
-void PlanUserFile(RunPlan& plan) {
+void PlanUserFile(RunPlan& plan, PlanReader reader) {
   StopAt(plan, plan.location.status, Subsystem::kHostConfig);
+  if (reader == PlanReader::kCheck) LookAtConfiguration(plan.host_look, plan.location);
   if (!plan.location.status.ok()) return;
   plan.users_opened = host::OpenUserFile(plan.location.user_file, plan.users);
+  if (reader == PlanReader::kCheck) {
+    plan.host_look.users = LookAtName(plan.location.user_file);
+    if (plan.users_opened.ok()) {
+      plan.host_look.users_real_path = platform::RealPath(plan.location.user_file);
+    }
+  }
   if (!plan.users_opened.ok()) {
     StopWithLine(plan, PlanStop::Kind::kNoUserFile, {});
     return;
@@ -214,9 +244,14 @@ void PlanUserFile(RunPlan& plan) {
 // The threads for this file, from the processors and how busy they are,
 // its size and the environment. A size that cannot be had leaves the read
 // pass to report it.
-scan::ScanPlan ScanPlanFor(host::UserFile& users, std::span<const scan::TableRequest> tables) {
+scan::ScanPlan ScanPlanFor(host::UserFile& users, std::span<const scan::TableRequest> tables,
+                           std::optional<std::int64_t>& size) {
   std::int64_t file_size = 0;
-  if (!platform::FileSize(users.file, &file_size).ok()) file_size = 0;
+  if (platform::FileSize(users.file, &file_size).ok()) {
+    size = file_size;
+  } else {
+    file_size = 0;
+  }
   std::string threads = platform::EnvironmentValue(scan::kThreadsVariable);
   platform::ProcessorLoad load;
   if (scan::PlanAsksLoad(threads, file_size)) load = platform::CurrentProcessorLoad();
@@ -234,7 +269,7 @@ void PlanReadPass(RunPlan& plan, PlanReader reader, bool capture) {
       tables.push_back({list.options.mode, list.options.table_size});
     }
   }
-  plan.scan_plan = ScanPlanFor(plan.users, tables);
+  plan.scan_plan = ScanPlanFor(plan.users, tables, plan.users_size);
   // The threads' work needs little stack, and their stacks stay mapped for
   // reuse after they end: small ones leave room when memory is tight.
   // Without them the threads only take more room.
@@ -376,7 +411,37 @@ void PlanMadeFilesOwner(RunPlan& plan, const RunLog& log) {
   }
 }
 
+// --check: the console's first line fails where the stream the run writes
+// its lines to is a device that takes no byte: the banner, or under
+// --quiet a warning or the line of a stop that has one.
+void PlanConsole(RunPlan& plan, const CommandLine& line) {
+  std::optional<platform::StandardStream> console = StreamFor(platform::StandardStream::kError);
+  if (!console) return;
+  plan.console.device = platform::StandardStreamDevice(*console);
+  if (plan.console.device != platform::KnownDevice::kAlwaysFull) return;
+  const bool stop_has_line = plan.stop && plan.stop.kind != PlanStop::Kind::kStop;
+  if (line.quiet && !stop_has_line && plan.warnings.empty()) return;
+  plan.console.stop =
+      RunStop{platform::kDiskFull, Subsystem::kDriver, StopOperation(platform::Operation::kWrite)};
+}
+
+// Written as a file on a disk, which may fill.
+bool OnDisk(const platform::BulletinTarget& target) {
+  return target.write == platform::BulletinWrite::kCreate ||
+         target.write == platform::BulletinWrite::kReplace ||
+         target.write == platform::BulletinWrite::kInPlace;
+}
+
 }  // namespace
+
+bool RoomKnownOnlyWhenWritten(const RunPlan& plan) {
+  const HistoryStep& history = plan.history;
+  if (history.wanted && history.changes && history.target && OnDisk(*history.target)) return true;
+  for (const PlannedList& list : plan.lists) {
+    if (list.target && OnDisk(*list.target)) return true;
+  }
+  return false;
+}
 
 bool ShowsRunTime(const RunPlan& plan) {
   for (const PlannedList& list : plan.lists) {
@@ -393,6 +458,7 @@ RunPlan MakeRunPlan(const CommandLine& line, host::UserFileLocation location, Pl
   RunPlan plan;
   plan.location = std::move(location);
   const bool run = reader == PlanReader::kRun;
+  if (!run) plan.working_directory = platform::WorkingDirectory();
   const bool lists = PlanLists(plan, line);
   PlanLog(plan, line, log);
   if (!lists) return plan;
@@ -405,11 +471,14 @@ RunPlan MakeRunPlan(const CommandLine& line, host::UserFileLocation location, Pl
   if (plan.stop && run) return plan;
   PlanHistory(plan, line);
   if (plan.stop && run) return plan;
-  PlanUserFile(plan);
+  PlanUserFile(plan, reader);
   if (plan.stop && run) return plan;
   PlanTargetClashes(plan, line, reader);
   if (plan.stop && run) return plan;
   PlanHistoryTurn(plan, line, reader);
+  if (!run && !plan.history.read_status.ok() && plan.history.mapped.status.ok()) {
+    plan.history.read_look = LookAtName(plan.history.mapped.path);
+  }
   if (plan.stop && run) return plan;
   if (plan.users_open) PlanReadPass(plan, reader, plan.history.wanted);
   if (plan.stop && run) return plan;
@@ -419,6 +488,7 @@ RunPlan MakeRunPlan(const CommandLine& line, host::UserFileLocation location, Pl
   if (plan.stop && run) return plan;
   PlanHistoryTarget(plan, reader);
   if (!plan.stop) PlanMadeFilesOwner(plan, log);
+  if (!run) PlanConsole(plan, line);
   return plan;
 }
 

@@ -14,6 +14,10 @@ namespace driver {
 // need no time zone, which is read from a file.
 bool ShowsRunTime(const RunPlan& plan);
 
+// True when the run writes a file on a disk (a bulletin or the history):
+// whether the disk has room for it is known only when it is written.
+bool RoomKnownOnlyWhenWritten(const RunPlan& plan);
+
 // Makes the plan of the run that `line` asks for, step by step: the lists,
 // the check of `log` (looked at by the caller) against every file the run
 // names, the template, SOURCE_DATE_EPOCH where the run uses its time, the

@@ -44,7 +44,8 @@ void Tell(const std::string& text) {
   WriteOffHostFiles(platform::StandardStream::kError, text + std::string(platform::kLineEnd));
 }
 
-void TellNotWritten(const RunLog& log, const std::string& what, const platform::Status& status) {
+std::string NotWrittenText(const RunLog& log, const std::string& what,
+                           const platform::Status& status) {
   std::string cause = !log.mapped.status.ok() ? UnmappedWords(log.mapped.unmapped_drive)
                                               : CauseWords(status.error_number);
   // Another user's file, as one a run as root made: whose it is.
@@ -52,8 +53,12 @@ void TellNotWritten(const RunLog& log, const std::string& what, const platform::
       status.error_number == log.decided.status.error_number) {
     cause += ", " + NotWritableWords(log.decided);
   }
-  Tell("moltnray: log " + FileStopWords(log.name, log.mapped.path, what + ": " + cause) +
-       "; the run goes on without it");
+  return "log " + FileStopWords(log.name, log.mapped.path, what + ": " + cause) +
+         "; the run goes on without it";
+}
+
+void TellNotWritten(const RunLog& log, const std::string& what, const platform::Status& status) {
+  Tell("moltnray: " + NotWrittenText(log, what, status));
 }
 
 }  // namespace
@@ -82,6 +87,11 @@ RunLog LookAtRunLog(const std::optional<std::string>& name, const host::DriveMap
   log.descriptor = target.descriptor >= 0;
   if (log.opened.ok() && !log.place.device) log.end = EndOf(log);
   return log;
+}
+
+std::string LogNotOpenedText(const RunLog& log) {
+  if (!log.given || log.opened.ok()) return {};
+  return NotWrittenText(log, "cannot be opened", log.opened);
 }
 
 std::string RunLogLine(const std::tm& time, const std::string* node, const std::string& words,

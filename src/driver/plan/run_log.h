@@ -56,6 +56,12 @@ struct RunLog {
 // log.
 RunLog LookAtRunLog(const std::optional<std::string>& name, const host::DriveMap& drives);
 
+// What a run tells on standard error, after "moltnray: ", of a log that
+// the look at its name already refused ("log NAME: cannot be opened:
+// CAUSE; the run goes on without it"); empty where the run opens it, as
+// it does at its end.
+std::string LogNotOpenedText(const RunLog& log);
+
 // "2026-12-25 04:30:07 node 1: WORDS; warning: W; exit 0" (a "warning:"
 // for each of `warnings`) and the line end; without a node (none given)
 // the node is left out.
