@@ -62,15 +62,17 @@ TEST_F(CheckPlanTest, TheLogIsToldAsTheRunMeetsIt) {
          ::chmod((b + "/shut").c_str(), 0555);
          return b + "/shut/x.log";
        },
-       "", "log $BOARD/shut/x.log: " + denied},
-      {"in a directory that is not there", [](const std::string& b) { return b + "/no/x.log"; }, "",
+       ": refused: access denied, this user may not make a file in its directory",
+       "log $BOARD/shut/x.log: " + denied},
+      {"in a directory that is not there", [](const std::string& b) { return b + "/no/x.log"; },
+       ": refused: path not found",
        "log $BOARD/no/x.log: cannot be opened: path not found; the run goes on without it"},
       {"a directory",
        [](const std::string& b) {
          std::filesystem::create_directory(b + "/out/dir.log");
          return b + "/out/dir.log";
        },
-       "", "log $BOARD/out/dir.log: " + denied},
+       ": refused: access denied, it is a directory", "log $BOARD/out/dir.log: " + denied},
       {"a link another user made, to a file of root's",
        [](const std::string& b) {
          const std::string log = b + "/out/link.log";
@@ -81,8 +83,7 @@ TEST_F(CheckPlanTest, TheLogIsToldAsTheRunMeetsIt) {
          EXPECT_EQ(::lchown(log.c_str(), 1234, 1234), 0);
          return log;
        },
-       ": refused: a symbolic link owned by another user is in its name (only links of this "
-       "user, of root or of the owner of the file they lead to are followed)",
+       ": refused: access denied, a symbolic link another user made",
        "log $BOARD/out/link.log: " + denied, true},
   };
   for (const auto& c : cases) {

@@ -181,12 +181,9 @@ void ReportLog(Report& report, const CommandLine& line, const RunLog& log) {
   }
   const std::string refused = LogNotOpenedText(log);
   if (!refused.empty()) {
+    // Why the decision refused it, where a name was looked at.
     Fact(report, "log",
-         shown + (log.link_refused
-                      ? ": refused: a symbolic link owned by another user is in its name (only "
-                        "links of this user, of root or of the owner of the file they lead to "
-                        "are followed)"
-                      : ""));
+         shown + (log.mapped.status.ok() ? ": refused: " + TellTarget(log.decided).refused : ""));
     Warn(report, refused);
   } else {
     using platform::BulletinWrite;
