@@ -83,7 +83,8 @@ TEST_F(CheckPlanTest, TheLogIsToldAsTheRunMeetsIt) {
          EXPECT_EQ(::lchown(log.c_str(), 1234, 1234), 0);
          return log;
        },
-       ": refused: access denied, a symbolic link another user made",
+       ": refused: a symbolic link owned by another user is in its name (only links of this "
+       "user, of root or of the owner of the file they lead to are followed)",
        "log $BOARD/out/link.log: " + denied, true},
   };
   for (const auto& c : cases) {

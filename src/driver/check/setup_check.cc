@@ -182,8 +182,15 @@ void ReportLog(Report& report, const CommandLine& line, const RunLog& log) {
   const std::string refused = LogNotOpenedText(log);
   if (!refused.empty()) {
     // Why the decision refused it, where a name was looked at.
-    Fact(report, "log",
-         shown + (log.mapped.status.ok() ? ": refused: " + TellTarget(log.decided).refused : ""));
+    std::string why;
+    if (log.link_refused) {
+      why =
+          ": refused: a symbolic link owned by another user is in its name (only links of this "
+          "user, of root or of the owner of the file they lead to are followed)";
+    } else if (log.mapped.status.ok()) {
+      why = ": refused: " + TellTarget(log.decided).refused;
+    }
+    Fact(report, "log", shown + why);
     Warn(report, refused);
   } else {
     using platform::BulletinWrite;
