@@ -56,6 +56,10 @@ TEST_F(CheckPlanTest, TheLogIsToldAsTheRunMeetsIt) {
       {"new, in a directory this user may write",
        [](const std::string& b) { return b + "/out/new.log"; },
        ": a run makes it and adds its line", ""},
+      {"a character device, written as it stands", [](const std::string&) { return "/dev/null"; },
+       ": a run adds its line, written as it stands: a FIFO or a character device; whether it "
+       "takes every byte is known only when written",
+       ""},
       {"new, in a directory this user may not write",
        [](const std::string& b) {
          std::filesystem::create_directory(b + "/shut");
