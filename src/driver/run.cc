@@ -62,8 +62,9 @@ struct RunRecord {
 // stop the run later, at the step that needs the files.
 host::UserFileLocation LookUpHostFiles(const CommandLine& line) {
   if (line.operands.empty()) return host::UserFileLocation{};
-  host::UserFileLocation location = host::LocateUserFile(line.operands.front(), line.drives);
-  location.user_file_id = host::UserFileIdentity(location.user_file);
+  platform::FileSystem& fs = platform::SystemFileSystem();
+  host::UserFileLocation location = host::LocateUserFile(fs, line.operands.front(), line.drives);
+  location.user_file_id = host::UserFileIdentity(fs, location.user_file);
   const platform::FileId host_files[] = {location.config_id, location.user_file_id};
   KeepStreamsOffHostFiles(host_files);
   return location;
@@ -117,9 +118,9 @@ int ReplaceHistoryAsPlanned(RunRecord& record, RunPlan& plan) {
       if (kind.takes) taken.push_back({kind.kind, history.now});
     }
     history::Fault fault = history::Fault::kNone;
-    platform::Status replaced =
-        history::ReplaceHistory(*history.target, history.found ? &history.file : nullptr,
-                                history.header, taken, history.by_name, history.week_start, &fault);
+    platform::Status replaced = history::ReplaceHistory(
+        *plan.file_system, *history.target, history.found ? &history.file : nullptr, history.header,
+        taken, history.by_name, history.week_start, &fault);
     if (fault != history::Fault::kNone) {
       PlanStop stop;
       stop.kind = PlanStop::Kind::kBadHistory;
@@ -136,7 +137,7 @@ int ReplaceHistoryAsPlanned(RunRecord& record, RunPlan& plan) {
     if (!history.found) record.made = "made the history " + Shown(history.name);
   }
   // The other runs' turn: this one reads the history no more.
-  if (history.file.handle != platform::kNoHandle) platform::CloseFile(history.file);
+  if (history.file.handle != platform::kNoHandle) plan.file_system->CloseFile(history.file);
   history.lock = platform::FileLock{};
   return 0;
 }
@@ -146,7 +147,8 @@ int RunSequence(RunRecord& record, host::UserFileLocation location) {
   // Quiet: the lines that tell of a failure or warn only.
   const bool shown = !line.quiet;
   ConsoleLines(kBanner, shown);
-  RunPlan plan = MakeRunPlan(line, std::move(location), PlanReader::kRun, record.log);
+  RunPlan plan = MakeRunPlan(platform::SystemFileSystem(), line, std::move(location),
+                             PlanReader::kRun, record.log);
   record.warnings = plan.warnings;
   // The run of the four operands alone keeps the console it always had,
   // line for line: --check tells its warnings.
@@ -205,7 +207,7 @@ int RunCommand(std::span<const char* const> arguments, RunRecord& record) {
     const CommandLine& line = record.line;
     if (line.action == CommandLine::Action::kRun ||
         line.action == CommandLine::Action::kWrongOption) {
-      record.log = LookAtRunLog(line.log_file, line.drives);
+      record.log = LookAtRunLog(platform::SystemFileSystem(), line.log_file, line.drives);
     }
     // The words after a wrong option are not read: the files they name
     // are not known.
@@ -225,7 +227,7 @@ int RunCommand(std::span<const char* const> arguments, RunRecord& record) {
         record.said = Shown(line.wrong_option);
         return ReportWrongUsage(line.wrong_option);
       case CommandLine::Action::kCheck:
-        return RunSetupCheck(line, LookUpHostFiles(line));
+        return RunSetupCheck(platform::SystemFileSystem(), line, LookUpHostFiles(line));
       case CommandLine::Action::kPrintTemplate:
         StopOnFailure(platform::WriteStandardStream(
                           platform::StandardStream::kOutput,
@@ -279,7 +281,8 @@ void EndRun(RunRecord& record, int exit_code) {
   if (!record.log.given) return;
   const std::string* node = line.operands.empty() ? nullptr : &line.operands.front();
   const std::string words = record.made.empty() ? record.said : record.said + "; " + record.made;
-  AppendToRunLog(record.log, RunLogLine(RunLocalTime(), node, words, record.warnings, exit_code));
+  AppendToRunLog(platform::SystemFileSystem(), record.log,
+                 RunLogLine(RunLocalTime(), node, words, record.warnings, exit_code));
 }
 
 }  // namespace

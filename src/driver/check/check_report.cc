@@ -43,11 +43,12 @@ void Warn(Report& report, const std::string& text) {
   Fact(report, "warning", text);
 }
 
-std::string WhyNot(const std::string& path, const platform::Status& status) {
-  platform::PathFacts facts = platform::LookAtPath(path);
+std::string WhyNot(platform::FileSystem& fs, const std::string& path,
+                   const platform::Status& status) {
+  platform::PathFacts facts = fs.LookAtPath(path);
   std::vector<std::string> matches;
   if (facts.kind == platform::PathKind::kMissing) {
-    matches = platform::CaseMatches(facts.existing, FirstMissingPart(path, facts.existing));
+    matches = fs.CaseMatches(facts.existing, FirstMissingPart(path, facts.existing));
   }
   return WhyNotOpened(path, status, facts, matches);
 }
@@ -62,7 +63,7 @@ void NoteIfRelative(Report& report, const CommandLine& line, const std::string& 
   // Once a --drive is given, a name on a drive it does not map leads
   // nowhere from any directory: its own line says so.
   if (line.drives.any && host::DriveLetter(path) != 0) return;
-  std::string directory = platform::WorkingDirectory();
+  std::string directory = report.file_system->WorkingDirectory();
   std::string note = what + " " + Shown(path) + " is relative to the working directory " +
                      (directory.empty() ? "(unknown)" : Shown(directory)) +
                      ": a run elsewhere looks elsewhere " +
@@ -82,10 +83,10 @@ std::string Count(long long value, const char* one, const char* many) {
   return std::to_string(value) + " " + (value == 1 ? one : many);
 }
 
-std::string SizeOf(const std::string& path) {
+std::string SizeOf(platform::FileSystem& fs, const std::string& path) {
   platform::File file;
   std::int64_t size = 0;
-  if (!platform::OpenForReading(path, file).ok() || !platform::FileSize(file, &size).ok()) {
+  if (!fs.OpenForReading(path, file).ok() || !fs.FileSize(file, &size).ok()) {
     return "its size is unknown";
   }
   return Count(size, "byte", "bytes");

@@ -5,12 +5,14 @@
 
 #include "driver/cli/command_line.h"
 #include "driver/words/run_stop.h"
+#include "platform/file_system.h"
 #include "platform/status.h"
 
 // What --check has found so far, and the pieces of its lines.
 namespace driver {
 
 struct Report {
+  platform::FileSystem* file_system = nullptr;  // what the facts are looked up through
   std::string text;
   int exit_code = 0;
   std::string stop;       // what the run would print when it stops
@@ -32,7 +34,8 @@ void WouldRefuse(Report& report, const std::string& message);
 void Warn(Report& report, const std::string& text);
 
 // Why opening `path` failed with `status`, from what is there now.
-std::string WhyNot(const std::string& path, const platform::Status& status);
+std::string WhyNot(platform::FileSystem& fs, const std::string& path,
+                   const platform::Status& status);
 
 // A name on a drive that no --drive maps, after the error number a run
 // stops with.
@@ -45,7 +48,7 @@ void NoteIfRelative(Report& report, const CommandLine& line, const std::string& 
 
 std::string Count(long long value, const char* one, const char* many);
 
-std::string SizeOf(const std::string& path);
+std::string SizeOf(platform::FileSystem& fs, const std::string& path);
 
 }  // namespace driver
 

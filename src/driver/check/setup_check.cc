@@ -67,7 +67,7 @@ void ReportExcludeFiles(Report& report, const CommandLine& line, const RunPlan& 
     if (!step.mapped.status.ok()) {
       why = Unmapped(step.mapped.unmapped_drive);
     } else if (!step.read.ok()) {
-      why = WhyNot(step.mapped.path, step.read);
+      why = WhyNot(*report.file_system, step.mapped.path, step.read);
     }
     Fact(report, "exclude file", shown + (step.read.ok() ? "" : " cannot be read (" + why + ")"));
     NoteIfRelative(report, line, "exclude file", step.mapped.path);
@@ -108,8 +108,9 @@ void ReportUserFile(Report& report, const CommandLine& line, RunPlan& plan) {
     std::string why =
         location.unmapped_drive != 0 ? Unmapped(location.unmapped_drive)
         : path.empty()
-            ? WhyNot(path, platform::Failure(platform::kPathNotFound, platform::Operation::kOpen))
-            : WhyNot(path, plan.users_opened);
+            ? WhyNot(*report.file_system, path,
+                     platform::Failure(platform::kPathNotFound, platform::Operation::kOpen))
+            : WhyNot(*report.file_system, path, plan.users_opened);
     Fact(report, "users.dat",
          Shown(path.empty() ? host::UserFileShownName(location.directory) : path) +
              " cannot be opened (" + why + ")");
@@ -118,14 +119,14 @@ void ReportUserFile(Report& report, const CommandLine& line, RunPlan& plan) {
   }
   Fact(report, "users.dat", Shown(path));
   NoteIfRelative(report, line, "users.dat", path);
-  Fact(report, "users.dat real path", Shown(platform::RealPath(path)));
-  std::string kind = KindText(platform::LookAtPath(path).kind);
+  Fact(report, "users.dat real path", Shown(report.file_system->RealPath(path)));
+  std::string kind = KindText(report.file_system->LookAtPath(path).kind);
   if (!kind.empty()) {
     Fact(report, "users.dat kind",
          kind + ", not a plain file: a run reads only the whole records its size holds");
   }
   std::int64_t size = 0;
-  platform::Status sized = platform::FileSize(plan.users.file, &size);
+  platform::Status sized = report.file_system->FileSize(plan.users.file, &size);
   if (sized.ok()) {
     const std::int64_t record = static_cast<std::int64_t>(host::kUserRecordSize);
     std::string users_text = Count(size / record, "user", "users");
@@ -148,12 +149,14 @@ void ReportConfiguration(Report& report, const CommandLine& line,
          shown + " cannot be opened (" + Unmapped(location.unmapped_drive) + ")");
   } else if (status.operation == platform::Operation::kOpen) {
     Fact(report, "configuration",
-         shown + " cannot be opened (" + WhyNot(location.config_path, status) + ")");
+         shown + " cannot be opened (" + WhyNot(*report.file_system, location.config_path, status) +
+             ")");
   } else {
-    std::string kind = KindText(platform::LookAtPath(location.config_path).kind);
-    std::string what = kind.empty() ? SizeOf(location.config_path)
-                                    : "it is " + kind + ", which gives " +
-                                          SizeOf(location.config_path) + " at once";
+    std::string kind = KindText(report.file_system->LookAtPath(location.config_path).kind);
+    std::string what = kind.empty()
+                           ? SizeOf(*report.file_system, location.config_path)
+                           : "it is " + kind + ", which gives " +
+                                 SizeOf(*report.file_system, location.config_path) + " at once";
     Fact(report, "configuration",
          shown + " cannot be read whole (error " + std::to_string(status.error_number) + "; " +
              what + ", fewer than the " + std::to_string(host::kConfigBlockSize) + " a run reads)");
@@ -184,7 +187,7 @@ void ReportLog(Report& report, const CommandLine& line, const RunLog& log) {
     what = "a run adds no line, as " + log.unknown;
   } else {
     const std::string& path = log.mapped.path;
-    platform::PathFacts facts = platform::LookAtPath(path);
+    platform::PathFacts facts = report.file_system->LookAtPath(path);
     // Only its last part missing: its directory is there to make it in.
     const std::string missing = FirstMissingPart(path, facts.existing);
     const bool only_name_missing =
@@ -222,7 +225,8 @@ void ReportTemplate(Report& report, const CommandLine& line, const RunPlan& plan
        shown + (chosen.status.ok()
                     ? ""
                     : " cannot be read (" +
-                          WhyNot(chosen.path.empty() ? *line.template_file : chosen.path,
+                          WhyNot(*report.file_system,
+                                 chosen.path.empty() ? *line.template_file : chosen.path,
                                  chosen.status) +
                           ")"));
   if (!chosen.warning.empty()) Warn(report, Shown(chosen.warning));
@@ -311,14 +315,16 @@ void ReportStop(Report& report, const CommandLine& line, const RunPlan& plan) {
 
 }  // namespace
 
-int RunSetupCheck(const CommandLine& line, host::UserFileLocation location) {
+int RunSetupCheck(platform::FileSystem& fs, const CommandLine& line,
+                  host::UserFileLocation location) {
   if (line.operands.empty() || (line.operands.size() > 2 && !line.run)) {
     return ReportWrongUsage(
         "--check takes NODE, NODE OUTFILE, or NODE and one or more COUNT MODE OUTFILE");
   }
-  RunLog log = LookAtRunLog(line.log_file, line.drives);
-  RunPlan plan = MakeRunPlan(line, std::move(location), PlanReader::kCheck, log);
+  RunLog log = LookAtRunLog(fs, line.log_file, line.drives);
+  RunPlan plan = MakeRunPlan(fs, line, std::move(location), PlanReader::kCheck, log);
   Report report;
+  report.file_system = &fs;
   for (std::size_t i = 0; i < line.drives.directories.size(); ++i) {
     const std::string& directory = line.drives.directories[i];
     if (directory.empty()) continue;

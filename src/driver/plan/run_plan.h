@@ -23,6 +23,7 @@
 #include "host/user_record.h"
 #include "period/period_span.h"
 #include "platform/file_lock.h"
+#include "platform/file_system.h"
 #include "platform/status.h"
 #include "platform/write_target.h"
 #include "ranking/rank_entry.h"
@@ -145,6 +146,9 @@ struct PlanStop {
 };
 
 struct RunPlan {
+  // What every step looks at, reads and opens files through (none before
+  // MakeRunPlan): the system's, or a test's disk in memory.
+  platform::FileSystem* file_system = nullptr;
   PlanStop stop;  // the first
   RunTemplate run_template;
   // Told on standard error as "moltnray: warning: TEXT", with --quiet too,
