@@ -170,9 +170,9 @@ int RunSequence(RunRecord& record, host::UserFileLocation location) {
   std::string wrote = "wrote ";
   for (std::size_t i = 0; i < plan.lists.size(); ++i) {
     PlannedList& list = plan.lists[i];
-    bulletin::WrittenBulletin written =
-        bulletin::WriteBulletin(*list.target, plan.run_template.layout, FactsOf(plan, list, now),
-                                plan.users, RowsOf(list), plan.scan_plan.row_threads);
+    bulletin::WrittenBulletin written = bulletin::WriteBulletin(
+        *plan.file_system, *list.target, plan.run_template.layout, FactsOf(plan, list, now),
+        plan.users, RowsOf(list), plan.scan_plan.row_threads);
     if (!written.status.ok()) record.said = WriteStopWords(plan, list, written);
     StopOnFailure(written.status,
                   written.read_back_failed ? Subsystem::kUserFile : Subsystem::kBulletin);
