@@ -171,13 +171,34 @@ enum class Setup {
   kReadFaultAtRecord5,  // users.dat cannot be read at record 5 (bytes 4000-4999)
   kBulletinLinkOfAnother,
   kBulletinIsUsersDat,  // /bbs/U.TXT is a hard link of users.dat
+  kHistoryReadFault,    // /bbs/H, last week's, cannot be read at its byte 200
+  kDiskIgnoringCase,    // a disk that ignores case, every name in capitals
 };
 
+// The history a run on the board made last week, as `user`.
+std::string LastWeeksHistory(std::uint32_t user) {
+  MemoryDisk made;
+  AddBoard(made);
+  made.RunAs(user, user);
+  Planned first = Plan(made, kHistoryRun, PlanReader::kRun);
+  EXPECT_FALSE(first.plan.stop);
+  EXPECT_TRUE(ReplaceHistory(first.plan).ok());
+  return made.BytesOf("/bbs/H").value_or("");
+}
+
 void Prepare(MemoryDisk& disk, Setup setup) {
+  if (setup == Setup::kDiskIgnoringCase) {
+    disk.ignores_case = true;
+    disk.AddDirectory("/BBS", 0777, 0);
+    disk.AddFile("/BBS/CONFIG.1", board::EncodeConfig("/bbs"), 0644, 0);
+    disk.AddFile("/BBS/USERS.DAT", board::EncodeUsers(Users()), 0644, 0);
+    return;
+  }
   // Made by root for every user, as /tmp is: a sticky directory.
   AddBoard(disk, setup == Setup::kStickyHistory ? 01777 : 0777);
   switch (setup) {
     case Setup::kBoard:
+    case Setup::kDiskIgnoringCase:
       break;
     case Setup::kNoUserFile: {
       platform::FileId id;
@@ -209,17 +230,15 @@ void Prepare(MemoryDisk& disk, Setup setup) {
       disk.AddFile("/bbs/elsewhere", std::string_view(), 0666, 0);
       disk.AddLink("/bbs/H.lock", "/bbs/elsewhere", kOtherUser);
       break;
-    case Setup::kStickyHistory: {
+    case Setup::kStickyHistory:
       // A history of another user's, made by that user's run.
-      MemoryDisk made;
-      AddBoard(made);
-      made.RunAs(kOtherUser, kOtherUser);
-      Planned first = Plan(made, kHistoryRun, PlanReader::kRun);
-      EXPECT_TRUE(ReplaceHistory(first.plan).ok());
-      disk.AddFile("/bbs/H", *made.BytesOf("/bbs/H"), 0666, kOtherUser);
+      disk.AddFile("/bbs/H", LastWeeksHistory(kOtherUser), 0666, kOtherUser);
       disk.AddFile("/bbs/H.lock", std::string_view(), 0666, kOtherUser);
       break;
-    }
+    case Setup::kHistoryReadFault:
+      disk.AddFile("/bbs/H", LastWeeksHistory(0), 0644, 0);
+      disk.read_faults.push_back({"/bbs/H", 200, platform::kReadFault});
+      break;
     case Setup::kReadFaultAtRecord5:
       disk.read_faults.push_back({"/bbs/users.dat", 4000, platform::kReadFault});
       break;
@@ -301,6 +320,11 @@ TEST(MakeRunPlan, FindsTheFirstStopOfEachSetup) {
       {"a history's lock that is a link another user planted", Setup::kLockLinkOfAnother, 0,
        kHistoryRun, PlanStop::Kind::kStop, platform::kAccessDenied, Subsystem::kHistory,
        At(platform::Operation::kOpen)},
+      {"a history that cannot be read at byte 200", Setup::kHistoryReadFault, 0, kHistoryRun,
+       PlanStop::Kind::kStop, platform::kReadFault, Subsystem::kHistory,
+       At(platform::Operation::kRead)},
+      {"a board in capitals on a disk that ignores case", Setup::kDiskIgnoringCase, 0, kHistoryRun,
+       PlanStop::Kind::kNone, 0, Subsystem::kDriver, Operation::kNone},
       // Its rename is refused only when it is made (see below).
       {"a history of another user in a sticky directory", Setup::kStickyHistory, kNobody,
        kHistoryRun, PlanStop::Kind::kNone, 0, Subsystem::kDriver, Operation::kNone},
