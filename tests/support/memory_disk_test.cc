@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bulletin/bulletin_target.h"
 #include "platform/file_system.h"
 #include "support/temp_dir.h"
 
@@ -164,6 +165,40 @@ TEST_F(SameTreeTest, OpensAndReadsAsTheSystemDoes) {
               system.OpenForReadingWithoutLinks(dir / name, real_file).error_number)
         << name;
   }
+}
+
+// A bulletin written to each name, as decided from each one's facts: the
+// same bytes, mode and names left in the directory on both.
+TEST_F(SameTreeTest, WritesABulletinAsTheSystemDoes) {
+  platform::FileSystem& system = platform::SystemFileSystem();
+  for (const char* name : {"new.txt", "sub/BULL.TXT", "second_name", "to_file", "secret"}) {
+    const std::string path = dir / name;
+    const platform::BulletinTarget real_target = bulletin::DecideBulletinTarget(system, path, {});
+    const platform::BulletinTarget memory_target = bulletin::DecideBulletinTarget(disk, path, {});
+    EXPECT_EQ(memory_target.write, real_target.write) << name;
+    EXPECT_EQ(memory_target.reason, real_target.reason) << name;
+    const std::string_view pieces[] = {"the new ", "bulletin"};
+    platform::Status real;
+    platform::Status memory;
+    {
+      platform::ReplacementFile out;
+      real = system.BeginReplacement(real_target, out);
+      if (real.ok()) real = system.CommitReplacement(out, pieces);
+    }
+    {
+      platform::ReplacementFile out;
+      memory = disk.BeginReplacement(memory_target, out);
+      if (memory.ok()) memory = disk.CommitReplacement(out, pieces);
+    }
+    EXPECT_EQ(memory.error_number, real.error_number) << name;
+    EXPECT_EQ(disk.BytesOf(path), ReadFile(path)) << name;
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0) << name;
+    EXPECT_EQ(disk.Find(path)->mode, status.st_mode & 07777) << name;
+    EXPECT_EQ(disk.NamesIn(dir.path), ListDirectory(dir.path)) << name;
+  }
+  // The other name of a file written in place shows the new bulletin too.
+  EXPECT_EQ(disk.BytesOf(dir / "users.dat"), ReadFile(dir / "users.dat"));
 }
 
 // The names whose answers depend on who asks.
