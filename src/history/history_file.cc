@@ -131,25 +131,25 @@ const BaselineInfo* FindBaseline(const HistoryHeader& header, host::PeriodKind k
   return nullptr;
 }
 
-platform::Status ReadMark(platform::File& file, bool* marked) {
+platform::Status ReadMark(platform::FileSystem& fs, platform::File& file, bool* marked) {
   std::array<unsigned char, kMark.size()> head{};
   std::size_t got = 0;
-  platform::Status status = platform::ReadAt(file, head.data(), head.size(), 0, &got);
+  platform::Status status = fs.ReadAt(file, head.data(), head.size(), 0, &got);
   *marked = status.ok() && got == kMark.size() && head == kMark;
   return status;
 }
 
-platform::Status ReadHistoryHeader(platform::File& file, HistoryHeader* header, Fault* fault) {
+platform::Status ReadHistoryHeader(platform::FileSystem& fs, platform::File& file,
+                                   HistoryHeader* header, Fault* fault) {
   header->baselines.clear();
   header->end = 0;
   header->week_start = kWeekStartNotRecorded;
   *fault = Fault::kNone;
   std::int64_t size = 0;
-  if (platform::Status status = platform::FileSize(file, &size); !status.ok()) return status;
+  if (platform::Status status = fs.FileSize(file, &size); !status.ok()) return status;
   std::array<unsigned char, kHeaderSize> head{};
   std::size_t got = 0;
-  if (platform::Status status = platform::ReadAt(file, head.data(), head.size(), 0, &got);
-      !status.ok()) {
+  if (platform::Status status = fs.ReadAt(file, head.data(), head.size(), 0, &got); !status.ok()) {
     return status;
   }
   // A history cut inside its mark is still told by what is left of it.
@@ -179,7 +179,7 @@ platform::Status ReadHistoryHeader(platform::File& file, HistoryHeader* header, 
   std::array<unsigned char, kMostBaselines * kDirectoryEntrySize> directory{};
   const std::size_t directory_size = count * kDirectoryEntrySize;
   if (platform::Status status =
-          platform::ReadAt(file, directory.data(), directory_size, kHeaderSize, &got);
+          fs.ReadAt(file, directory.data(), directory_size, kHeaderSize, &got);
       !status.ok()) {
     return status;
   }
@@ -220,8 +220,9 @@ BaselineReader StartBaseline(const BaselineInfo& baseline) {
   return reader;
 }
 
-platform::Status ReadBaselineChunk(platform::File& file, BaselineReader& reader,
-                                   std::span<BaselineEntry> out, std::size_t* got, Fault* fault) {
+platform::Status ReadBaselineChunk(platform::FileSystem& fs, platform::File& file,
+                                   BaselineReader& reader, std::span<BaselineEntry> out,
+                                   std::size_t* got, Fault* fault) {
   *got = 0;
   *fault = Fault::kNone;
   const std::uint64_t left = reader.baseline.users - reader.read;
@@ -229,8 +230,8 @@ platform::Status ReadBaselineChunk(platform::File& file, BaselineReader& reader,
   if (count > 0) {
     reader.bytes.resize(count * kEntrySize);
     const std::uint64_t at = reader.baseline.offset + reader.read * kEntrySize;
-    if (platform::Status status = platform::ReadExactlyAt(
-            file, reader.bytes.data(), reader.bytes.size(), static_cast<std::int64_t>(at));
+    if (platform::Status status = fs.ReadExactlyAt(file, reader.bytes.data(), reader.bytes.size(),
+                                                   static_cast<std::int64_t>(at));
         !status.ok()) {
       return status;
     }

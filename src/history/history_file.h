@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/rank_mode.h"
+#include "platform/file_system.h"
 #include "platform/files.h"
 #include "platform/status.h"
 
@@ -104,11 +105,12 @@ void AddBytes(Checksum& checksum, std::string_view bytes);
 // against them (kCutShort, kLonger). A fault leaves `header` empty and the
 // status ok; a failure to read is the status. The entries are checked as
 // they are read (ReadBaselineChunk). With kLonger, `header->end` is told.
-platform::Status ReadHistoryHeader(platform::File& file, HistoryHeader* header, Fault* fault);
+platform::Status ReadHistoryHeader(platform::FileSystem& fs, platform::File& file,
+                                   HistoryHeader* header, Fault* fault);
 
 // Whether the file begins with the whole mark of a history (its first 8
 // bytes), whatever follows: a history's leftover temporary is told by it.
-platform::Status ReadMark(platform::File& file, bool* marked);
+platform::Status ReadMark(platform::FileSystem& fs, platform::File& file, bool* marked);
 
 // Where one baseline's reading stands.
 struct BaselineReader {
@@ -127,8 +129,9 @@ BaselineReader StartBaseline(const BaselineInfo& baseline);
 // `*got` is 0 once all have been given. After the last one the checksum
 // and the order are checked: a fault then (kChangedBaseline,
 // kUnsortedBaseline) means the entries given are not to be trusted.
-platform::Status ReadBaselineChunk(platform::File& file, BaselineReader& reader,
-                                   std::span<BaselineEntry> out, std::size_t* got, Fault* fault);
+platform::Status ReadBaselineChunk(platform::FileSystem& fs, platform::File& file,
+                                   BaselineReader& reader, std::span<BaselineEntry> out,
+                                   std::size_t* got, Fault* fault);
 
 // The header and the directory to write. The caller gives each baseline's
 // kind, place, time, users and checksum, in the directory's order, and the

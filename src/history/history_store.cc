@@ -31,15 +31,17 @@ bool IsTemporaryName(const std::string& name, const std::string& prefix) {
 
 }  // namespace
 
-platform::Status ReadBaselineRange(platform::File& file, BaselineReader& reader,
-                                   std::span<BaselineEntry> out, std::size_t* got, Fault* fault) {
-  return ReadBaselineChunk(file, reader, out, got, fault);
+platform::Status ReadBaselineRange(platform::FileSystem& fs, platform::File& file,
+                                   BaselineReader& reader, std::span<BaselineEntry> out,
+                                   std::size_t* got, Fault* fault) {
+  return ReadBaselineChunk(fs, file, reader, out, got, fault);
 }
 
-platform::Status BeginNewHistory(const platform::BulletinTarget& target,
+platform::Status BeginNewHistory(platform::FileSystem& fs, const platform::BulletinTarget& target,
                                  const HistoryHeader& header, NewHistory& history) {
+  history.file_system = &fs;
   history.out.temporary_prefix = HistoryTemporaryPrefix(target.path);
-  if (platform::Status begun = platform::BeginReplacement(target, history.out); !begun.ok()) {
+  if (platform::Status begun = fs.BeginReplacement(target, history.out); !begun.ok()) {
     return begun;
   }
   return WriteBaseline(history, EncodeHeader(header));
@@ -47,39 +49,40 @@ platform::Status BeginNewHistory(const platform::BulletinTarget& target,
 
 platform::Status WriteBaseline(NewHistory& history, std::string_view entries) {
   const std::string_view pieces[] = {entries};
-  return platform::AppendToReplacement(history.out, pieces);
+  return history.file_system->AppendToReplacement(history.out, pieces);
 }
 
 platform::Status ReplaceHistoryWith(NewHistory& history, platform::File* old_file) {
   if (old_file != nullptr) {
-    if (platform::Status closed = platform::CloseFile(*old_file); !closed.ok()) return closed;
+    if (platform::Status closed = history.file_system->CloseFile(*old_file); !closed.ok())
+      return closed;
   }
-  return platform::CommitReplacement(history.out, {});
+  return history.file_system->CommitReplacement(history.out, {});
 }
 
 std::string HistoryTemporaryPrefix(const std::string& path) {
   return "." + path.substr(NameStart(path), 200) + ".moltnray-";
 }
 
-void RemoveLeftoverTemporaries(const std::string& path) {
+void RemoveLeftoverTemporaries(platform::FileSystem& fs, const std::string& path) {
   const std::size_t start = NameStart(path);
   // "." for a name alone, "/" for one in the root.
   const std::string directory = start == 0 ? "." : path.substr(0, start == 1 ? 1 : start - 1);
   const std::string prefix = HistoryTemporaryPrefix(path);
   std::vector<std::string> names;
-  if (!platform::ListDirectory(directory, &names).ok()) return;
+  if (!fs.ListDirectory(directory, &names).ok()) return;
   for (const std::string& name : names) {
     if (!IsTemporaryName(name, prefix)) continue;
     const std::string leftover = path.substr(0, start) + name;
     // Nothing but a file of data is opened: no FIFO, no device.
-    if (platform::LookAtPath(leftover).kind != platform::PathKind::kRegularFile) continue;
+    if (fs.LookAtPath(leftover).kind != platform::PathKind::kRegularFile) continue;
     platform::File file;
     platform::FileId id;
-    if (!platform::OpenForReadingWithoutLinks(leftover, file, &id).ok()) continue;
+    if (!fs.OpenForReadingWithoutLinks(leftover, file, &id).ok()) continue;
     bool marked = false;
-    if (!ReadMark(file, &marked).ok() || !marked) continue;
-    platform::CloseFile(file);
-    platform::RemoveIfSame(leftover, id);
+    if (!ReadMark(fs, file, &marked).ok() || !marked) continue;
+    fs.CloseFile(file);
+    fs.RemoveIfSame(leftover, id);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "history/history_file.h"
+#include "platform/file_system.h"
 #include "platform/files.h"
 #include "platform/replacement.h"
 #include "platform/status.h"
@@ -24,18 +25,20 @@ namespace history {
 // 0 once all have been given. After the last one the checksum and the
 // order are checked: a fault then (kChangedBaseline, kUnsortedBaseline)
 // means the entries given are not to be trusted.
-platform::Status ReadBaselineRange(platform::File& file, BaselineReader& reader,
-                                   std::span<BaselineEntry> out, std::size_t* got, Fault* fault);
+platform::Status ReadBaselineRange(platform::FileSystem& fs, platform::File& file,
+                                   BaselineReader& reader, std::span<BaselineEntry> out,
+                                   std::size_t* got, Fault* fault);
 
 // A new history being written, not yet in place: a failure or its end
 // before ReplaceHistoryWith leaves the old one as it was.
 struct NewHistory {
   platform::ReplacementFile out;
+  platform::FileSystem* file_system = nullptr;  // what `out` is written through
 };
 
 // Begins the new history of the name `target` was decided for, with
 // `header` as its header and directory (EncodeHeader).
-platform::Status BeginNewHistory(const platform::BulletinTarget& target,
+platform::Status BeginNewHistory(platform::FileSystem& fs, const platform::BulletinTarget& target,
                                  const HistoryHeader& header, NewHistory& history);
 
 // Writes the next entries of the baselines, in the directory's order,
@@ -64,7 +67,7 @@ std::string HistoryTemporaryPrefix(const std::string& path);
 // start. Any other file, a bulletin's ".moltnray-XXXXXX", a link or a file
 // of that name without the mark, is left as it is. Removing is done where
 // it can be: a failure leaves that file, and the run goes on.
-void RemoveLeftoverTemporaries(const std::string& path);
+void RemoveLeftoverTemporaries(platform::FileSystem& fs, const std::string& path);
 
 }  // namespace history
 

@@ -50,13 +50,13 @@ platform::Status WriteNow(NewHistory& out, const UsersByName& users) {
 
 // The baseline read through and checked, its bytes appended to `out` as
 // they are read (none: only checked).
-platform::Status ReadThrough(NewHistory* out, platform::File& old_file, const BaselineInfo& info,
-                             Fault* fault) {
+platform::Status ReadThrough(platform::FileSystem& fs, NewHistory* out, platform::File& old_file,
+                             const BaselineInfo& info, Fault* fault) {
   BaselineReader reader = StartBaseline(info);
   std::vector<BaselineEntry> entries(kChunkEntries);
   for (;;) {
     std::size_t got = 0;
-    platform::Status status = ReadBaselineRange(old_file, reader, entries, &got, fault);
+    platform::Status status = ReadBaselineRange(fs, old_file, reader, entries, &got, fault);
     if (!status.ok() || *fault != Fault::kNone || got == 0) return status;
     if (out == nullptr) continue;
     // The entries' bytes as read, checked as they were decoded.
@@ -68,18 +68,18 @@ platform::Status ReadThrough(NewHistory* out, platform::File& old_file, const Ba
 
 }  // namespace
 
-platform::Status CheckBaselines(platform::File& old_file, std::span<const BaselineInfo> baselines,
-                                Fault* fault) {
+platform::Status CheckBaselines(platform::FileSystem& fs, platform::File& old_file,
+                                std::span<const BaselineInfo> baselines, Fault* fault) {
   *fault = Fault::kNone;
   for (const BaselineInfo& info : baselines) {
-    platform::Status read = ReadThrough(nullptr, old_file, info, fault);
+    platform::Status read = ReadThrough(fs, nullptr, old_file, info, fault);
     if (!read.ok() || *fault != Fault::kNone) return read;
   }
   return platform::Status{};
 }
 
-platform::Status ReplaceHistory(const platform::BulletinTarget& target, platform::File* old_file,
-                                const HistoryHeader& old_header,
+platform::Status ReplaceHistory(platform::FileSystem& fs, const platform::BulletinTarget& target,
+                                platform::File* old_file, const HistoryHeader& old_header,
                                 std::span<const TakenBaseline> taken, const UsersByName& by_name,
                                 std::uint32_t week_start, Fault* fault) {
   *fault = Fault::kNone;
@@ -101,11 +101,11 @@ platform::Status ReplaceHistory(const platform::BulletinTarget& target, platform
   header.week_start = week_start;
 
   NewHistory out;
-  if (platform::Status begun = BeginNewHistory(target, header, out); !begun.ok()) return begun;
+  if (platform::Status begun = BeginNewHistory(fs, target, header, out); !begun.ok()) return begun;
   for (const KeptBaseline& baseline : baselines) {
     platform::Status written = baseline.old == nullptr
                                    ? WriteNow(out, by_name)
-                                   : ReadThrough(&out, *old_file, *baseline.old, fault);
+                                   : ReadThrough(fs, &out, *old_file, *baseline.old, fault);
     if (!written.ok() || *fault != Fault::kNone) return written;
   }
   return ReplaceHistoryWith(out, old_file);

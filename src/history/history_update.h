@@ -8,6 +8,7 @@
 #include "history/history_file.h"
 #include "history/period_pass.h"
 #include "host/rank_mode.h"
+#include "platform/file_system.h"
 #include "platform/files.h"
 #include "platform/status.h"
 #include "platform/write_target.h"
@@ -29,8 +30,8 @@ struct TakenBaseline {
 // reads so, before any file changes, every baseline of the old one that
 // its period lists did not read, those it drops too: the new history then
 // never follows a damaged one without a word.
-platform::Status CheckBaselines(platform::File& old_file, std::span<const BaselineInfo> baselines,
-                                Fault* fault);
+platform::Status CheckBaselines(platform::FileSystem& fs, platform::File& old_file,
+                                std::span<const BaselineInfo> baselines, Fault* fault);
 
 // The baselines after the run, in the directory's order: of each kind in
 // `taken`, the one taken now (`by_name`: the users as the read pass found them) as
@@ -39,8 +40,8 @@ platform::Status CheckBaselines(platform::File& old_file, std::span<const Baseli
 // records. `old_file` is the history as it was (none: a new history). Each
 // baseline copied is checked again as it is read: one that changed
 // meanwhile is `*fault`, and nothing is replaced.
-platform::Status ReplaceHistory(const platform::BulletinTarget& target, platform::File* old_file,
-                                const HistoryHeader& old_header,
+platform::Status ReplaceHistory(platform::FileSystem& fs, const platform::BulletinTarget& target,
+                                platform::File* old_file, const HistoryHeader& old_header,
                                 std::span<const TakenBaseline> taken, const UsersByName& by_name,
                                 std::uint32_t week_start, Fault* fault);
 

@@ -298,14 +298,16 @@ void ReportStop(Report& report, const CommandLine& line, const RunPlan& plan) {
 
 }  // namespace
 
-int RunSetupCheck(const CommandLine& line, host::UserFileLocation location) {
+int RunSetupCheck(platform::FileSystem& fs, const CommandLine& line,
+                  host::UserFileLocation location) {
   if (line.operands.empty() || (line.operands.size() > 2 && !line.run)) {
     return ReportWrongUsage(
         "--check takes NODE, NODE OUTFILE, or NODE and one or more COUNT MODE OUTFILE");
   }
-  RunLog log = LookAtRunLog(line.log_file, line.drives);
-  RunPlan plan = MakeRunPlan(line, std::move(location), PlanReader::kCheck, log);
+  RunLog log = LookAtRunLog(fs, line.log_file, line.drives);
+  RunPlan plan = MakeRunPlan(fs, line, std::move(location), PlanReader::kCheck, log);
   Report report;
+  report.file_system = &fs;
   report.working_directory = plan.working_directory;
   for (std::size_t i = 0; i < line.drives.directories.size(); ++i) {
     const std::string& directory = line.drives.directories[i];

@@ -2,12 +2,12 @@
 
 namespace driver {
 
-PathLook LookAtName(const std::string& path) {
+PathLook LookAtName(platform::FileSystem& fs, const std::string& path) {
   PathLook look;
-  look.facts = platform::LookAtPath(path);
+  look.facts = fs.LookAtPath(path);
   if (look.facts.kind == platform::PathKind::kMissing) {
     look.case_matches =
-        platform::CaseMatches(look.facts.existing, FirstMissingPart(path, look.facts.existing));
+        fs.CaseMatches(look.facts.existing, FirstMissingPart(path, look.facts.existing));
   }
   return look;
 }

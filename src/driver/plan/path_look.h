@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "platform/path_facts.h"
 
 namespace driver {
@@ -19,7 +20,7 @@ struct PathLook {
 };
 
 // Looks at `path`, opening and changing nothing.
-PathLook LookAtName(const std::string& path);
+PathLook LookAtName(platform::FileSystem& fs, const std::string& path);
 
 // The part of `path` after its leading part `existing`, without the
 // separators between them.

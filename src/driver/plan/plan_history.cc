@@ -238,12 +238,13 @@ void ReadHistory(RunPlan& plan) {
   history.found = false;
   history.header = {};
   // A descriptor's name (/dev/stdin) is the process's own, as it stands.
-  platform::Status opened = place.descriptor >= 0
-                                ? platform::OpenForReading(place.path, history.file)
-                                : platform::OpenForReadingWithoutLinks(place.path, history.file);
+  platform::Status opened =
+      place.descriptor >= 0
+          ? plan.file_system->OpenForReading(place.path, history.file)
+          : plan.file_system->OpenForReadingWithoutLinks(place.path, history.file);
   if (opened.ok()) {
     history.found = true;
-    if (platform::FileIdentity(history.file, &history.id).ok()) {
+    if (plan.file_system->FileIdentity(history.file, &history.id).ok()) {
       AddNamedFile(plan.named_files, "history", history.name, history.id);
     }
   } else if (opened.error_number != platform::kFileNotFound) {
@@ -252,7 +253,8 @@ void ReadHistory(RunPlan& plan) {
   StopAt(plan, history.read_status, Subsystem::kHistory);
   if (!history.read_status.ok()) return;
   if (history.found) {
-    history.read_status = history::ReadHistoryHeader(history.file, &history.header, &history.fault);
+    history.read_status = history::ReadHistoryHeader(*plan.file_system, history.file,
+                                                     &history.header, &history.fault);
   }
   StopAt(plan, history.read_status, Subsystem::kHistory);
   if (history.read_status.ok() && history.fault != history::Fault::kNone) StopAtBadHistory(plan);
@@ -302,12 +304,13 @@ void PlanHistory(RunPlan& plan, const CommandLine& line) {
   if (history.given) history.name = *line.history_file;
   if (!history.wanted) return;
   // Named as every other file: a DOS name, in any case.
-  history.mapped = host::MapHostName(line.drives, history.name);
+  history.mapped = host::MapHostName(*plan.file_system, line.drives, history.name);
   history.read_status = history.mapped.status;
   // Nothing is read through a link the bulletins' rule refuses (5).
   if (history.read_status.ok()) {
     const platform::FileId host_files[] = {plan.location.config_id, plan.location.user_file_id};
-    history.place = bulletin::DecideBulletinTarget(history.mapped.path, host_files);
+    history.place =
+        bulletin::DecideBulletinTarget(*plan.file_system, history.mapped.path, host_files);
     if (bulletin::NameResolved(*history.place)) {
       history.id = history.place->file_id;
     } else {
@@ -336,7 +339,8 @@ void PlanHistoryTurn(RunPlan& plan, const CommandLine& line, PlanReader reader) 
   // Beside the file the name leads to, so that every name of one history
   // takes one lock; under the same rule.
   const platform::FileId host_files[] = {plan.location.config_id, plan.location.user_file_id};
-  history.lock_place = bulletin::DecideBulletinTarget(history.place->path + ".lock", host_files);
+  history.lock_place =
+      bulletin::DecideBulletinTarget(*plan.file_system, history.place->path + ".lock", host_files);
   if (StopAtBulletinClash(plan, reader) && reader == PlanReader::kRun) return;
   // --check takes no lock and makes no file; where the lock file is still
   // to be made, the run makes it as it makes a new bulletin.
@@ -345,7 +349,7 @@ void PlanHistoryTurn(RunPlan& plan, const CommandLine& line, PlanReader reader) 
   // a run waits for.
   const std::string& lock = history.lock_place->path;
   const platform::PathKind kind = bulletin::NameResolved(*history.lock_place)
-                                      ? platform::LookAtPath(lock).kind
+                                      ? plan.file_system->LookAtPath(lock).kind
                                       : platform::PathKind::kMissing;
   if (IsRefusedLockKind(kind)) {
     history.waited.last.kind = kind;
@@ -357,16 +361,17 @@ void PlanHistoryTurn(RunPlan& plan, const CommandLine& line, PlanReader reader) 
   if (history.read_status.ok() && reader == PlanReader::kCheck &&
       kind != platform::PathKind::kMissing) {
     history.waited.seconds = line.lock_wait_seconds;
-    history.waited.last.held = platform::LockHeldNow(lock, &history.waited.last.holder);
+    history.waited.last.held = plan.file_system->LockHeldNow(lock, &history.waited.last.holder);
   }
   if (history.read_status.ok() && reader == PlanReader::kRun) {
     // Not held open while this run waits: another may replace it meanwhile.
-    if (history.file.handle != platform::kNoHandle) platform::CloseFile(history.file);
-    history.waited = WaitForLock(history.lock_place->path, line.lock_wait_seconds, history.lock);
+    if (history.file.handle != platform::kNoHandle) plan.file_system->CloseFile(history.file);
+    history.waited = WaitForLock(*plan.file_system, history.lock_place->path,
+                                 line.lock_wait_seconds, history.lock);
     history.read_status = history.waited.status;
     if (history.read_status.ok()) {
       platform::FileId lock_id;
-      if (platform::FileIdentity(history.lock.file, &lock_id).ok()) {
+      if (plan.file_system->FileIdentity(history.lock.file, &lock_id).ok()) {
         AddNamedFile(plan.named_files, "history's lock", history.name + ".lock", lock_id);
       }
     }
@@ -378,7 +383,7 @@ void PlanHistoryTurn(RunPlan& plan, const CommandLine& line, PlanReader reader) 
   history.now = RunTime();
   if (reader == PlanReader::kRun) {
     // This run's turn: no other run's temporary of it is there now.
-    history::RemoveLeftoverTemporaries(history.place->path);
+    history::RemoveLeftoverTemporaries(*plan.file_system, history.place->path);
     // Read again: another run may have replaced it meanwhile.
     ReadHistory(plan);
     if (!history.read_status.ok() || history.fault != history::Fault::kNone) return;
@@ -459,7 +464,7 @@ void PlanPeriods(RunPlan& plan) {
     requests.push_back(std::move(request));
   }
   history::PeriodPass pass =
-      history::RankPeriods(&history.file, baselines, history.by_name, requests);
+      history::RankPeriods(*plan.file_system, &history.file, baselines, history.by_name, requests);
   history.read_status = pass.read;
   history.fault = pass.fault;
   // A history replaced is first read whole: no baseline it copies or drops
@@ -472,7 +477,8 @@ void PlanPeriods(RunPlan& plan) {
     }
     // Those --drop-future-baselines leaves out were the old file's too.
     unread.insert(unread.end(), history.dropped.begin(), history.dropped.end());
-    history.read_status = history::CheckBaselines(history.file, unread, &history.fault);
+    history.read_status =
+        history::CheckBaselines(*plan.file_system, history.file, unread, &history.fault);
   }
   history.usable = history.read_status.ok() && history.fault == history::Fault::kNone;
   StopAt(plan, history.read_status, Subsystem::kHistory);
@@ -501,7 +507,8 @@ void PlanHistoryTarget(RunPlan& plan, PlanReader) {
   HistoryStep& history = plan.history;
   if (!history.usable) return;
   const platform::FileId host_files[] = {plan.location.config_id, plan.users.id};
-  history.target = bulletin::DecideBulletinTarget(history.mapped.path, host_files);
+  history.target =
+      bulletin::DecideBulletinTarget(*plan.file_system, history.mapped.path, host_files);
   if (!history.changes) return;
   platform::Status decided = history.target->status;
   // A history is replaced whole, never written where it stands.

@@ -24,6 +24,7 @@
 #include "host/user_record.h"
 #include "period/period_span.h"
 #include "platform/file_lock.h"
+#include "platform/file_system.h"
 #include "platform/path_facts.h"
 #include "platform/status.h"
 #include "platform/write_target.h"
@@ -166,6 +167,9 @@ struct ConsoleStep {
 };
 
 struct RunPlan {
+  // What every step looks at, reads and opens files through (none before
+  // MakeRunPlan): the system's, or a test's disk in memory.
+  platform::FileSystem* file_system = nullptr;
   PlanStop stop;  // the first
   RunTemplate run_template;
   PathLook template_look;  // --check: what is at its name, where it could not be read
