@@ -78,7 +78,9 @@ TEST_F(BoardOwnerTest, ARootRunTellsOfTheFilesItMakesInTheBoardsDirectory) {
   EXPECT_EQ(checked.exit_code, 0) << checked.output;
   const std::string report = WithBoardShown(checked.output, dir.path);
   EXPECT_NE(report.find("\nwarning: " + warning + "\n"), std::string::npos) << report;
-  EXPECT_NE(report.find("verdict: a run would work, with 1 warning above\n"), std::string::npos)
+  EXPECT_NE(report.find("verdict: a run would work, with 1 warning above; room on the disk is "
+                        "known only when written\n"),
+            std::string::npos)
       << report;
   EXPECT_EQ(ListDirectory(dir.path),
             (std::vector<std::string>{"BULL.TXT", "config.1", "own", "users.dat"}));

@@ -151,7 +151,8 @@ TEST_F(ClockAheadTest, ARunNeitherUsesNorRemovesABaselineOfALaterPeriod) {
              std::string("list 2 covers: last week: the history is ahead of the clock (a "
                          "baseline taken Tue 01 Feb 2028 00:00:00 is of a later week than the "
                          "run's time): an empty table\n"),
-             std::string("verdict: a run would work, with 1 warning above\n"),
+             std::string("verdict: a run would work, with 1 warning above; room on the disk "
+                         "is known only when written\n"),
          }) {
       EXPECT_NE(check.output.find(line), std::string::npos) << line << check.output;
     }

@@ -468,8 +468,12 @@ TEST_F(SetupCheckTest, ATemplateNoModeCanUseIsWrongWithoutLists) {
     Outcome checked = RunProcess(Run(operands));
     if (c.wrong.empty()) {
       EXPECT_EQ(checked.exit_code, 0) << checked.output;
-      EXPECT_NE(checked.output.find("\nverdict: a run would work\n"), std::string::npos)
-          << checked.output;
+      // A bulletin is written on a disk, whose room only writing tells.
+      const std::string verdict =
+          c.with_bulletin
+              ? "\nverdict: a run would work; room on the disk is known only when written\n"
+              : "\nverdict: a run would work\n";
+      EXPECT_NE(checked.output.find(verdict), std::string::npos) << checked.output;
       continue;
     }
     EXPECT_EQ(checked.exit_code, 64) << checked.output;

@@ -138,7 +138,10 @@ TEST_F(WindowsProgramTest, CheckPredictsTheRunForEachBulletinName) {
     EXPECT_EQ(checked.exit_code, c.exit_code) << checked.output;
     EXPECT_EQ(ran.exit_code, c.exit_code) << ran.output;
     if (c.exit_code == 0) {
-      EXPECT_NE(checked.output.find("\r\nverdict: a run would work\r\n"), std::string::npos)
+      EXPECT_NE(
+          checked.output.find(
+              "\r\nverdict: a run would work; room on the disk is known only when written\r\n"),
+          std::string::npos)
           << checked.output;
       continue;
     }

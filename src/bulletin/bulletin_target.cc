@@ -137,9 +137,9 @@ BulletinTarget DecideFromFacts(const platform::TargetFacts& facts,
   return target;
 }
 
-BulletinTarget DecideBulletinTarget(const std::string& name,
+BulletinTarget DecideBulletinTarget(platform::FileSystem& fs, const std::string& name,
                                     std::span<const platform::FileId> host_files) {
-  return DecideFromFacts(platform::GatherTargetFacts(name), host_files);
+  return DecideFromFacts(fs.GatherTargetFacts(name), host_files);
 }
 
 bool NameResolved(const platform::BulletinTarget& target) {

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "platform/file_system.h"
 #include "platform/files.h"
 #include "platform/target_facts.h"
 #include "platform/write_target.h"
@@ -12,9 +13,9 @@ namespace bulletin {
 
 // What writing the bulletin named `name` would do, creating, opening for
 // writing and changing nothing: the rules of DecideFromFacts applied to
-// what the system tells of the name (platform::GatherTargetFacts). A run
+// what the file system `fs` tells of the name (GatherTargetFacts). A run
 // decides every target before it writes any bulletin.
-platform::BulletinTarget DecideBulletinTarget(const std::string& name,
+platform::BulletinTarget DecideBulletinTarget(platform::FileSystem& fs, const std::string& name,
                                               std::span<const platform::FileId> host_files);
 
 // The rules, the same on every system; a fact a system does not give (see

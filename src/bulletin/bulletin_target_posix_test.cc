@@ -55,7 +55,7 @@ TEST(DecideBulletinTarget, TellsHowEachKindOfNameIsWritten) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    BulletinTarget target = DecideBulletinTarget(c.name, host_files);
+    BulletinTarget target = DecideBulletinTarget(platform::SystemFileSystem(), c.name, host_files);
     EXPECT_EQ(target.write, c.write);
     EXPECT_EQ(target.reason, c.reason);
     EXPECT_EQ(target.status.error_number, c.error_number);
@@ -66,9 +66,13 @@ TEST(DecideBulletinTarget, TellsHowEachKindOfNameIsWritten) {
       EXPECT_EQ(target.path, c.path);
     }
   }
-  EXPECT_EQ(DecideBulletinTarget("/dev/stdout", host_files).descriptor, 1);
-  EXPECT_EQ(DecideBulletinTarget(dir / "bull.txt", host_files).directory, dir.path);
-  EXPECT_EQ(DecideBulletinTarget(dir / "bull.txt", host_files).name, "BULL.TXT");
+  EXPECT_EQ(
+      DecideBulletinTarget(platform::SystemFileSystem(), "/dev/stdout", host_files).descriptor, 1);
+  EXPECT_EQ(
+      DecideBulletinTarget(platform::SystemFileSystem(), dir / "bull.txt", host_files).directory,
+      dir.path);
+  EXPECT_EQ(DecideBulletinTarget(platform::SystemFileSystem(), dir / "bull.txt", host_files).name,
+            "BULL.TXT");
 }
 
 TEST(DecideBulletinTarget, DecidingChangesNothing) {
@@ -79,7 +83,9 @@ TEST(DecideBulletinTarget, DecidingChangesNothing) {
   ASSERT_EQ(::stat(dir.path.c_str(), &before), 0);
   // A FIFO without a reader would make any open for writing wait.
   for (const char* name : {"BULL.TXT", "new.txt", "fifo"}) {
-    EXPECT_NE(DecideBulletinTarget(dir / name, {}).write, BulletinWrite::kRefused) << name;
+    EXPECT_NE(DecideBulletinTarget(platform::SystemFileSystem(), dir / name, {}).write,
+              BulletinWrite::kRefused)
+        << name;
   }
   struct stat after;
   ASSERT_EQ(::stat(dir.path.c_str(), &after), 0);

@@ -14,12 +14,15 @@ using platform::TargetReason;
 TEST(DecideBulletinTarget, TellsANewFileAnExistingOneAndRefusals) {
   TempDir dir;
   WriteFile(dir / "BULL.TXT", "old");
-  EXPECT_EQ(DecideBulletinTarget(dir / "NEW.TXT", {}).write, BulletinWrite::kCreate);
-  EXPECT_EQ(DecideBulletinTarget(dir / "bull.txt", {}).write, BulletinWrite::kReplace);
-  BulletinTarget empty = DecideBulletinTarget("", {});
+  EXPECT_EQ(DecideBulletinTarget(platform::SystemFileSystem(), dir / "NEW.TXT", {}).write,
+            BulletinWrite::kCreate);
+  EXPECT_EQ(DecideBulletinTarget(platform::SystemFileSystem(), dir / "bull.txt", {}).write,
+            BulletinWrite::kReplace);
+  BulletinTarget empty = DecideBulletinTarget(platform::SystemFileSystem(), "", {});
   EXPECT_EQ(empty.write, BulletinWrite::kRefused);
   EXPECT_EQ(empty.status.error_number, 3);
-  EXPECT_EQ(DecideBulletinTarget(dir.path, {}).status.error_number, 5);
+  EXPECT_EQ(DecideBulletinTarget(platform::SystemFileSystem(), dir.path, {}).status.error_number,
+            5);
 }
 
 // What Windows tells of a name decides as on every system: a missing
@@ -44,7 +47,7 @@ TEST(DecideBulletinTarget, TheDirectoryAndTheFileWindowsDescribe) {
       {dir / "NEW.TXT", BulletinWrite::kCreate, TargetReason::kNewFile, 0},
   };
   for (const auto& c : cases) {
-    BulletinTarget target = DecideBulletinTarget(c.name, {});
+    BulletinTarget target = DecideBulletinTarget(platform::SystemFileSystem(), c.name, {});
     EXPECT_EQ(target.write, c.write) << c.name;
     EXPECT_EQ(target.reason, c.reason) << c.name;
     EXPECT_EQ(target.status.error_number, c.error_number) << c.name;

@@ -7,15 +7,16 @@
 #include "bulletin/bulletin_layout.h"
 #include "bulletin/mode_change_stop.h"
 #include "bulletin/row_readback.h"
+#include "platform/file_system.h"
 #include "platform/replacement.h"
 
 namespace bulletin {
 
-WrittenBulletin WriteBulletin(const platform::BulletinTarget& target,
+WrittenBulletin WriteBulletin(platform::FileSystem& fs, const platform::BulletinTarget& target,
                               const BulletinTemplate& layout, const BulletinFacts& facts,
                               host::UserFile& users, TableRows rows, int threads) {
   platform::ReplacementFile out;
-  platform::Status status = platform::BeginReplacement(target, out);
+  platform::Status status = fs.BeginReplacement(target, out);
   if (!status.ok()) return {status};
   if (status = ModeChangeStop(out.mode_change); !status.ok()) return {status};
 
@@ -36,7 +37,7 @@ WrittenBulletin WriteBulletin(const platform::BulletinTarget& target,
   pieces.push_back(header);
   for (std::size_t at = 0; at < count; ++at) pieces.push_back(RowText(lines, at));
   pieces.push_back(footer);
-  return {platform::CommitReplacement(out, pieces)};
+  return {fs.CommitReplacement(out, pieces)};
 }
 
 }  // namespace bulletin

@@ -7,6 +7,7 @@
 #include "bulletin/bulletin_template.h"
 #include "bulletin/row_readback.h"
 #include "host/user_file.h"
+#include "platform/file_system.h"
 #include "platform/status.h"
 #include "platform/write_target.h"
 
@@ -19,7 +20,7 @@ struct WrittenBulletin {
   bool read_back_failed = false;
 };
 
-// Writes the bulletin to `target` (DecideBulletinTarget's decision for its
+// Writes the bulletin through `fs` to `target` (DecideBulletinTarget's decision for its
 // name; a refused one stops here with its status), drawn by `layout` with
 // `facts`: the header, one row per row of `rows` (the table, first first;
 // each record read back by number once the target is opened) and the footer
@@ -29,7 +30,7 @@ struct WrittenBulletin {
 // complete in memory before it is written; an earlier one is replaced only
 // then, and a failure before leaves it as it was. A large table is read back
 // on up to `threads` threads.
-WrittenBulletin WriteBulletin(const platform::BulletinTarget& target,
+WrittenBulletin WriteBulletin(platform::FileSystem& fs, const platform::BulletinTarget& target,
                               const BulletinTemplate& layout, const BulletinFacts& facts,
                               host::UserFile& users, TableRows rows, int threads);
 

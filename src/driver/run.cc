@@ -32,6 +32,7 @@
 #include "host/user_file.h"
 #include "platform/console.h"
 #include "platform/file_lock.h"
+#include "platform/file_system.h"
 #include "platform/process.h"
 
 #ifndef MOLTNRAY_VERSION
@@ -60,10 +61,10 @@ struct RunRecord {
 // written, so that no line reaches config.NODE or users.dat through a
 // stream the shell opened on one of them. It writes nothing; its failures
 // stop the run later, at the step that needs the files.
-host::UserFileLocation LookUpHostFiles(const CommandLine& line) {
+host::UserFileLocation LookUpHostFiles(platform::FileSystem& fs, const CommandLine& line) {
   if (line.operands.empty()) return host::UserFileLocation{};
-  host::UserFileLocation location = host::LocateUserFile(line.operands.front(), line.drives);
-  location.user_file_id = host::UserFileIdentity(location.user_file);
+  host::UserFileLocation location = host::LocateUserFile(fs, line.operands.front(), line.drives);
+  location.user_file_id = host::UserFileIdentity(fs, location.user_file);
   const platform::FileId host_files[] = {location.config_id, location.user_file_id};
   KeepStreamsOffHostFiles(host_files);
   return location;
@@ -113,9 +114,9 @@ int ReplaceHistoryAsPlanned(RunRecord& record, RunPlan& plan) {
   if (!history.wanted) return 0;
   if (history.changes) {
     history::Fault fault = history::Fault::kNone;
-    platform::Status replaced =
-        history::ReplaceHistory(*history.target, history.found ? &history.file : nullptr,
-                                history.replacement, history.by_name, &fault);
+    platform::Status replaced = history::ReplaceHistory(
+        *plan.file_system, *history.target, history.found ? &history.file : nullptr,
+        history.replacement, history.by_name, &fault);
     if (fault != history::Fault::kNone) {
       PlanStop stop;
       stop.kind = PlanStop::Kind::kBadHistory;
@@ -132,17 +133,17 @@ int ReplaceHistoryAsPlanned(RunRecord& record, RunPlan& plan) {
     if (!history.found) record.made = "made the history " + Shown(history.name);
   }
   // The other runs' turn: this one reads the history no more.
-  if (history.file.handle != platform::kNoHandle) platform::CloseFile(history.file);
+  if (history.file.handle != platform::kNoHandle) plan.file_system->CloseFile(history.file);
   history.lock = platform::FileLock{};
   return 0;
 }
 
-int RunSequence(RunRecord& record, host::UserFileLocation location) {
+int RunSequence(platform::FileSystem& fs, RunRecord& record, host::UserFileLocation location) {
   const CommandLine& line = record.line;
   // Quiet: the lines that tell of a failure or warn only.
   const bool shown = !line.quiet;
   ConsoleLines(kBanner, shown);
-  RunPlan plan = MakeRunPlan(line, std::move(location), PlanReader::kRun, record.log);
+  RunPlan plan = MakeRunPlan(fs, line, std::move(location), PlanReader::kRun, record.log);
   record.warnings = plan.warnings;
   // The run of the four operands alone keeps the console it always had,
   // line for line: --check tells its warnings.
@@ -164,9 +165,9 @@ int RunSequence(RunRecord& record, host::UserFileLocation location) {
   std::string wrote = "wrote ";
   for (std::size_t i = 0; i < plan.lists.size(); ++i) {
     PlannedList& list = plan.lists[i];
-    bulletin::WrittenBulletin written =
-        bulletin::WriteBulletin(*list.target, plan.run_template.layout, FactsOf(plan, list, now),
-                                plan.users, RowsOf(list), plan.scan_plan.row_threads);
+    bulletin::WrittenBulletin written = bulletin::WriteBulletin(
+        *plan.file_system, *list.target, plan.run_template.layout, FactsOf(plan, list, now),
+        plan.users, RowsOf(list), plan.scan_plan.row_threads);
     if (!written.status.ok()) record.said = WriteStopWords(plan, list, written);
     StopOnFailure(written.status,
                   written.read_back_failed ? Subsystem::kUserFile : Subsystem::kBulletin);
@@ -193,7 +194,8 @@ int RunSequence(RunRecord& record, host::UserFileLocation location) {
 }
 
 // The run from its command line to its exit code, every stop caught.
-int RunCommand(std::span<const char* const> arguments, RunRecord& record) {
+int RunCommand(platform::FileSystem& fs, std::span<const char* const> arguments,
+               RunRecord& record) {
   try {
     StopOnFailure(platform::OpenMissingStandardStreams(), Subsystem::kDriver);
     for (const char* argument : arguments) record.words.push_back(argument);
@@ -201,7 +203,7 @@ int RunCommand(std::span<const char* const> arguments, RunRecord& record) {
     const CommandLine& line = record.line;
     if (line.action == CommandLine::Action::kRun ||
         line.action == CommandLine::Action::kWrongOption) {
-      record.log = LookAtRunLog(line.log_file, line.drives);
+      record.log = LookAtRunLog(fs, line.log_file, line.drives);
     }
     // The words after a wrong option are not read: the files they name
     // are not known.
@@ -221,7 +223,7 @@ int RunCommand(std::span<const char* const> arguments, RunRecord& record) {
         record.said = Shown(line.wrong_option);
         return ReportWrongUsage(line.wrong_option);
       case CommandLine::Action::kCheck:
-        return RunSetupCheck(line, LookUpHostFiles(line));
+        return RunSetupCheck(fs, line, LookUpHostFiles(fs, line));
       case CommandLine::Action::kPrintTemplate:
         StopOnFailure(platform::WriteStandardStream(
                           platform::StandardStream::kOutput,
@@ -232,7 +234,7 @@ int RunCommand(std::span<const char* const> arguments, RunRecord& record) {
       case CommandLine::Action::kRun:
         break;
     }
-    return RunSequence(record, LookUpHostFiles(line));
+    return RunSequence(fs, record, LookUpHostFiles(fs, line));
   } catch (const RunStop& stop) {
     if (!stop.user_break) WriteStopMessage(stop);
     record.user_break = stop.user_break;
@@ -256,7 +258,7 @@ int RunCommand(std::span<const char* const> arguments, RunRecord& record) {
 
 // After the run's own lines: under --quiet, where nobody sees the screen,
 // a stop says why and how to ask --check about it; then the log's line.
-void EndRun(RunRecord& record, int exit_code) {
+void EndRun(platform::FileSystem& fs, RunRecord& record, int exit_code) {
   const CommandLine& line = record.line;
   if (line.action != CommandLine::Action::kRun &&
       line.action != CommandLine::Action::kWrongOption) {
@@ -275,7 +277,8 @@ void EndRun(RunRecord& record, int exit_code) {
   if (!record.log.given) return;
   const std::string* node = line.operands.empty() ? nullptr : &line.operands.front();
   const std::string words = record.made.empty() ? record.said : record.said + "; " + record.made;
-  AppendToRunLog(record.log, RunLogLine(RunLocalTime(), node, words, record.warnings, exit_code));
+  AppendToRunLog(fs, record.log,
+                 RunLogLine(RunLocalTime(), node, words, record.warnings, exit_code));
 }
 
 }  // namespace
@@ -289,9 +292,12 @@ int RunProgram(std::span<const char* const> arguments) {
   }
   EndAbortsAsInternalFailures();
   RunRecord record;
-  const int exit_code = RunCommand(arguments, record);
+  // The one place the system's file system is taken: every step gets it
+  // from here.
+  platform::FileSystem& fs = platform::SystemFileSystem();
+  const int exit_code = RunCommand(fs, arguments, record);
   try {
-    EndRun(record, exit_code);
+    EndRun(fs, record, exit_code);
   } catch (...) {
     // Out of memory for the words: the exit code stands.
   }

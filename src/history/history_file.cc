@@ -203,10 +203,10 @@ const BaselineInfo* FindBaseline(const HistoryHeader& header, host::PeriodKind k
   return nullptr;
 }
 
-platform::Status ReadMark(platform::File& file, bool* marked) {
+platform::Status ReadMark(platform::FileSystem& fs, platform::File& file, bool* marked) {
   std::array<unsigned char, kMark.size()> head{};
   std::size_t got = 0;
-  platform::Status status = platform::ReadAt(file, head.data(), head.size(), 0, &got);
+  platform::Status status = fs.ReadAt(file, head.data(), head.size(), 0, &got);
   *marked = status.ok() && got == kMark.size() && head == kMark;
   return status;
 }
@@ -215,11 +215,11 @@ namespace {
 
 // ReadHistoryHeader's rules for version 3's file, whose mark and version
 // were read: a header, a directory, nothing after.
-platform::Status ReadLayoutHeader(platform::File& file, std::int64_t size, HistoryHeader* header,
-                                  Fault* fault) {
+platform::Status ReadLayoutHeader(platform::FileSystem& fs, platform::File& file, std::int64_t size,
+                                  HistoryHeader* header, Fault* fault) {
   std::array<unsigned char, kLayoutHeaderSize + kMostBaselines * kLayoutEntrySize> bytes{};
   std::size_t got = 0;
-  if (platform::Status status = platform::ReadAt(file, bytes.data(), bytes.size(), 0, &got);
+  if (platform::Status status = fs.ReadAt(file, bytes.data(), bytes.size(), 0, &got);
       !status.ok()) {
     return status;
   }
@@ -288,15 +288,15 @@ bool IsBaselineOf(std::string_view bytes, std::uint64_t identity) {
   return std::equal(kBaselineMark.begin(), kBaselineMark.end(), at) && U64At(at + 16) == identity;
 }
 
-platform::Status ReadHistoryHeader(platform::File& file, HistoryHeader* header, Fault* fault) {
+platform::Status ReadHistoryHeader(platform::FileSystem& fs, platform::File& file,
+                                   HistoryHeader* header, Fault* fault) {
   *header = HistoryHeader{};
   *fault = Fault::kNone;
   std::int64_t size = 0;
-  if (platform::Status status = platform::FileSize(file, &size); !status.ok()) return status;
+  if (platform::Status status = fs.FileSize(file, &size); !status.ok()) return status;
   std::array<unsigned char, kHeaderSize> head{};
   std::size_t got = 0;
-  if (platform::Status status = platform::ReadAt(file, head.data(), head.size(), 0, &got);
-      !status.ok()) {
+  if (platform::Status status = fs.ReadAt(file, head.data(), head.size(), 0, &got); !status.ok()) {
     return status;
   }
   // A history cut inside its mark is still told by what is left of it.
@@ -314,7 +314,7 @@ platform::Status ReadHistoryHeader(platform::File& file, HistoryHeader* header, 
     *fault = Fault::kNewerVersion;
     return platform::Status{};
   }
-  if (version == kLayoutVersion) return ReadLayoutHeader(file, size, header, fault);
+  if (version == kLayoutVersion) return ReadLayoutHeader(fs, file, size, header, fault);
   if (got < kHeaderSize) {
     *fault = Fault::kCutShort;
     return platform::Status{};
@@ -327,7 +327,7 @@ platform::Status ReadHistoryHeader(platform::File& file, HistoryHeader* header, 
   std::array<unsigned char, kMostBaselines * kDirectoryEntrySize> directory{};
   const std::size_t directory_size = count * kDirectoryEntrySize;
   if (platform::Status status =
-          platform::ReadAt(file, directory.data(), directory_size, kHeaderSize, &got);
+          fs.ReadAt(file, directory.data(), directory_size, kHeaderSize, &got);
       !status.ok()) {
     return status;
   }
@@ -371,8 +371,9 @@ BaselineReader StartBaseline(const BaselineInfo& baseline) {
   return reader;
 }
 
-platform::Status ReadBaselineChunk(platform::File& file, BaselineReader& reader,
-                                   std::span<BaselineEntry> out, std::size_t* got, Fault* fault) {
+platform::Status ReadBaselineChunk(platform::FileSystem& fs, platform::File& file,
+                                   BaselineReader& reader, std::span<BaselineEntry> out,
+                                   std::size_t* got, Fault* fault) {
   *got = 0;
   *fault = Fault::kNone;
   const std::uint64_t left = reader.baseline.users - reader.read;
@@ -380,8 +381,8 @@ platform::Status ReadBaselineChunk(platform::File& file, BaselineReader& reader,
   if (count > 0) {
     reader.bytes.resize(count * kEntrySize);
     const std::uint64_t at = reader.baseline.offset + reader.read * kEntrySize;
-    if (platform::Status status = platform::ReadExactlyAt(
-            file, reader.bytes.data(), reader.bytes.size(), static_cast<std::int64_t>(at));
+    if (platform::Status status = fs.ReadExactlyAt(file, reader.bytes.data(), reader.bytes.size(),
+                                                   static_cast<std::int64_t>(at));
         !status.ok()) {
       return status;
     }

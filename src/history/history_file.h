@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/rank_mode.h"
+#include "platform/file_system.h"
 #include "platform/files.h"
 #include "platform/status.h"
 
@@ -134,11 +135,12 @@ std::uint64_t PositionSum(std::string_view bytes, std::uint64_t first_word);
 // against them (kCutShort, kLonger). A fault leaves `header` empty and the
 // status ok; a failure to read is the status. The entries are checked as
 // they are read (ReadBaselineChunk). With kLonger, `header->end` is told.
-platform::Status ReadHistoryHeader(platform::File& file, HistoryHeader* header, Fault* fault);
+platform::Status ReadHistoryHeader(platform::FileSystem& fs, platform::File& file,
+                                   HistoryHeader* header, Fault* fault);
 
 // Whether the file begins with the whole mark of a history (its first 8
 // bytes), whatever follows: a history's leftover temporary is told by it.
-platform::Status ReadMark(platform::File& file, bool* marked);
+platform::Status ReadMark(platform::FileSystem& fs, platform::File& file, bool* marked);
 
 // A version 3 baseline file's header (kBaselineHeaderSize bytes, read from
 // its start) against what the directory `header` tells of `info`, and the
@@ -170,8 +172,9 @@ BaselineReader StartBaseline(const BaselineInfo& baseline);
 // `*got` is 0 once all have been given. After the last one the checksum
 // and the order are checked: a fault then (kChangedBaseline,
 // kUnsortedBaseline) means the entries given are not to be trusted.
-platform::Status ReadBaselineChunk(platform::File& file, BaselineReader& reader,
-                                   std::span<BaselineEntry> out, std::size_t* got, Fault* fault);
+platform::Status ReadBaselineChunk(platform::FileSystem& fs, platform::File& file,
+                                   BaselineReader& reader, std::span<BaselineEntry> out,
+                                   std::size_t* got, Fault* fault);
 
 // The header and the directory of versions 1 and 2, which runs no longer
 // write: the history of an earlier moltnray, as tests and a sysop's own

@@ -97,7 +97,8 @@ ReadBack ReadHistory(const std::string& bytes) {
   platform::File file;
   EXPECT_TRUE(platform::OpenForReading(dir / "MOLTNRAY.HST", file).ok());
   ReadBack back;
-  EXPECT_TRUE(ReadHistoryHeader(file, &back.header, &back.header_fault).ok());
+  EXPECT_TRUE(
+      ReadHistoryHeader(platform::SystemFileSystem(), file, &back.header, &back.header_fault).ok());
   for (const BaselineInfo& info : back.header.baselines) {
     BaselineReader reader = StartBaseline(info);
     std::vector<BaselineEntry> entries;
@@ -105,7 +106,8 @@ ReadBack ReadHistory(const std::string& bytes) {
     std::size_t got = 0;
     do {
       BaselineEntry chunk[2];
-      EXPECT_TRUE(ReadBaselineChunk(file, reader, chunk, &got, &fault).ok());
+      EXPECT_TRUE(
+          ReadBaselineChunk(platform::SystemFileSystem(), file, reader, chunk, &got, &fault).ok());
       entries.insert(entries.end(), chunk, chunk + got);
       if (fault != Fault::kNone) break;
     } while (got > 0);

@@ -89,18 +89,17 @@ bool NamedBy(const HistoryHeader& header, const std::string& name) {
 
 // The start of the file at `path`, opened following no link, when it is a
 // regular file: at most `size` bytes; its identity and size too.
-platform::Status ReadStart(const std::string& path, std::size_t size, std::string* bytes,
-                           platform::FileId* id, std::int64_t* file_size) {
+platform::Status ReadStart(platform::FileSystem& fs, const std::string& path, std::size_t size,
+                           std::string* bytes, platform::FileId* id, std::int64_t* file_size) {
   bytes->clear();
   platform::File file;
-  if (platform::Status opened = platform::OpenForReadingWithoutLinks(path, file, id);
-      !opened.ok()) {
+  if (platform::Status opened = fs.OpenForReadingWithoutLinks(path, file, id); !opened.ok()) {
     return opened;
   }
-  if (platform::Status sized = platform::FileSize(file, file_size); !sized.ok()) return sized;
+  if (platform::Status sized = fs.FileSize(file, file_size); !sized.ok()) return sized;
   bytes->resize(size);
   std::size_t got = 0;
-  platform::Status read = platform::ReadAt(file, bytes->data(), size, 0, &got);
+  platform::Status read = fs.ReadAt(file, bytes->data(), size, 0, &got);
   bytes->resize(got);
   return read;
 }
@@ -119,11 +118,12 @@ std::string BesideHistory(const std::string& history_path, const std::string& fi
   return history_path.substr(0, NameStart(history_path)) + file;
 }
 
-std::string NewBaselineName(const std::string& history_path, host::PeriodKind kind,
-                            const HistoryHeader& header, std::span<const std::string> taken) {
+std::string NewBaselineName(platform::FileSystem& fs, const std::string& history_path,
+                            host::PeriodKind kind, const HistoryHeader& header,
+                            std::span<const std::string> taken) {
   const BaselineStem stem = StemOf(history_path);
   std::vector<std::string> names;
-  platform::ListDirectory(DirectoryOf(history_path), &names);
+  fs.ListDirectory(DirectoryOf(history_path), &names);
   names.insert(names.end(), taken.begin(), taken.end());
   for (const BaselineInfo& info : header.baselines) names.push_back(info.file);
   const char letter = static_cast<char>(KindLetter(kind) | (stem.lower ? 0x20 : 0));
@@ -138,13 +138,13 @@ std::string NewBaselineName(const std::string& history_path, host::PeriodKind ki
   return "";
 }
 
-platform::Status CheckBaselineFiles(HistoryHeader& header, Fault* fault, std::size_t* at,
-                                    std::uint64_t* end) {
+platform::Status CheckBaselineFiles(platform::FileSystem& fs, HistoryHeader& header, Fault* fault,
+                                    std::size_t* at, std::uint64_t* end) {
   *fault = Fault::kNone;
   for (std::size_t b = 0; b < header.baselines.size(); ++b) {
     BaselineInfo& info = header.baselines[b];
     *at = b;
-    const platform::PathKind kind = platform::LookAtPath(info.path).kind;
+    const platform::PathKind kind = fs.LookAtPath(info.path).kind;
     if (kind == platform::PathKind::kMissing) {
       *fault = Fault::kMissingBaseline;
       return platform::Status{};
@@ -156,7 +156,8 @@ platform::Status CheckBaselineFiles(HistoryHeader& header, Fault* fault, std::si
     }
     std::string start;
     std::int64_t size = 0;
-    if (platform::Status read = ReadStart(info.path, kBaselineHeaderSize, &start, &info.id, &size);
+    if (platform::Status read =
+            ReadStart(fs, info.path, kBaselineHeaderSize, &start, &info.id, &size);
         !read.ok()) {
       return read;
     }
@@ -166,15 +167,16 @@ platform::Status CheckBaselineFiles(HistoryHeader& header, Fault* fault, std::si
   return platform::Status{};
 }
 
-platform::Status ReadBaselineRange(platform::File& file, BaselineReader& reader,
-                                   std::span<BaselineEntry> out, std::size_t* got, Fault* fault) {
-  if (reader.baseline.file.empty()) return ReadBaselineChunk(file, reader, out, got, fault);
+platform::Status ReadBaselineRange(platform::FileSystem& fs, platform::File& file,
+                                   BaselineReader& reader, std::span<BaselineEntry> out,
+                                   std::size_t* got, Fault* fault) {
+  if (reader.baseline.file.empty()) return ReadBaselineChunk(fs, file, reader, out, got, fault);
   *got = 0;
   *fault = Fault::kNone;
   if (reader.own.handle == platform::kNoHandle) {
     platform::FileId id;
     if (platform::Status opened =
-            platform::OpenForReadingWithoutLinks(reader.baseline.path, reader.own, &id);
+            fs.OpenForReadingWithoutLinks(reader.baseline.path, reader.own, &id);
         !opened.ok()) {
       return opened;
     }
@@ -183,89 +185,95 @@ platform::Status ReadBaselineRange(platform::File& file, BaselineReader& reader,
       return platform::Status{};
     }
   }
-  return ReadBaselineChunk(reader.own, reader, out, got, fault);
+  return ReadBaselineChunk(fs, reader.own, reader, out, got, fault);
 }
 
-platform::Status BeginNewHistory(const platform::BulletinTarget& target,
+platform::Status BeginNewHistory(platform::FileSystem& fs, const platform::BulletinTarget& target,
                                  const HistoryHeader& header, NewHistory& history) {
+  history.file_system = &fs;
   history.out.temporary_prefix = HistoryTemporaryPrefix(target.path);
-  if (platform::Status begun = platform::BeginReplacement(target, history.out); !begun.ok()) {
+  if (platform::Status begun = fs.BeginReplacement(target, history.out); !begun.ok()) {
     return begun;
   }
   return WriteBaseline(history, EncodeDirectory(header));
 }
 
-platform::Status BeginBaselineFile(const platform::BulletinTarget& target,
+platform::Status BeginBaselineFile(platform::FileSystem& fs, const platform::BulletinTarget& target,
                                    const std::string& history_path, const std::string& header,
                                    NewHistory& file) {
+  file.file_system = &fs;
   file.out.temporary_prefix = HistoryTemporaryPrefix(history_path);
-  if (platform::Status begun = platform::BeginReplacement(target, file.out); !begun.ok()) {
+  if (platform::Status begun = fs.BeginReplacement(target, file.out); !begun.ok()) {
     return begun;
   }
   return WriteBaseline(file, header);
 }
 
-platform::Status PutInPlace(NewHistory& file) { return platform::CommitReplacement(file.out, {}); }
+platform::Status PutInPlace(NewHistory& file) {
+  return file.file_system->CommitReplacement(file.out, {});
+}
 
-void RemoveBaselineFile(const BaselineInfo& info) {
+void RemoveBaselineFile(platform::FileSystem& fs, const BaselineInfo& info) {
   if (info.path.empty() || !info.id.known) return;
-  platform::RemoveIfSame(info.path, info.id);
+  fs.RemoveIfSame(info.path, info.id);
 }
 
 platform::Status WriteBaseline(NewHistory& history, std::string_view entries) {
   const std::string_view pieces[] = {entries};
-  return platform::AppendToReplacement(history.out, pieces);
+  return history.file_system->AppendToReplacement(history.out, pieces);
 }
 
 platform::Status ReplaceHistoryWith(NewHistory& history, platform::File* old_file) {
   if (old_file != nullptr) {
-    if (platform::Status closed = platform::CloseFile(*old_file); !closed.ok()) return closed;
+    if (platform::Status closed = history.file_system->CloseFile(*old_file); !closed.ok())
+      return closed;
   }
-  return platform::CommitReplacement(history.out, {});
+  return history.file_system->CommitReplacement(history.out, {});
 }
 
 std::string HistoryTemporaryPrefix(const std::string& path) {
   return "." + path.substr(NameStart(path), 200) + ".moltnray-";
 }
 
-void RemoveLeftoverTemporaries(const std::string& path) {
+void RemoveLeftoverTemporaries(platform::FileSystem& fs, const std::string& path) {
   const std::size_t start = NameStart(path);
   const std::string directory = DirectoryOf(path);
   const std::string prefix = HistoryTemporaryPrefix(path);
   std::vector<std::string> names;
-  if (!platform::ListDirectory(directory, &names).ok()) return;
+  if (!fs.ListDirectory(directory, &names).ok()) return;
   for (const std::string& name : names) {
     if (!IsTemporaryName(name, prefix)) continue;
     const std::string leftover = path.substr(0, start) + name;
     // Nothing but a file of data is opened: no FIFO, no device.
-    if (platform::LookAtPath(leftover).kind != platform::PathKind::kRegularFile) continue;
+    if (fs.LookAtPath(leftover).kind != platform::PathKind::kRegularFile) continue;
     platform::File file;
     platform::FileId id;
-    if (!platform::OpenForReadingWithoutLinks(leftover, file, &id).ok()) continue;
+    if (!fs.OpenForReadingWithoutLinks(leftover, file, &id).ok()) continue;
     bool marked = false;
-    if (!ReadMark(file, &marked).ok() || !marked) continue;
-    platform::CloseFile(file);
-    platform::RemoveIfSame(leftover, id);
+    if (!ReadMark(fs, file, &marked).ok() || !marked) continue;
+    fs.CloseFile(file);
+    fs.RemoveIfSame(leftover, id);
   }
 }
 
-void RemoveLeftoverBaselines(const std::string& path, const HistoryHeader& header) {
+void RemoveLeftoverBaselines(platform::FileSystem& fs, const std::string& path,
+                             const HistoryHeader& header) {
   const BaselineStem stem = StemOf(path);
   const std::string prefix = HistoryTemporaryPrefix(path);
   std::vector<std::string> names;
-  if (!platform::ListDirectory(DirectoryOf(path), &names).ok()) return;
+  if (!fs.ListDirectory(DirectoryOf(path), &names).ok()) return;
   for (const std::string& name : names) {
     const bool leftover_name =
         (IsBaselineName(name, stem) && !NamedBy(header, name)) || IsTemporaryName(name, prefix);
     if (!leftover_name) continue;
     const std::string leftover = BesideHistory(path, name);
-    if (platform::LookAtPath(leftover).kind != platform::PathKind::kRegularFile) continue;
+    if (fs.LookAtPath(leftover).kind != platform::PathKind::kRegularFile) continue;
     std::string start;
     platform::FileId id;
     std::int64_t size = 0;
-    if (!ReadStart(leftover, kBaselineHeaderSize, &start, &id, &size).ok()) continue;
+    if (!ReadStart(fs, leftover, kBaselineHeaderSize, &start, &id, &size).ok()) continue;
     if (!IsBaselineOf(start, header.identity)) continue;
-    platform::RemoveIfSame(leftover, id);
+    fs.RemoveIfSame(leftover, id);
   }
 }
 

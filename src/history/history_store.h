@@ -36,8 +36,9 @@ std::string BesideHistory(const std::string& history_path, const std::string& fi
 // first, from 00, whose name no baseline of `header` and none of `taken`
 // has, and no file in the directory has in any case. Empty when all 100
 // are taken.
-std::string NewBaselineName(const std::string& history_path, host::PeriodKind kind,
-                            const HistoryHeader& header, std::span<const std::string> taken);
+std::string NewBaselineName(platform::FileSystem& fs, const std::string& history_path,
+                            host::PeriodKind kind, const HistoryHeader& header,
+                            std::span<const std::string> taken);
 
 // Finds and checks each baseline file a version 3 `header` names, its path
 // in `path` already decided (the history's rule for links): it must be a
@@ -46,8 +47,8 @@ std::string NewBaselineName(const std::string& history_path, host::PeriodKind ki
 // kept in `id`, which every later open must meet. The first fault is
 // `*fault`, its baseline's index `*at` and the size it should have
 // `*end`; a failure to read is the status.
-platform::Status CheckBaselineFiles(HistoryHeader& header, Fault* fault, std::size_t* at,
-                                    std::uint64_t* end);
+platform::Status CheckBaselineFiles(platform::FileSystem& fs, HistoryHeader& header, Fault* fault,
+                                    std::size_t* at, std::uint64_t* end);
 
 // The next range of the baseline `reader` stands in, read from the
 // history `file` (version 3: from its own file, opened at the first range,
@@ -55,18 +56,20 @@ platform::Status CheckBaselineFiles(HistoryHeader& header, Fault* fault, std::si
 // left; `*got` is 0 once all have been given. After the last one the checksum and the order are
 // checked: a fault then (kChangedBaseline, kUnsortedBaseline) means the entries given are not to be
 // trusted.
-platform::Status ReadBaselineRange(platform::File& file, BaselineReader& reader,
-                                   std::span<BaselineEntry> out, std::size_t* got, Fault* fault);
+platform::Status ReadBaselineRange(platform::FileSystem& fs, platform::File& file,
+                                   BaselineReader& reader, std::span<BaselineEntry> out,
+                                   std::size_t* got, Fault* fault);
 
 // A new history being written, not yet in place: a failure or its end
 // before ReplaceHistoryWith leaves the old one as it was.
 struct NewHistory {
   platform::ReplacementFile out;
+  platform::FileSystem* file_system = nullptr;  // what `out` is written through
 };
 
 // Begins the new history of the name `target` was decided for, with
 // `header` as its header and directory (EncodeHeader).
-platform::Status BeginNewHistory(const platform::BulletinTarget& target,
+platform::Status BeginNewHistory(platform::FileSystem& fs, const platform::BulletinTarget& target,
                                  const HistoryHeader& header, NewHistory& history);
 
 // Writes the next bytes of the new file.
@@ -76,7 +79,7 @@ platform::Status WriteBaseline(NewHistory& history, std::string_view entries);
 // `header` (EncodeBaselineHeader) at its start; its entries are then
 // written with WriteBaseline and it is put in place with PutInPlace. Its
 // temporary is named as the history's at `history_path` are.
-platform::Status BeginBaselineFile(const platform::BulletinTarget& target,
+platform::Status BeginBaselineFile(platform::FileSystem& fs, const platform::BulletinTarget& target,
                                    const std::string& history_path, const std::string& header,
                                    NewHistory& file);
 
@@ -86,7 +89,7 @@ platform::Status PutInPlace(NewHistory& file);
 // Removes the baseline file of `info` once the new history no longer names
 // it, where it is still the file checked: a failure (on Windows, a file
 // another program has open) leaves it, for the next run to remove.
-void RemoveBaselineFile(const BaselineInfo& info);
+void RemoveBaselineFile(platform::FileSystem& fs, const BaselineInfo& info);
 
 // Puts the new history in place of the old one, `old_file` (none: there
 // was none), which is closed first: Windows renames nothing over a file
@@ -110,7 +113,7 @@ std::string HistoryTemporaryPrefix(const std::string& path);
 // start. Any other file, a bulletin's ".moltnray-XXXXXX", a link or a file
 // of that name without the mark, is left as it is. Removing is done where
 // it can be: a failure leaves that file, and the run goes on.
-void RemoveLeftoverTemporaries(const std::string& path);
+void RemoveLeftoverTemporaries(platform::FileSystem& fs, const std::string& path);
 
 // Under the history's lock, once its file was read (`header`): removes each
 // file beside the history at `path` that a run stopped before its end left
@@ -118,7 +121,8 @@ void RemoveLeftoverTemporaries(const std::string& path);
 // or named as the history's temporaries are, a regular file whose start is
 // a baseline file's mark and `header`'s identity. Any other file is left
 // as it is; so is one that cannot be removed.
-void RemoveLeftoverBaselines(const std::string& path, const HistoryHeader& header);
+void RemoveLeftoverBaselines(platform::FileSystem& fs, const std::string& path,
+                             const HistoryHeader& header);
 
 }  // namespace history
 

@@ -51,13 +51,13 @@ platform::Status WriteNow(NewHistory& out, const UsersByName& users) {
 // The baseline read through and checked, its bytes appended to `out` as
 // they are read (none: only checked) and their position sum added to
 // `*sum` (none: not wanted).
-platform::Status ReadThrough(NewHistory* out, platform::File& old_file, const BaselineInfo& info,
-                             Fault* fault, std::uint64_t* sum = nullptr) {
+platform::Status ReadThrough(platform::FileSystem& fs, NewHistory* out, platform::File& old_file,
+                             const BaselineInfo& info, Fault* fault, std::uint64_t* sum = nullptr) {
   BaselineReader reader = StartBaseline(info);
   std::vector<BaselineEntry> entries(kChunkEntries);
   for (;;) {
     std::size_t got = 0;
-    platform::Status status = ReadBaselineRange(old_file, reader, entries, &got, fault);
+    platform::Status status = ReadBaselineRange(fs, old_file, reader, entries, &got, fault);
     if (!status.ok() || *fault != Fault::kNone || got == 0) return status;
     // The entries' bytes as read, checked as they were decoded.
     const std::string_view bytes(reinterpret_cast<const char*>(reader.bytes.data()),
@@ -70,11 +70,11 @@ platform::Status ReadThrough(NewHistory* out, platform::File& old_file, const Ba
 
 }  // namespace
 
-platform::Status CheckBaselines(platform::File& old_file, std::span<const BaselineInfo> baselines,
-                                Fault* fault) {
+platform::Status CheckBaselines(platform::FileSystem& fs, platform::File& old_file,
+                                std::span<const BaselineInfo> baselines, Fault* fault) {
   *fault = Fault::kNone;
   for (const BaselineInfo& info : baselines) {
-    platform::Status read = ReadThrough(nullptr, old_file, info, fault);
+    platform::Status read = ReadThrough(fs, nullptr, old_file, info, fault);
     if (!read.ok() || *fault != Fault::kNone) return read;
   }
   return platform::Status{};
@@ -128,9 +128,28 @@ HistoryPlan PlanNewHistory(bool found, const HistoryHeader& old_header,
   return plan;
 }
 
-platform::Status ReplaceHistory(const platform::BulletinTarget& target, platform::File* old_file,
-                                HistoryPlan& plan, const UsersByName& by_name, Fault* fault) {
+namespace {
+
+// The baseline files ReplaceHistory wrote, removed again unless the new
+// history that names them is put in place: a failure leaves the old
+// history and nothing beside it.
+struct WrittenFiles {
+  platform::FileSystem& fs;
+  std::vector<BaselineInfo> files;
+  bool kept = false;
+  ~WrittenFiles() {
+    if (kept) return;
+    for (const BaselineInfo& file : files) RemoveBaselineFile(fs, file);
+  }
+};
+
+}  // namespace
+
+platform::Status ReplaceHistory(platform::FileSystem& fs, const platform::BulletinTarget& target,
+                                platform::File* old_file, HistoryPlan& plan,
+                                const UsersByName& by_name, Fault* fault) {
   *fault = Fault::kNone;
+  WrittenFiles written_files{fs, {}};
   for (NewBaseline& baseline : plan.baselines) {
     if (!baseline.written) continue;
     BaselineInfo& info = baseline.info;
@@ -139,31 +158,37 @@ platform::Status ReplaceHistory(const platform::BulletinTarget& target, platform
     if (baseline.old == nullptr) {
       info.checksum = ChecksumOfNow(by_name);
     } else {
-      platform::Status read = ReadThrough(nullptr, *old_file, *baseline.old, fault, &info.checksum);
+      platform::Status read =
+          ReadThrough(fs, nullptr, *old_file, *baseline.old, fault, &info.checksum);
       if (!read.ok() || *fault != Fault::kNone) return read;
     }
     NewHistory out;
     platform::Status written = BeginBaselineFile(
-        *baseline.target, target.path, EncodeBaselineHeader(info, plan.header.identity), out);
+        fs, *baseline.target, target.path, EncodeBaselineHeader(info, plan.header.identity), out);
     if (written.ok()) {
       written = baseline.old == nullptr ? WriteNow(out, by_name)
-                                        : ReadThrough(&out, *old_file, *baseline.old, fault);
+                                        : ReadThrough(fs, &out, *old_file, *baseline.old, fault);
     }
     if (!written.ok() || *fault != Fault::kNone) return written;
     if (platform::Status put = PutInPlace(out); !put.ok()) return put;
+    BaselineInfo made = info;
+    made.path = baseline.target->path;
+    fs.PathIdentity(made.path, &made.id);
+    written_files.files.push_back(made);
   }
   plan.header.baselines.clear();
   for (const NewBaseline& baseline : plan.baselines) {
     plan.header.baselines.push_back(baseline.info);
   }
   NewHistory out;
-  if (platform::Status begun = BeginNewHistory(target, plan.header, out); !begun.ok()) {
+  if (platform::Status begun = BeginNewHistory(fs, target, plan.header, out); !begun.ok()) {
     return begun;
   }
   if (platform::Status replaced = ReplaceHistoryWith(out, old_file); !replaced.ok()) {
     return replaced;
   }
-  for (const BaselineInfo& removed : plan.removed) RemoveBaselineFile(removed);
+  written_files.kept = true;
+  for (const BaselineInfo& removed : plan.removed) RemoveBaselineFile(fs, removed);
   return platform::Status{};
 }
 

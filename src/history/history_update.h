@@ -10,6 +10,7 @@
 #include "history/history_file.h"
 #include "history/period_pass.h"
 #include "host/rank_mode.h"
+#include "platform/file_system.h"
 #include "platform/files.h"
 #include "platform/status.h"
 #include "platform/write_target.h"
@@ -31,8 +32,8 @@ struct TakenBaseline {
 // version 1 or 2 reads so, before any file changes, every baseline of the
 // old one that its period lists did not read, those it drops too: the new
 // history then never follows a damaged one without a word.
-platform::Status CheckBaselines(platform::File& old_file, std::span<const BaselineInfo> baselines,
-                                Fault* fault);
+platform::Status CheckBaselines(platform::FileSystem& fs, platform::File& old_file,
+                                std::span<const BaselineInfo> baselines, Fault* fault);
 
 // One baseline of the history after the run.
 struct NewBaseline {
@@ -70,8 +71,9 @@ HistoryPlan PlanNewHistory(bool found, const HistoryHeader& old_header,
 // read: one that changed meanwhile is `*fault`, and nothing is replaced),
 // then the history's file `target` was decided for in place of the old
 // one, then the old baseline files no longer named are removed.
-platform::Status ReplaceHistory(const platform::BulletinTarget& target, platform::File* old_file,
-                                HistoryPlan& plan, const UsersByName& by_name, Fault* fault);
+platform::Status ReplaceHistory(platform::FileSystem& fs, const platform::BulletinTarget& target,
+                                platform::File* old_file, HistoryPlan& plan,
+                                const UsersByName& by_name, Fault* fault);
 
 }  // namespace history
 

@@ -234,7 +234,7 @@ struct Stream {
   std::thread reading;
 };
 
-void ReadAhead(Stream& stream, platform::File& file) {
+void ReadAhead(Stream& stream, platform::FileSystem& fs, platform::File& file) {
   platform::BlockEndingSignalsInThisThread();
   for (;;) {
     std::size_t k = 0;
@@ -246,7 +246,8 @@ void ReadAhead(Stream& stream, platform::File& file) {
     }
     std::size_t got = 0;
     Fault fault = Fault::kNone;
-    platform::Status read = ReadBaselineRange(file, stream.reader, stream.chunks[k], &got, &fault);
+    platform::Status read =
+        ReadBaselineRange(fs, file, stream.reader, stream.chunks[k], &got, &fault);
     const bool last = got == 0 || !read.ok() || fault != Fault::kNone;
     {
       std::lock_guard<std::mutex> lock(stream.mutex);
@@ -278,7 +279,8 @@ struct Streams {
 };
 
 // The next entry of the stream, read in when needed; none at its end.
-const BaselineEntry* Peek(platform::File& file, Stream& stream, ReadState& state) {
+const BaselineEntry* Peek(platform::FileSystem& fs, platform::File& file, Stream& stream,
+                          ReadState& state) {
   if (stream.at == stream.in_chunk && !stream.done) {
     stream.at = 0;
     if (stream.reading.joinable()) {
@@ -291,7 +293,7 @@ const BaselineEntry* Peek(platform::File& file, Stream& stream, ReadState& state
     } else {
       Fault fault = Fault::kNone;
       const platform::Status read =
-          ReadBaselineRange(file, stream.reader, stream.chunks[0], &stream.in_chunk, &fault);
+          ReadBaselineRange(fs, file, stream.reader, stream.chunks[0], &stream.in_chunk, &fault);
       if (!read.ok() || fault != Fault::kNone) stream.in_chunk = 0;
       state.Add(read, fault);
     }
@@ -302,10 +304,10 @@ const BaselineEntry* Peek(platform::File& file, Stream& stream, ReadState& state
 
 // The entry of user `hash` in the stream, the next of its name: entries
 // of smaller hashes are of users gone since.
-const BaselineEntry* Match(platform::File& file, Stream& stream, std::uint64_t hash,
-                           ReadState& state) {
+const BaselineEntry* Match(platform::FileSystem& fs, platform::File& file, Stream& stream,
+                           std::uint64_t hash, ReadState& state) {
   for (;;) {
-    const BaselineEntry* entry = Peek(file, stream, state);
+    const BaselineEntry* entry = Peek(fs, file, stream, state);
     if (entry == nullptr || entry->name_hash > hash) return nullptr;
     ++stream.at;
     if (entry->name_hash == hash) return entry;
@@ -353,8 +355,8 @@ struct PeriodWalk {
   bool out_of_memory = false;
 };
 
-void Walk(platform::File& file, std::span<const BaselineInfo> baselines, const UsersByName& users,
-          PeriodWalk& walk) {
+void Walk(platform::FileSystem& fs, platform::File& file, std::span<const BaselineInfo> baselines,
+          const UsersByName& users, PeriodWalk& walk) {
   const PeriodRequest& period = *walk.request;
   ReadState& state = walk.status;
   // Its baselines, by their index among `baselines`.
@@ -370,7 +372,8 @@ void Walk(platform::File& file, std::span<const BaselineInfo> baselines, const U
       chunk.resize(kChunkEntries);
     }
     try {
-      streams[s].reading = std::thread(ReadAhead, std::ref(streams[s]), std::ref(file));
+      streams[s].reading =
+          std::thread(ReadAhead, std::ref(streams[s]), std::ref(fs), std::ref(file));
     } catch (const std::system_error&) {
       // Read by the walk itself.
     }
@@ -385,7 +388,7 @@ void Walk(platform::File& file, std::span<const BaselineInfo> baselines, const U
   for (std::size_t i = 0; i < users.now.size(); ++i) {
     const BaselineEntry& user = users.now[i];
     for (std::size_t s = 0; s < streams.size(); ++s) {
-      matched[needed[s]] = Match(file, streams[s], user.name_hash, state);
+      matched[needed[s]] = Match(fs, file, streams[s], user.name_hash, state);
     }
     if (state.failed()) return;
     const std::int64_t record = users.record[i];
@@ -412,7 +415,7 @@ void Walk(platform::File& file, std::span<const BaselineInfo> baselines, const U
   }
   // The rest of each baseline, for its checksum.
   for (Stream& stream : streams) {
-    while (Peek(file, stream, state) != nullptr) stream.at = stream.in_chunk;
+    while (Peek(fs, file, stream, state) != nullptr) stream.at = stream.in_chunk;
     if (state.failed()) return;
   }
   for (std::size_t t = 0; t < period.tables.size(); ++t) {
@@ -434,11 +437,12 @@ void Walk(platform::File& file, std::span<const BaselineInfo> baselines, const U
   }
 }
 
-void WalkOnThread(platform::File& file, std::span<const BaselineInfo> baselines,
-                  const UsersByName& users, PeriodWalk& walk) {
+void WalkOnThread(platform::FileSystem& fs, platform::File& file,
+                  std::span<const BaselineInfo> baselines, const UsersByName& users,
+                  PeriodWalk& walk) {
   platform::BlockEndingSignalsInThisThread();
   try {
-    Walk(file, baselines, users, walk);
+    Walk(fs, file, baselines, users, walk);
   } catch (const std::bad_alloc&) {
     walk.out_of_memory = true;
   }
@@ -446,8 +450,9 @@ void WalkOnThread(platform::File& file, std::span<const BaselineInfo> baselines,
 
 }  // namespace
 
-PeriodPass RankPeriods(platform::File* history_file, std::span<const BaselineInfo> baselines,
-                       const UsersByName& users, std::span<const PeriodRequest> periods) {
+PeriodPass RankPeriods(platform::FileSystem& fs, platform::File* history_file,
+                       std::span<const BaselineInfo> baselines, const UsersByName& users,
+                       std::span<const PeriodRequest> periods) {
   PeriodPass pass;
   std::vector<PeriodWalk> walks(periods.size());
   for (std::size_t p = 0; p < periods.size(); ++p) walks[p].request = &periods[p];
@@ -457,7 +462,7 @@ PeriodPass RankPeriods(platform::File* history_file, std::span<const BaselineInf
     std::size_t on_threads = 1;
     for (; on_threads < walks.size(); ++on_threads) {
       try {
-        running.threads.emplace_back(WalkOnThread, std::ref(*history_file), baselines,
+        running.threads.emplace_back(WalkOnThread, std::ref(fs), std::ref(*history_file), baselines,
                                      std::cref(users), std::ref(walks[on_threads]));
       } catch (const std::system_error&) {
         break;
@@ -465,7 +470,7 @@ PeriodPass RankPeriods(platform::File* history_file, std::span<const BaselineInf
     }
     // The first here, and those no thread took.
     for (std::size_t p = 0; p < walks.size(); p = p == 0 ? on_threads : p + 1) {
-      Walk(*history_file, baselines, users, walks[p]);
+      Walk(fs, *history_file, baselines, users, walks[p]);
     }
   }
   // The periods' stops as one walk through them all would find them: a

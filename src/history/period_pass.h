@@ -9,6 +9,7 @@
 
 #include "history/history_file.h"
 #include "host/user_record.h"
+#include "platform/file_system.h"
 #include "platform/files.h"
 #include "platform/status.h"
 #include "ranking/rank_entry.h"
@@ -97,8 +98,9 @@ struct PeriodPass {
 // stops the run at the first record that has one (207) before any other
 // rule looks at it; a total that overflows stops it (205). Each baseline is
 // read to its end and its checksum checked. Throws std::bad_alloc.
-PeriodPass RankPeriods(platform::File* history_file, std::span<const BaselineInfo> baselines,
-                       const UsersByName& users, std::span<const PeriodRequest> periods);
+PeriodPass RankPeriods(platform::FileSystem& fs, platform::File* history_file,
+                       std::span<const BaselineInfo> baselines, const UsersByName& users,
+                       std::span<const PeriodRequest> periods);
 
 }  // namespace history
 

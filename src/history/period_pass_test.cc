@@ -70,7 +70,7 @@ struct History {
     EXPECT_TRUE(platform::OpenForReading(dir / "h", file).ok());
     Fault fault = Fault::kNone;
     HistoryHeader read;
-    EXPECT_TRUE(ReadHistoryHeader(file, &read, &fault).ok());
+    EXPECT_TRUE(ReadHistoryHeader(platform::SystemFileSystem(), file, &read, &fault).ok());
     EXPECT_EQ(fault, Fault::kNone);
     baselines = read.baselines;
   }
@@ -82,7 +82,8 @@ PeriodPass Rank(History& history, const std::vector<Today>& today,
                 std::vector<PeriodRequest> periods) {
   scan::CapturedUsers captured = Capture(today);
   UsersByName users = SortUsersByName(captured);
-  return RankPeriods(&history.file, history.baselines, users, periods);
+  return RankPeriods(platform::SystemFileSystem(), &history.file, history.baselines, users,
+                     periods);
 }
 
 std::vector<std::int32_t> Records(const std::vector<scan::PeriodRow>& rows) {

@@ -106,9 +106,10 @@ MappedName MapDrive(const DriveMap& drives, std::string_view dos_name) {
   return mapped;
 }
 
-MappedName MapHostName(const DriveMap& drives, std::string_view dos_name) {
+MappedName MapHostName(platform::FileSystem& fs, const DriveMap& drives,
+                       std::string_view dos_name) {
   MappedName mapped = MapDrive(drives, dos_name);
-  if (mapped.status.ok()) mapped.path = platform::HostPath(mapped.path);
+  if (mapped.status.ok()) mapped.path = fs.HostPath(mapped.path);
   return mapped;
 }
 

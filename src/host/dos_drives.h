@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
 #include "platform/status.h"
 
 namespace host {
@@ -37,8 +38,8 @@ struct MappedName {
 MappedName MapDrive(const DriveMap& drives, std::string_view dos_name);
 
 // The drive, then separators and case as every host name is matched
-// (platform::HostPath). A name ends at a NUL.
-MappedName MapHostName(const DriveMap& drives, std::string_view dos_name);
+// (HostPath, as `fs` matches it). A name ends at a NUL.
+MappedName MapHostName(platform::FileSystem& fs, const DriveMap& drives, std::string_view dos_name);
 
 // The drive letter of a DOS name ("C:..."), upper case; 0 when it has none.
 char DriveLetter(std::string_view name);

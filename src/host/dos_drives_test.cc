@@ -106,7 +106,7 @@ TEST(DosDrives, DotDotNeverLeavesAMappedDrive) {
     EXPECT_EQ(mapped.path, c.drive) << c.name;
 #ifndef _WIN32
     // Windows takes the rest of a name as it stands.
-    EXPECT_EQ(MapHostName(drives, c.name).path, c.host) << c.name;
+    EXPECT_EQ(MapHostName(platform::SystemFileSystem(), drives, c.name).path, c.host) << c.name;
 #endif
   }
   // Without a mapping a drive letter is a part of a relative name, and the

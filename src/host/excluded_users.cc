@@ -105,11 +105,11 @@ void AddExcludedNamesFromText(ExcludedUsers& excluded, std::string_view text) {
   }
 }
 
-platform::Status AddExcludedNamesFromFile(ExcludedUsers& excluded, const std::string& path,
-                                          platform::FileId* id) {
+platform::Status AddExcludedNamesFromFile(platform::FileSystem& fs, ExcludedUsers& excluded,
+                                          const std::string& path, platform::FileId* id) {
   std::string text;
   // One byte more than is allowed tells a longer file.
-  platform::Status status = platform::ReadFileUpTo(path, kMostExcludeFileBytes + 1, &text, id);
+  platform::Status status = fs.ReadFileUpTo(path, kMostExcludeFileBytes + 1, &text, id);
   if (!status.ok()) return status;
   if (text.size() > kMostExcludeFileBytes) {
     return platform::Failure(kExcludeFileTooLong, platform::Operation::kRead);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/user_record.h"
+#include "platform/file_system.h"
 #include "platform/files.h"
 #include "platform/status.h"
 
@@ -51,8 +52,8 @@ inline constexpr int kExcludeFileTooLong = -1;
 // cannot be read is its open's or read's status, and one longer than
 // kMostExcludeFileBytes is kExcludeFileTooLong, both as kExcludeFile; either
 // adds nothing. `id`, when given, gets the identity of the file read.
-platform::Status AddExcludedNamesFromFile(ExcludedUsers& excluded, const std::string& path,
-                                          platform::FileId* id = nullptr);
+platform::Status AddExcludedNamesFromFile(platform::FileSystem& fs, ExcludedUsers& excluded,
+                                          const std::string& path, platform::FileId* id = nullptr);
 
 inline bool NoUsersExcluded(const ExcludedUsers& excluded) { return excluded.distinct_keys == 0; }
 

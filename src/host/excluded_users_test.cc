@@ -174,7 +174,8 @@ TEST(ExcludedUsers, AFileThatCannotBeReadWholeIsTheExcludeFilesFailure) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     ExcludedUsers excluded;
-    platform::Status status = AddExcludedNamesFromFile(excluded, c.path);
+    platform::Status status =
+        AddExcludedNamesFromFile(platform::SystemFileSystem(), excluded, c.path);
     EXPECT_EQ(status.error_number, c.error_number);
     EXPECT_EQ(status.operation, c.operation);
     EXPECT_EQ(excluded.names.size(), c.names);

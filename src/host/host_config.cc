@@ -19,19 +19,19 @@ std::string UserDirectoryFromConfig(ConfigBlock block) {
 }
 
 // The configuration's part of the lookup: its status is whatever failed.
-void ReadConfig(const DriveMap& drives, UserFileLocation& found) {
+void ReadConfig(platform::FileSystem& fs, const DriveMap& drives, UserFileLocation& found) {
   platform::File config;
-  found.status = platform::OpenForReading(found.config_path, config, &found.config_id);
+  found.status = fs.OpenForReading(found.config_path, config, &found.config_id);
   if (!found.status.ok()) return;
   std::vector<unsigned char> block(kConfigBlockSize);
-  found.status = platform::ReadExactlyAt(config, block.data(), block.size(), 0);
+  found.status = fs.ReadExactlyAt(config, block.data(), block.size(), 0);
   if (!found.status.ok()) return;
   ConfigBlock config_block(block.data(), kConfigBlockSize);
   found.directory = UserDirectoryFromConfig(config_block);
   std::string user_file = UserFileNameFromConfig(config_block);
-  found.status = platform::CloseFile(config);
+  found.status = fs.CloseFile(config);
   if (!found.status.ok()) return;
-  MappedName user_name = MapHostName(drives, user_file);
+  MappedName user_name = MapHostName(fs, drives, user_file);
   if (user_name.status.ok()) found.user_file = user_name.path;
   found.unmapped_drive = user_name.unmapped_drive;
 }
@@ -48,14 +48,15 @@ std::string UserFileShownName(const std::string& directory) {
   return platform::SystemSeparators(name);
 }
 
-UserFileLocation LocateUserFile(const std::string& node, const DriveMap& drives) {
+UserFileLocation LocateUserFile(platform::FileSystem& fs, const std::string& node,
+                                const DriveMap& drives) {
   UserFileLocation found;
   found.system = platform::EnvironmentValue("SYSTEM");
-  MappedName config_name = MapHostName(drives, ConfigFileName(found.system, node));
+  MappedName config_name = MapHostName(fs, drives, ConfigFileName(found.system, node));
   found.config_path = config_name.path;
   found.status = config_name.status;
   found.unmapped_drive = config_name.unmapped_drive;
-  if (found.status.ok()) ReadConfig(drives, found);
+  if (found.status.ok()) ReadConfig(fs, drives, found);
   return found;
 }
 

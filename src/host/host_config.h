@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/dos_drives.h"
+#include "platform/file_system.h"
 #include "platform/files.h"
 #include "platform/status.h"
 
@@ -47,7 +48,8 @@ struct UserFileLocation {
 
 // Reads SYSTEM and the node's configuration; DOS drive letters in both
 // names are mapped by `drives`.
-UserFileLocation LocateUserFile(const std::string& node, const DriveMap& drives = {});
+UserFileLocation LocateUserFile(platform::FileSystem& fs, const std::string& node,
+                                const DriveMap& drives = {});
 
 }  // namespace host
 

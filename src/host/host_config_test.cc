@@ -56,8 +56,9 @@ constexpr const char* kSeparator = "/";
 
 TEST_F(LocateUserFileTest, ReadsTheNodesConfiguration) {
   board::WriteFileBytes(dir / "config.12", board::EncodeConfig("C:\\srv\\data"));
-  EXPECT_EQ(LocateUserFile("12").user_file, std::string("C:") + kSeparator + "srv" + kSeparator +
-                                                "data" + kSeparator + "users.dat");
+  EXPECT_EQ(
+      LocateUserFile(platform::SystemFileSystem(), "12").user_file,
+      std::string("C:") + kSeparator + "srv" + kSeparator + "data" + kSeparator + "users.dat");
 }
 
 #ifndef _WIN32
@@ -65,20 +66,22 @@ TEST_F(LocateUserFileTest, FindsUpperCaseNamesOfADosDisk) {
   std::filesystem::create_directory(dir / "DATA");
   WriteFile(dir / "DATA/USERS.DAT", "");
   board::WriteFileBytes(dir / "CONFIG.1", board::EncodeConfig(dir.path + "\\data"));
-  EXPECT_EQ(LocateUserFile("1").user_file, dir.path + "/DATA/USERS.DAT");
+  EXPECT_EQ(LocateUserFile(platform::SystemFileSystem(), "1").user_file,
+            dir.path + "/DATA/USERS.DAT");
 }
 #endif
 
 TEST_F(LocateUserFileTest, ReadsOnlyTheFirstBlockOfALongerFile) {
   board::WriteFileBytes(dir / "config.1", board::EncodeConfig("D:", 20000));
-  EXPECT_EQ(LocateUserFile("1").user_file, std::string("D:") + kSeparator + "users.dat");
+  EXPECT_EQ(LocateUserFile(platform::SystemFileSystem(), "1").user_file,
+            std::string("D:") + kSeparator + "users.dat");
 }
 
 // A failure of the lookup, whatever its step: its number and operation, and
 // no user file.
 void ExpectFailure(const std::string& node, int error_number, platform::Operation operation,
                    const DriveMap& drives = {}) {
-  UserFileLocation location = LocateUserFile(node, drives);
+  UserFileLocation location = LocateUserFile(platform::SystemFileSystem(), node, drives);
   EXPECT_EQ(location.status.error_number, error_number) << node;
   EXPECT_EQ(location.status.operation, operation) << node;
   EXPECT_EQ(location.user_file, "") << node;
@@ -102,7 +105,7 @@ TEST_F(LocateUserFileTest, AnUnmappedDriveIsTheConfigurationsOnlyWhereItsNameHas
   board::WriteFileBytes(dir / "config.1", board::EncodeConfig("C:\\DATA"));
   SetEnvironment("SYSTEM", "D:");
   // users.dat's drive is not mapped: the configuration itself was read.
-  UserFileLocation found = LocateUserFile("1", drives);
+  UserFileLocation found = LocateUserFile(platform::SystemFileSystem(), "1", drives);
   EXPECT_TRUE(found.status.ok());
   EXPECT_EQ(found.unmapped_drive, 'C');
   EXPECT_EQ(found.user_file, "");

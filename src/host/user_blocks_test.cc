@@ -26,7 +26,7 @@ TEST(UserBlocks, AShortBlockKeepsItsWholeRecordsAndIsAShortRead) {
   bytes.resize(bytes.size() + 400);  // and part of one more
   board::WriteFileBytes(dir / "users.dat", bytes);
   UserFile file;
-  ASSERT_TRUE(OpenUserFile(dir / "users.dat", file).ok());
+  ASSERT_TRUE(OpenUserFile(platform::SystemFileSystem(), dir / "users.dat", file).ok());
   std::vector<unsigned char> block(8 * kUserRecordSize);
 
   RecordBlock whole = ReadRecordBlock(file, 2, 8, block.data());

@@ -16,8 +16,9 @@ platform::Status ReadExactly(UserFile& users, void* into, std::size_t size, std:
 
 }  // namespace
 
-platform::Status OpenUserFile(const std::string& path, UserFile& users) {
-  return platform::OpenForReading(path, users.file, &users.id);
+platform::Status OpenUserFile(platform::FileSystem& fs, const std::string& path, UserFile& users) {
+  users.file_system = &fs;
+  return fs.OpenForReading(path, users.file, &users.id);
 }
 
 platform::Status ReadUserRecordAt(UserFile& users, std::int32_t record_number, UserRecord& into) {
@@ -33,11 +34,14 @@ platform::Status ReadUserRecordsAt(UserFile& users, std::int32_t first_record, s
       static_cast<std::int64_t>(first_record) * static_cast<std::int64_t>(kUserRecordSize));
 }
 
-platform::Status CloseUserFile(UserFile& users) { return platform::CloseFile(users.file); }
+platform::Status CloseUserFile(UserFile& users) {
+  if (users.file_system != nullptr) return users.file_system->CloseFile(users.file);
+  return platform::CloseFile(users.file);
+}
 
-platform::FileId UserFileIdentity(const std::string& path) {
+platform::FileId UserFileIdentity(platform::FileSystem& fs, const std::string& path) {
   platform::FileId id;
-  if (path.empty() || !platform::PathIdentity(path, &id).ok()) return platform::FileId{};
+  if (path.empty() || !fs.PathIdentity(path, &id).ok()) return platform::FileId{};
   return id;
 }
 

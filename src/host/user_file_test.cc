@@ -20,7 +20,7 @@ TEST(UserFile, ReadsRecordsBackByNumber) {
   TempDir dir;
   board::WriteFileBytes(dir / "users.dat", board::EncodeUsers(Numbered(600)));
   UserFile users;
-  ASSERT_TRUE(OpenUserFile(dir / "users.dat", users).ok());
+  ASSERT_TRUE(OpenUserFile(platform::SystemFileSystem(), dir / "users.dat", users).ok());
   UserRecord record;
   for (int number : {599, 0, 256, 255}) {
     ASSERT_TRUE(ReadUserRecordAt(users, number, record).ok());
@@ -40,8 +40,8 @@ TEST(UserFile, ReadsRecordsBackByNumber) {
 TEST(UserFile, MissingFilesAndDirectoriesDoNotOpen) {
   TempDir dir;
   UserFile users;
-  EXPECT_FALSE(OpenUserFile(dir / "users.dat", users).ok());
-  EXPECT_FALSE(OpenUserFile(dir.path, users).ok());
+  EXPECT_FALSE(OpenUserFile(platform::SystemFileSystem(), dir / "users.dat", users).ok());
+  EXPECT_FALSE(OpenUserFile(platform::SystemFileSystem(), dir.path, users).ok());
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ struct Board {
 
   void Write(const std::vector<unsigned char>& bytes) {
     board::WriteFileBytes(dir / "users.dat", bytes);
-    ASSERT_TRUE(host::OpenUserFile(dir / "users.dat", file).ok());
+    ASSERT_TRUE(host::OpenUserFile(platform::SystemFileSystem(), dir / "users.dat", file).ok());
   }
   ScanResult Read(std::span<const TableRequest> tables, int threads, std::size_t block) {
     return ReadPass(file, excluded, tables, ScanPlan{threads, block});
@@ -551,7 +551,7 @@ TEST(ReadPass, CapturesEveryUserInRecordOrderAtEverySetting) {
 TEST(ReadPass, ADeviceThatNeverEndsHoldsNoRecord) {
   // Its size is 0: nothing is read, so nothing is read until memory runs out.
   host::UserFile file;
-  ASSERT_TRUE(host::OpenUserFile("/dev/zero", file).ok());
+  ASSERT_TRUE(host::OpenUserFile(platform::SystemFileSystem(), "/dev/zero", file).ok());
   host::ExcludedUsers excluded;
   const TableRequest top10[] = {{host::RankMode::kUploads, 10}};
   for (int threads : {1, 4}) {

@@ -17,13 +17,14 @@ namespace {
 
 // How the bulletin is written, or why not. Only a look now says what a
 // name that leads nowhere, or whose lookup failed, meets.
-std::string WriteText(const platform::BulletinTarget& target, const std::string& path) {
+std::string WriteText(platform::FileSystem& fs, const platform::BulletinTarget& target,
+                      const std::string& path) {
   using platform::TargetReason;
   std::string looked;
   if (target.reason == TargetReason::kNotFound) {
-    looked = WhatIsThere(target.path, platform::LookAtPath(target.path), {});
+    looked = WhatIsThere(target.path, fs.LookAtPath(target.path), {});
   } else if (target.reason == TargetReason::kLookupFailed) {
-    looked = WhyNot(path, target.status);
+    looked = WhyNot(fs, path, target.status);
   }
   return TellTarget(target, looked).check;
 }
@@ -37,8 +38,8 @@ void ReportKeptMode(Report& report, const platform::BulletinTarget& target) {
   constexpr std::uint32_t kSetGroup = 02000;
   constexpr std::uint32_t kGroupRuns = 00010;
   if (target.write != platform::BulletinWrite::kReplace || target.owner < 0) return;
-  const platform::ProcessRights rights = platform::RightsOfThisProcess();
-  if (static_cast<std::uint32_t>(target.owner) == platform::EffectiveUser() ||
+  const platform::ProcessRights rights = report.file_system->RightsOfThisProcess();
+  if (static_cast<std::uint32_t>(target.owner) == report.file_system->EffectiveUser() ||
       !rights.give_files_away || rights.act_as_any_owner) {
     return;
   }
@@ -70,7 +71,7 @@ RunStop AlwaysFull(Report& report) {
 std::optional<RunStop> ReportBulletinWrite(Report& report, const platform::BulletinTarget& target,
                                            const std::string& path) {
   if (target.write == platform::BulletinWrite::kDevice) {
-    platform::PathFacts facts = platform::LookAtPath(target.path);
+    platform::PathFacts facts = report.file_system->LookAtPath(target.path);
     if (facts.kind == platform::PathKind::kSocket) {
       // Opening a socket is a drive's general failure.
       Fact(report, "bulletin write",
@@ -88,7 +89,7 @@ std::optional<RunStop> ReportBulletinWrite(Report& report, const platform::Bulle
     if (facts.device == platform::KnownDevice::kControllingTerminal) {
       // Opened for reading, not a byte read: what the run's open would say.
       platform::File terminal;
-      platform::Status opened = platform::OpenForReading(target.path, terminal);
+      platform::Status opened = report.file_system->OpenForReading(target.path, terminal);
       if (!opened.ok()) {
         Fact(report, "bulletin write",
              "refused when it is opened: the controlling terminal, which this process has not "
@@ -100,14 +101,15 @@ std::optional<RunStop> ReportBulletinWrite(Report& report, const platform::Bulle
     }
   }
   if (target.write == platform::BulletinWrite::kStream &&
-      platform::DeviceOfDescriptor(target.descriptor) == platform::KnownDevice::kAlwaysFull) {
+      report.file_system->DeviceOfDescriptor(target.descriptor) ==
+          platform::KnownDevice::kAlwaysFull) {
     return AlwaysFull(report);
   }
   if (target.write == platform::BulletinWrite::kReplace && !target.directory.empty()) {
-    platform::PathFacts directory = platform::LookAtPath(target.directory);
-    platform::PathFacts file = platform::LookAtPath(target.path);
-    std::uint32_t me = platform::EffectiveUser();
-    const platform::ProcessRights rights = platform::RightsOfThisProcess();
+    platform::PathFacts directory = report.file_system->LookAtPath(target.directory);
+    platform::PathFacts file = report.file_system->LookAtPath(target.path);
+    std::uint32_t me = report.file_system->EffectiveUser();
+    const platform::ProcessRights rights = report.file_system->RightsOfThisProcess();
     if (directory.sticky && file.owner_known && directory.owner_known && !rights.act_as_any_owner &&
         file.owner != me && directory.owner != me) {
       Fact(report, "bulletin write",
@@ -120,7 +122,7 @@ std::optional<RunStop> ReportBulletinWrite(Report& report, const platform::Bulle
                      StopOperation(platform::Operation::kRename)};
     }
   }
-  Fact(report, "bulletin write", WriteText(target, path));
+  Fact(report, "bulletin write", WriteText(*report.file_system, target, path));
   ReportKeptMode(report, target);
   return std::nullopt;
 }
@@ -141,7 +143,7 @@ std::optional<RunStop> ReportBulletin(Report& report, const CommandLine& line,
   Fact(report, "bulletin", Shown(path));
   NoteIfRelative(report, line, "bulletin", platform::SystemSeparators(list.mapped.path));
   if (target.write != platform::BulletinWrite::kStream) {
-    bool exists = !path.empty() && platform::ExistingPart(path) == path;
+    bool exists = !path.empty() && report.file_system->ExistingPart(path) == path;
     Fact(report, "bulletin exists", exists ? "yes" : "no");
   }
   return ReportBulletinWrite(report, target, path);

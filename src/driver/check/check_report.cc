@@ -1,15 +1,11 @@
 #include "driver/check/check_report.h"
 
-#include <cstdint>
-#include <vector>
-
 #include "driver/check/path_report.h"
 #include "driver/words/exit_codes.h"
 #include "driver/words/shown_text.h"
 #include "driver/words/stop_words.h"
 #include "host/dos_drives.h"
 #include "platform/console.h"
-#include "platform/files.h"
 #include "platform/path_facts.h"
 #include "platform/process.h"
 
@@ -43,13 +39,13 @@ void Warn(Report& report, const std::string& text) {
   Fact(report, "warning", text);
 }
 
-std::string WhyNot(const std::string& path, const platform::Status& status) {
-  platform::PathFacts facts = platform::LookAtPath(path);
-  std::vector<std::string> matches;
-  if (facts.kind == platform::PathKind::kMissing) {
-    matches = platform::CaseMatches(facts.existing, FirstMissingPart(path, facts.existing));
-  }
-  return WhyNotOpened(path, status, facts, matches);
+std::string WhyNot(const std::string& path, const platform::Status& status, const PathLook& look) {
+  return WhyNotOpened(path, status, look.facts, look.case_matches);
+}
+
+std::string WhyNot(platform::FileSystem& fs, const std::string& path,
+                   const platform::Status& status) {
+  return WhyNot(path, status, LookAtName(fs, path));
 }
 
 std::string Unmapped(char letter) {
@@ -62,7 +58,7 @@ void NoteIfRelative(Report& report, const CommandLine& line, const std::string& 
   // Once a --drive is given, a name on a drive it does not map leads
   // nowhere from any directory: its own line says so.
   if (line.drives.any && host::DriveLetter(path) != 0) return;
-  std::string directory = platform::WorkingDirectory();
+  const std::string& directory = report.working_directory;
   std::string note = what + " " + Shown(path) + " is relative to the working directory " +
                      (directory.empty() ? "(unknown)" : Shown(directory)) +
                      ": a run elsewhere looks elsewhere " +
@@ -80,15 +76,6 @@ void NoteIfRelative(Report& report, const CommandLine& line, const std::string& 
 
 std::string Count(long long value, const char* one, const char* many) {
   return std::to_string(value) + " " + (value == 1 ? one : many);
-}
-
-std::string SizeOf(const std::string& path) {
-  platform::File file;
-  std::int64_t size = 0;
-  if (!platform::OpenForReading(path, file).ok() || !platform::FileSize(file, &size).ok()) {
-    return "its size is unknown";
-  }
-  return Count(size, "byte", "bytes");
 }
 
 }  // namespace driver

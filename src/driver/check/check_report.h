@@ -4,18 +4,22 @@
 #include <string>
 
 #include "driver/cli/command_line.h"
+#include "driver/plan/path_look.h"
 #include "driver/words/run_stop.h"
+#include "platform/file_system.h"
 #include "platform/status.h"
 
 // What --check has found so far, and the pieces of its lines.
 namespace driver {
 
 struct Report {
+  platform::FileSystem* file_system = nullptr;  // what the facts are looked up through
   std::string text;
   int exit_code = 0;
-  std::string stop;       // what the run would print when it stops
-  int warnings = 0;       // readings a run takes silently that are likely mistakes
-  std::string waits_for;  // an input left unread, whose writer a run would wait for
+  std::string stop;               // what the run would print when it stops
+  int warnings = 0;               // readings a run takes silently that are likely mistakes
+  std::string waits_for;          // an input left unread, whose writer a run would wait for
+  std::string working_directory;  // the plan's, which relative names lead from
 };
 
 // One fact a line: "name: value", shown whole, control bytes as \xNN.
@@ -31,21 +35,26 @@ void WouldRefuse(Report& report, const std::string& message);
 
 void Warn(Report& report, const std::string& text);
 
-// Why opening `path` failed with `status`, from what is there now.
-std::string WhyNot(const std::string& path, const platform::Status& status);
+// Why opening `path` failed with `status`, from what the plan's look at
+// it found there.
+std::string WhyNot(const std::string& path, const platform::Status& status, const PathLook& look);
+
+// The same from a look made now: for a bulletin's name, whose decided
+// target keeps no look of its own.
+std::string WhyNot(platform::FileSystem& fs, const std::string& path,
+                   const platform::Status& status);
 
 // A name on a drive that no --drive maps, after the error number a run
 // stops with.
 std::string Unmapped(char letter);
 
 // A relative name works only where the run starts; cron and systemd start
-// elsewhere than an interactive shell.
+// elsewhere than an interactive shell. The working directory is the
+// report's.
 void NoteIfRelative(Report& report, const CommandLine& line, const std::string& what,
                     const std::string& path);
 
 std::string Count(long long value, const char* one, const char* many);
-
-std::string SizeOf(const std::string& path);
 
 }  // namespace driver
 

@@ -83,7 +83,7 @@ void ReportHistory(Report& report, const CommandLine& line, const RunPlan& plan)
          shown + " cannot be read (" +
              (planted ? std::string("error 5; a symbolic link owned by another user is in the "
                                     "name of the history or of its lock, and is not followed")
-                      : WhyNot(history.mapped.path, history.read_status)) +
+                      : WhyNot(history.mapped.path, history.read_status, history.read_look)) +
              ")");
     return;
   }

@@ -4,25 +4,6 @@
 
 namespace driver {
 
-namespace {
-
-// The part of `path` after its leading part `existing`.
-std::string Rest(const std::string& path, const std::string& existing) {
-  if (existing.size() >= path.size()) return {};
-  std::string rest = path.substr(existing.size());
-  while (!rest.empty() && platform::IsPathSeparator(rest.front())) rest.erase(0, 1);
-  return rest;
-}
-
-}  // namespace
-
-std::string FirstMissingPart(const std::string& path, const std::string& existing) {
-  std::string rest = Rest(path, existing);
-  std::string::size_type end = 0;
-  while (end < rest.size() && !platform::IsPathSeparator(rest[end])) ++end;
-  return rest.substr(0, end);
-}
-
 std::string KindText(platform::PathKind kind) {
   using platform::PathKind;
   switch (kind) {
@@ -65,7 +46,7 @@ std::string WhatIsThere(const std::string& path, const platform::PathFacts& fact
                "): none is used, as which one is meant is unclear";
       }
       if (facts.existing.empty()) return text + "nothing of it exists";
-      return text + Shown(facts.existing) + " exists, " + Shown(Rest(path, facts.existing)) +
+      return text + Shown(facts.existing) + " exists, " + Shown(PartsAfter(path, facts.existing)) +
              " does not";
     }
     case PathKind::kDanglingLink:

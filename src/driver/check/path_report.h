@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/plan/path_look.h"
 #include "platform/path_facts.h"
 #include "platform/status.h"
 
@@ -25,9 +26,6 @@ std::string WhyNotOpened(const std::string& path, const platform::Status& status
 // The kind of a file that is not a plain file ("a FIFO", "a directory" ...),
 // or empty for a plain file.
 std::string KindText(platform::PathKind kind);
-
-// The first part of `path` after `existing`, its leading part.
-std::string FirstMissingPart(const std::string& path, const std::string& existing);
 
 }  // namespace driver
 

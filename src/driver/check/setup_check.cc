@@ -26,8 +26,6 @@
 #include "host/user_file.h"
 #include "host/user_record.h"
 #include "platform/console.h"
-#include "platform/files.h"
-#include "platform/path_facts.h"
 #include "platform/process.h"
 #include "scan/read_pass.h"
 
@@ -67,7 +65,7 @@ void ReportExcludeFiles(Report& report, const CommandLine& line, const RunPlan& 
     if (!step.mapped.status.ok()) {
       why = Unmapped(step.mapped.unmapped_drive);
     } else if (!step.read.ok()) {
-      why = WhyNot(step.mapped.path, step.read);
+      why = WhyNot(step.mapped.path, step.read, step.look);
     }
     Fact(report, "exclude file", shown + (step.read.ok() ? "" : " cannot be read (" + why + ")"));
     NoteIfRelative(report, line, "exclude file", step.mapped.path);
@@ -104,12 +102,14 @@ void ReportReadPass(Report& report, const RunPlan& plan) {
 void ReportUserFile(Report& report, const CommandLine& line, RunPlan& plan) {
   const host::UserFileLocation& location = plan.location;
   const std::string& path = location.user_file;
+  const PathLook& look = plan.host_look.users;
   if (!plan.users_open) {
     std::string why =
         location.unmapped_drive != 0 ? Unmapped(location.unmapped_drive)
         : path.empty()
-            ? WhyNot(path, platform::Failure(platform::kPathNotFound, platform::Operation::kOpen))
-            : WhyNot(path, plan.users_opened);
+            ? WhyNot(path, platform::Failure(platform::kPathNotFound, platform::Operation::kOpen),
+                     look)
+            : WhyNot(path, plan.users_opened, look);
     Fact(report, "users.dat",
          Shown(path.empty() ? host::UserFileShownName(location.directory) : path) +
              " cannot be opened (" + why + ")");
@@ -118,15 +118,14 @@ void ReportUserFile(Report& report, const CommandLine& line, RunPlan& plan) {
   }
   Fact(report, "users.dat", Shown(path));
   NoteIfRelative(report, line, "users.dat", path);
-  Fact(report, "users.dat real path", Shown(platform::RealPath(path)));
-  std::string kind = KindText(platform::LookAtPath(path).kind);
+  Fact(report, "users.dat real path", Shown(plan.host_look.users_real_path));
+  std::string kind = KindText(look.facts.kind);
   if (!kind.empty()) {
     Fact(report, "users.dat kind",
          kind + ", not a plain file: a run reads only the whole records its size holds");
   }
-  std::int64_t size = 0;
-  platform::Status sized = platform::FileSize(plan.users.file, &size);
-  if (sized.ok()) {
+  if (plan.users_size) {
+    const std::int64_t size = *plan.users_size;
     const std::int64_t record = static_cast<std::int64_t>(host::kUserRecordSize);
     std::string users_text = Count(size / record, "user", "users");
     if (size % record != 0) users_text += " and " + Count(size % record, "byte", "bytes") + " more";
@@ -137,8 +136,9 @@ void ReportUserFile(Report& report, const CommandLine& line, RunPlan& plan) {
   ReportReadPass(report, plan);
 }
 
-void ReportConfiguration(Report& report, const CommandLine& line,
-                         const host::UserFileLocation& location) {
+void ReportConfiguration(Report& report, const CommandLine& line, const RunPlan& plan) {
+  const host::UserFileLocation& location = plan.location;
+  const HostFilesLook& look = plan.host_look;
   const platform::Status& status = location.status;
   std::string shown = Shown(location.config_path);
   if (status.ok()) {
@@ -148,12 +148,12 @@ void ReportConfiguration(Report& report, const CommandLine& line,
          shown + " cannot be opened (" + Unmapped(location.unmapped_drive) + ")");
   } else if (status.operation == platform::Operation::kOpen) {
     Fact(report, "configuration",
-         shown + " cannot be opened (" + WhyNot(location.config_path, status) + ")");
+         shown + " cannot be opened (" + WhyNot(location.config_path, status, look.config) + ")");
   } else {
-    std::string kind = KindText(platform::LookAtPath(location.config_path).kind);
-    std::string what = kind.empty() ? SizeOf(location.config_path)
-                                    : "it is " + kind + ", which gives " +
-                                          SizeOf(location.config_path) + " at once";
+    const std::string kind = KindText(look.config.facts.kind);
+    const std::string size =
+        look.config_size ? Count(*look.config_size, "byte", "bytes") : "its size is unknown";
+    std::string what = kind.empty() ? size : "it is " + kind + ", which gives " + size + " at once";
     Fact(report, "configuration",
          shown + " cannot be read whole (error " + std::to_string(status.error_number) + "; " +
              what + ", fewer than the " + std::to_string(host::kConfigBlockSize) + " a run reads)");
@@ -161,7 +161,9 @@ void ReportConfiguration(Report& report, const CommandLine& line,
   NoteIfRelative(report, line, "configuration", location.config_path);
 }
 
-// Where a run would add its line; --check itself writes none.
+// Where a run would add its line, as the look at the log's name decided;
+// --check itself writes none. A log the run cannot open is told as the
+// run tells it, and the run goes on.
 void ReportLog(Report& report, const CommandLine& line, const RunLog& log) {
   if (!log.given) return;
   std::string shown = Shown(log.name);
@@ -172,37 +174,37 @@ void ReportLog(Report& report, const CommandLine& line, const RunLog& log) {
     Fact(report, "log", log.clash);
     return;
   }
-  std::string what;
-  if (!log.mapped.status.ok()) {
-    what = "cannot be opened (" + Unmapped(log.mapped.unmapped_drive) + ")";
-  } else if (log.link_refused) {
-    what =
-        "refused: a symbolic link owned by another user is in its name (only links of this "
-        "user, of root or of the owner of the file they lead to are followed): a run says so "
-        "and goes on";
-  } else if (!log.files_known) {
-    what = "a run adds no line, as " + log.unknown;
-  } else {
-    const std::string& path = log.mapped.path;
-    platform::PathFacts facts = platform::LookAtPath(path);
-    // Only its last part missing: its directory is there to make it in.
-    const std::string missing = FirstMissingPart(path, facts.existing);
-    const bool only_name_missing =
-        facts.kind == platform::PathKind::kMissing && !missing.empty() &&
-        path.size() >= missing.size() &&
-        path.compare(path.size() - missing.size(), missing.size(), missing) == 0;
-    if (only_name_missing) {
-      what = "a run makes it and adds its line";
-    } else if (facts.kind == platform::PathKind::kRegularFile && facts.writable) {
-      what = "a run adds its line";
-      if (log.end.misses_line_end) what += ", after a line end (its last byte is none)";
-    } else if (facts.kind == platform::PathKind::kRegularFile) {
-      what = "this user may not write it: a run says so and goes on";
-    } else {
-      what = "cannot be written (" + WhatIsThere(path, facts, {}) + "): a run says so and goes on";
-    }
+  if (!log.files_known) {
+    Fact(report, "log", shown + ": a run adds no line, as " + log.unknown);
+    NoteIfRelative(report, line, "log", log.mapped.path);
+    return;
   }
-  Fact(report, "log", shown + ": " + what);
+  const std::string refused = LogNotOpenedText(log);
+  if (!refused.empty()) {
+    // Why the decision refused it, where a name was looked at.
+    std::string why;
+    if (log.link_refused) {
+      why =
+          ": refused: a symbolic link owned by another user is in its name (only links of this "
+          "user, of root or of the owner of the file they lead to are followed)";
+    } else if (log.mapped.status.ok()) {
+      why = ": refused: " + TellTarget(log.decided).refused;
+    }
+    Fact(report, "log", shown + why);
+    Warn(report, refused);
+  } else {
+    using platform::BulletinWrite;
+    const platform::BulletinTarget& decided = log.decided;
+    std::string what = "a run adds its line";
+    if (decided.write == BulletinWrite::kCreate) {
+      what = "a run makes it and adds its line";
+    } else if (decided.write == BulletinWrite::kDevice || decided.write == BulletinWrite::kStream) {
+      what += ", " + TellTarget(decided).check;
+    } else if (log.end.misses_line_end) {
+      what += ", after a line end (its last byte is none)";
+    }
+    Fact(report, "log", shown + ": " + what);
+  }
   NoteIfRelative(report, line, "log", log.mapped.path);
 }
 
@@ -223,7 +225,7 @@ void ReportTemplate(Report& report, const CommandLine& line, const RunPlan& plan
                     ? ""
                     : " cannot be read (" +
                           WhyNot(chosen.path.empty() ? *line.template_file : chosen.path,
-                                 chosen.status) +
+                                 chosen.status, plan.template_look) +
                           ")"));
   if (!chosen.warning.empty()) Warn(report, Shown(chosen.warning));
   if (!chosen.wrong.empty()) Fact(report, "template", chosen.wrong);
@@ -281,21 +283,6 @@ std::optional<RunStop> ReportLists(Report& report, const CommandLine& line, cons
   return first_write_stop;
 }
 
-// The console's first line fails where the stream the run writes its lines
-// to is a device that takes no byte: the banner, or under --quiet a
-// warning or the line of a stop that has one.
-std::optional<RunStop> ConsoleStop(const CommandLine& line, const RunPlan& plan) {
-  const PlanStop& stop = plan.stop;
-  std::optional<platform::StandardStream> console = StreamFor(platform::StandardStream::kError);
-  if (!console || platform::StandardStreamDevice(*console) != platform::KnownDevice::kAlwaysFull) {
-    return std::nullopt;
-  }
-  const bool stop_has_line = stop && stop.kind != PlanStop::Kind::kStop;
-  if (line.quiet && !stop_has_line && plan.warnings.empty()) return std::nullopt;
-  return RunStop{platform::kDiskFull, Subsystem::kDriver,
-                 StopOperation(platform::Operation::kWrite)};
-}
-
 // The run's first stop as --check words it, with its exit code.
 void ReportStop(Report& report, const CommandLine& line, const RunPlan& plan) {
   const PlanStopTold told = TellPlanStop(line, plan, plan.stop);
@@ -311,14 +298,17 @@ void ReportStop(Report& report, const CommandLine& line, const RunPlan& plan) {
 
 }  // namespace
 
-int RunSetupCheck(const CommandLine& line, host::UserFileLocation location) {
+int RunSetupCheck(platform::FileSystem& fs, const CommandLine& line,
+                  host::UserFileLocation location) {
   if (line.operands.empty() || (line.operands.size() > 2 && !line.run)) {
     return ReportWrongUsage(
         "--check takes NODE, NODE OUTFILE, or NODE and one or more COUNT MODE OUTFILE");
   }
-  RunLog log = LookAtRunLog(line.log_file, line.drives);
-  RunPlan plan = MakeRunPlan(line, std::move(location), PlanReader::kCheck, log);
+  RunLog log = LookAtRunLog(fs, line.log_file, line.drives);
+  RunPlan plan = MakeRunPlan(fs, line, std::move(location), PlanReader::kCheck, log);
   Report report;
+  report.file_system = &fs;
+  report.working_directory = plan.working_directory;
   for (std::size_t i = 0; i < line.drives.directories.size(); ++i) {
     const std::string& directory = line.drives.directories[i];
     if (directory.empty()) continue;
@@ -333,7 +323,7 @@ int RunSetupCheck(const CommandLine& line, host::UserFileLocation location) {
        : platform::kShell == platform::ShellKind::kCmd
            ? "(not set: config.NODE is looked for in \\, the current drive's root)"
            : "(not set: config.NODE is looked for in /)");
-  ReportConfiguration(report, line, plan.location);
+  ReportConfiguration(report, line, plan);
   if (plan.location.status.ok()) {
     Fact(report, "users.dat directory (as stored)", Shown(plan.location.directory));
     ReportUserFile(report, line, plan);
@@ -343,8 +333,7 @@ int RunSetupCheck(const CommandLine& line, host::UserFileLocation location) {
 
   // The run meets its plan's first stop before it writes anything, and a
   // stop that only writing meets after every target is decided.
-  std::optional<RunStop> console_stop = ConsoleStop(line, plan);
-  if (console_stop) {
+  if (const std::optional<RunStop>& console_stop = plan.console.stop) {
     Fact(report, "console",
          "the run's lines go to a device that takes no byte, as a full disk (error " +
              std::to_string(platform::kDiskFull) + ")");
@@ -359,6 +348,10 @@ int RunSetupCheck(const CommandLine& line, host::UserFileLocation location) {
                                   : "a run would work";
   if (report.warnings > 0) {
     verdict += ", with " + Count(report.warnings, "warning", "warnings") + " above";
+  }
+  // What only writing tells: whether the disk has room for what is written.
+  if (report.exit_code == 0 && RoomKnownOnlyWhenWritten(plan)) {
+    verdict += "; room on the disk is known only when written";
   }
   Fact(report, "verdict", verdict);
   StopOnFailure(WriteOffHostFiles(platform::StandardStream::kOutput, report.text),

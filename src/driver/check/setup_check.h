@@ -3,6 +3,7 @@
 
 #include "driver/cli/command_line.h"
 #include "host/host_config.h"
+#include "platform/file_system.h"
 
 // driver/check/ serves --check alone: it renders the plan of the run
 // (driver/run_plan.h), which the run itself acts on, and predicts the stops
@@ -14,7 +15,8 @@ namespace driver {
 // changes nothing. Returns 0 when a run would work, or the exit code the
 // run would end with. `location` is the lookup of NODE's user file made
 // before the first line was written.
-int RunSetupCheck(const CommandLine& line, host::UserFileLocation location);
+int RunSetupCheck(platform::FileSystem& fs, const CommandLine& line,
+                  host::UserFileLocation location);
 
 }  // namespace driver
 

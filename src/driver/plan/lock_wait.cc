@@ -46,12 +46,13 @@ std::string LockWaitWords(const LockWait& wait) {
   return words + "; waited " + std::to_string(wait.seconds) + " s (--lock-wait)";
 }
 
-LockWait WaitForLock(const std::string& lock_path, int seconds, platform::FileLock& lock) {
+LockWait WaitForLock(platform::FileSystem& fs, const std::string& lock_path, int seconds,
+                     platform::FileLock& lock) {
   LockWait wait;
   wait.seconds = seconds;
   const std::int64_t until = platform::SteadyMilliseconds() + std::int64_t{seconds} * 1000;
   for (;;) {
-    wait.status = platform::TryLockFile(lock_path, lock, &wait.last);
+    wait.status = fs.TryLockFile(lock_path, lock, &wait.last);
     if (!wait.status.ok() || !wait.last.held) return wait;
     const std::int64_t left = until - platform::SteadyMilliseconds();
     if (left <= 0) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/file_lock.h"
+#include "platform/file_system.h"
 #include "platform/status.h"
 
 namespace driver {
@@ -33,7 +34,8 @@ std::string LockWaitWords(const LockWait& wait);
 // kLockPollMilliseconds while another holds it, until `seconds` have
 // passed since the first try (0: the first try alone). A break (Ctrl-C)
 // meanwhile ends the run at once, as after a console line: "^C", 255.
-LockWait WaitForLock(const std::string& lock_path, int seconds, platform::FileLock& lock);
+LockWait WaitForLock(platform::FileSystem& fs, const std::string& lock_path, int seconds,
+                     platform::FileLock& lock);
 
 }  // namespace driver
 

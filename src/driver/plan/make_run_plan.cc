@@ -10,8 +10,10 @@
 #include "driver/plan/run_clock.h"
 #include "driver/plan/scan_stop.h"
 #include "driver/words/console_lines.h"
+#include "driver/words/run_stop.h"
 #include "driver/words/shown_text.h"
 #include "driver/words/stop_words.h"
+#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/path_facts.h"
 #include "platform/process.h"
@@ -22,9 +24,10 @@ namespace driver {
 namespace {
 
 // Where a file the run names leads, looked at as the log's is.
-FilePlace LookAtPlace(const char* role, const std::string& name, const host::MappedName& mapped) {
+FilePlace LookAtPlace(platform::FileSystem& fs, const char* role, const std::string& name,
+                      const host::MappedName& mapped) {
   if (!mapped.status.ok()) return FilePlace{role, name, {}, {}, {}, false};
-  return PlaceOf(role, name, platform::GatherTargetFacts(mapped.path));
+  return PlaceOf(role, name, fs.GatherTargetFacts(mapped.path));
 }
 
 // Before any other file is read: the log is checked against every file the
@@ -43,11 +46,12 @@ void PlanLog(RunPlan& plan, const CommandLine& line, RunLog& log) {
   AddNamedFile(plan.named_files, "log", log.name, log.id);
   std::vector<FilePlace> files;
   if (!line.operands.empty() && !location.config_path.empty()) {
-    files.push_back(LookAtPlace("configuration", "config." + line.operands.front(),
-                                {location.config_path, {}, 0}));
+    files.push_back(LookAtPlace(*plan.file_system, "configuration",
+                                "config." + line.operands.front(), {location.config_path, {}, 0}));
   }
   if (!location.user_file.empty()) {
-    files.push_back(LookAtPlace("users.dat", host::UserFileShownName(location.directory),
+    files.push_back(LookAtPlace(*plan.file_system, "users.dat",
+                                host::UserFileShownName(location.directory),
                                 {location.user_file, {}, 0}));
   }
   if (line.operands.empty()) {
@@ -58,21 +62,25 @@ void PlanLog(RunPlan& plan, const CommandLine& line, RunLog& log) {
     log.files_known = true;
   }
   if (line.template_file) {
-    files.push_back(LookAtPlace("template", *line.template_file,
-                                host::MapHostName(line.drives, *line.template_file)));
+    files.push_back(
+        LookAtPlace(*plan.file_system, "template", *line.template_file,
+                    host::MapHostName(*plan.file_system, line.drives, *line.template_file)));
   }
   for (const std::string& file : line.exclude_files) {
-    files.push_back(LookAtPlace("exclude file", file, host::MapHostName(line.drives, file)));
+    files.push_back(LookAtPlace(*plan.file_system, "exclude file", file,
+                                host::MapHostName(*plan.file_system, line.drives, file)));
   }
   // Whether or not a list needs it: another run's history all the same.
   if (line.history_file) {
-    host::MappedName history = host::MapHostName(line.drives, *line.history_file);
-    files.push_back(LookAtPlace("history", *line.history_file, history));
+    host::MappedName history =
+        host::MapHostName(*plan.file_system, line.drives, *line.history_file);
+    files.push_back(LookAtPlace(*plan.file_system, "history", *line.history_file, history));
     history.path += ".lock";
-    files.push_back(LookAtPlace("history's lock", *line.history_file + ".lock", history));
+    files.push_back(
+        LookAtPlace(*plan.file_system, "history's lock", *line.history_file + ".lock", history));
   }
   for (const PlannedList& list : plan.lists) {
-    files.push_back(LookAtPlace("bulletin", list.options.output_name,
+    files.push_back(LookAtPlace(*plan.file_system, "bulletin", list.options.output_name,
                                 host::MapDrive(line.drives, list.options.output_name)));
   }
   log.clash = LogClash(files, log.place);
@@ -115,10 +123,10 @@ bool PlanLists(RunPlan& plan, const CommandLine& line) {
 // --check reads no FIFO that a path leads to: it would wait for its
 // writer, or take what the run would have read. One the shell handed over
 // open (/dev/fd/N) is read as the run reads it.
-bool LeftUnread(PlanReader reader, const host::MappedName& mapped) {
+bool LeftUnread(platform::FileSystem& fs, PlanReader reader, const host::MappedName& mapped) {
   return reader == PlanReader::kCheck && mapped.status.ok() &&
          platform::DescriptorOfStreamName(mapped.path) < 0 &&
-         platform::LookAtPath(mapped.path).kind == platform::PathKind::kFifo;
+         fs.LookAtPath(mapped.path).kind == platform::PathKind::kFifo;
 }
 
 void WaitForWriter(RunPlan& plan, const std::string& name) {
@@ -129,8 +137,9 @@ void WaitForWriter(RunPlan& plan, const std::string& name) {
 // read.
 void PlanTemplate(RunPlan& plan, const CommandLine& line, PlanReader reader) {
   if (line.template_file) {
-    host::MappedName mapped = host::MapHostName(line.drives, *line.template_file);
-    if (LeftUnread(reader, mapped)) {
+    host::MappedName mapped =
+        host::MapHostName(*plan.file_system, line.drives, *line.template_file);
+    if (LeftUnread(*plan.file_system, reader, mapped)) {
       plan.template_left_unread = true;
       plan.run_template.from_file = true;
       plan.run_template.path = mapped.path;
@@ -142,12 +151,17 @@ void PlanTemplate(RunPlan& plan, const CommandLine& line, PlanReader reader) {
   for (const PlannedList& list : plan.lists) {
     if (list.has_table) modes.push_back({list.options.mode, list.options.period});
   }
-  plan.run_template = LoadRunTemplate(line.template_file, line.drives, modes);
+  plan.run_template = LoadRunTemplate(*plan.file_system, line.template_file, line.drives, modes);
   if (!plan.run_template.warning.empty()) plan.warnings.push_back(plan.run_template.warning);
   if (!plan.run_template.wrong.empty()) {
     StopWithLine(plan, PlanStop::Kind::kWrongTemplate, plan.run_template.wrong);
   }
   StopAt(plan, plan.run_template.status, Subsystem::kTemplate);
+  if (reader == PlanReader::kCheck && line.template_file && !plan.run_template.status.ok()) {
+    plan.template_look =
+        LookAtName(*plan.file_system,
+                   plan.run_template.path.empty() ? *line.template_file : plan.run_template.path);
+  }
   if (line.template_file) {
     AddNamedFile(plan.named_files, "template", *line.template_file, plan.run_template.file_id);
   }
@@ -172,16 +186,20 @@ void PlanExclusions(RunPlan& plan, const CommandLine& line, PlanReader reader) {
     ExcludeFileStep step;
     step.name = file;
     // Named as every other file: a DOS name, in any case.
-    step.mapped = host::MapHostName(line.drives, file);
+    step.mapped = host::MapHostName(*plan.file_system, line.drives, file);
     step.read = step.mapped.status;
-    step.left_unread = LeftUnread(reader, step.mapped);
+    step.left_unread = LeftUnread(*plan.file_system, reader, step.mapped);
     if (step.left_unread) {
       WaitForWriter(plan, file);
     } else if (step.read.ok()) {
       platform::FileId id;
-      step.read = host::AddExcludedNamesFromFile(plan.excluded, step.mapped.path, &id);
+      step.read =
+          host::AddExcludedNamesFromFile(*plan.file_system, plan.excluded, step.mapped.path, &id);
       AddNamedFile(plan.named_files, "exclude file", file, id);
       step.too_long = step.read.error_number == host::kExcludeFileTooLong;
+    }
+    if (reader == PlanReader::kCheck && step.mapped.status.ok() && !step.read.ok()) {
+      step.look = LookAtName(*plan.file_system, step.mapped.path);
     }
     if (step.too_long) {
       StopWithLine(plan, PlanStop::Kind::kWrongArgument, ExcludeFileTooLongText(file));
@@ -193,12 +211,34 @@ void PlanExclusions(RunPlan& plan, const CommandLine& line, PlanReader reader) {
   }
 }
 
+// --check: what is at config.NODE's name where it could not be read whole,
+// and the size of one that reads short.
+void LookAtConfiguration(platform::FileSystem& fs, HostFilesLook& look,
+                         const host::UserFileLocation& location) {
+  if (location.status.ok() || location.unmapped_drive != 0) return;
+  look.config = LookAtName(fs, location.config_path);
+  if (location.status.operation == platform::Operation::kOpen) return;
+  platform::File file;
+  std::int64_t size = 0;
+  if (fs.OpenForReading(location.config_path, file).ok() && fs.FileSize(file, &size).ok()) {
+    look.config_size = size;
+  }
+}
+
 // config.NODE, already read, and users.dat, opened here and kept open
 // until the run ends.
-void PlanUserFile(RunPlan& plan) {
+void PlanUserFile(RunPlan& plan, PlanReader reader) {
   StopAt(plan, plan.location.status, Subsystem::kHostConfig);
+  if (reader == PlanReader::kCheck)
+    LookAtConfiguration(*plan.file_system, plan.host_look, plan.location);
   if (!plan.location.status.ok()) return;
-  plan.users_opened = host::OpenUserFile(plan.location.user_file, plan.users);
+  plan.users_opened = host::OpenUserFile(*plan.file_system, plan.location.user_file, plan.users);
+  if (reader == PlanReader::kCheck) {
+    plan.host_look.users = LookAtName(*plan.file_system, plan.location.user_file);
+    if (plan.users_opened.ok()) {
+      plan.host_look.users_real_path = plan.file_system->RealPath(plan.location.user_file);
+    }
+  }
   if (!plan.users_opened.ok()) {
     StopWithLine(plan, PlanStop::Kind::kNoUserFile, {});
     return;
@@ -214,9 +254,15 @@ void PlanUserFile(RunPlan& plan) {
 // The threads for this file, from the processors and how busy they are,
 // its size and the environment. A size that cannot be had leaves the read
 // pass to report it.
-scan::ScanPlan ScanPlanFor(host::UserFile& users, std::span<const scan::TableRequest> tables) {
+scan::ScanPlan ScanPlanFor(platform::FileSystem& fs, host::UserFile& users,
+                           std::span<const scan::TableRequest> tables,
+                           std::optional<std::int64_t>& size) {
   std::int64_t file_size = 0;
-  if (!platform::FileSize(users.file, &file_size).ok()) file_size = 0;
+  if (fs.FileSize(users.file, &file_size).ok()) {
+    size = file_size;
+  } else {
+    file_size = 0;
+  }
   std::string threads = platform::EnvironmentValue(scan::kThreadsVariable);
   platform::ProcessorLoad load;
   if (scan::PlanAsksLoad(threads, file_size)) load = platform::CurrentProcessorLoad();
@@ -234,7 +280,7 @@ void PlanReadPass(RunPlan& plan, PlanReader reader, bool capture) {
       tables.push_back({list.options.mode, list.options.table_size});
     }
   }
-  plan.scan_plan = ScanPlanFor(plan.users, tables);
+  plan.scan_plan = ScanPlanFor(*plan.file_system, plan.users, tables, plan.users_size);
   // The threads' work needs little stack, and their stacks stay mapped for
   // reuse after they end: small ones leave room when memory is tight.
   // Without them the threads only take more room.
@@ -276,12 +322,12 @@ void CheckTargetClash(RunPlan& plan, std::size_t i) {
 }
 
 // A list's target, its drive mapped first (an unmapped drive: none).
-void DecideTarget(PlannedList& list, const CommandLine& line,
+void DecideTarget(platform::FileSystem& fs, PlannedList& list, const CommandLine& line,
                   std::span<const platform::FileId> host_files) {
   list.target.reset();
   list.mapped = host::MapDrive(line.drives, list.options.output_name);
   if (list.mapped.status.ok()) {
-    list.target = bulletin::DecideBulletinTarget(list.mapped.path, host_files);
+    list.target = bulletin::DecideBulletinTarget(fs, list.mapped.path, host_files);
   }
 }
 
@@ -292,7 +338,7 @@ void PlanTargetClashes(RunPlan& plan, const CommandLine& line, PlanReader reader
   if (!plan.history.wanted) return;
   const platform::FileId host_files[] = {plan.location.config_id, plan.users.id};
   for (std::size_t i = 0; i < plan.lists.size(); ++i) {
-    DecideTarget(plan.lists[i], line, host_files);
+    DecideTarget(*plan.file_system, plan.lists[i], line, host_files);
     if (!plan.lists[i].target || !plan.lists[i].target->status.ok()) continue;
     CheckTargetClash(plan, i);
     if (plan.stop && reader == PlanReader::kRun) return;
@@ -309,7 +355,7 @@ void PlanTargets(RunPlan& plan, const CommandLine& line, PlanReader reader) {
     // The drive is mapped here, the rest of the name where the target is
     // decided: an unmapped drive stops the run as a name that leads
     // nowhere does.
-    DecideTarget(list, line, host_files);
+    DecideTarget(*plan.file_system, list, line, host_files);
     StopAt(plan, list.mapped.status, Subsystem::kBulletin);
     if (!list.mapped.status.ok()) {
       if (reader == PlanReader::kRun) return;
@@ -376,7 +422,37 @@ void PlanMadeFilesOwner(RunPlan& plan, const RunLog& log) {
   }
 }
 
+// --check: the console's first line fails where the stream the run writes
+// its lines to is a device that takes no byte: the banner, or under
+// --quiet a warning or the line of a stop that has one.
+void PlanConsole(RunPlan& plan, const CommandLine& line) {
+  std::optional<platform::StandardStream> console = StreamFor(platform::StandardStream::kError);
+  if (!console) return;
+  plan.console.device = platform::StandardStreamDevice(*console);
+  if (plan.console.device != platform::KnownDevice::kAlwaysFull) return;
+  const bool stop_has_line = plan.stop && plan.stop.kind != PlanStop::Kind::kStop;
+  if (line.quiet && !stop_has_line && plan.warnings.empty()) return;
+  plan.console.stop =
+      RunStop{platform::kDiskFull, Subsystem::kDriver, StopOperation(platform::Operation::kWrite)};
+}
+
+// Written as a file on a disk, which may fill.
+bool OnDisk(const platform::BulletinTarget& target) {
+  return target.write == platform::BulletinWrite::kCreate ||
+         target.write == platform::BulletinWrite::kReplace ||
+         target.write == platform::BulletinWrite::kInPlace;
+}
+
 }  // namespace
+
+bool RoomKnownOnlyWhenWritten(const RunPlan& plan) {
+  const HistoryStep& history = plan.history;
+  if (history.wanted && history.changes && history.target && OnDisk(*history.target)) return true;
+  for (const PlannedList& list : plan.lists) {
+    if (list.target && OnDisk(*list.target)) return true;
+  }
+  return false;
+}
 
 bool ShowsRunTime(const RunPlan& plan) {
   for (const PlannedList& list : plan.lists) {
@@ -388,11 +464,13 @@ bool ShowsRunTime(const RunPlan& plan) {
   return false;
 }
 
-RunPlan MakeRunPlan(const CommandLine& line, host::UserFileLocation location, PlanReader reader,
-                    RunLog& log) {
+RunPlan MakeRunPlan(platform::FileSystem& fs, const CommandLine& line,
+                    host::UserFileLocation location, PlanReader reader, RunLog& log) {
   RunPlan plan;
+  plan.file_system = &fs;
   plan.location = std::move(location);
   const bool run = reader == PlanReader::kRun;
+  if (!run) plan.working_directory = plan.file_system->WorkingDirectory();
   const bool lists = PlanLists(plan, line);
   PlanLog(plan, line, log);
   if (!lists) return plan;
@@ -405,11 +483,14 @@ RunPlan MakeRunPlan(const CommandLine& line, host::UserFileLocation location, Pl
   if (plan.stop && run) return plan;
   PlanHistory(plan, line);
   if (plan.stop && run) return plan;
-  PlanUserFile(plan);
+  PlanUserFile(plan, reader);
   if (plan.stop && run) return plan;
   PlanTargetClashes(plan, line, reader);
   if (plan.stop && run) return plan;
   PlanHistoryTurn(plan, line, reader);
+  if (!run && !plan.history.read_status.ok() && plan.history.mapped.status.ok()) {
+    plan.history.read_look = LookAtName(*plan.file_system, plan.history.mapped.path);
+  }
   if (plan.stop && run) return plan;
   if (plan.users_open) PlanReadPass(plan, reader, plan.history.wanted);
   if (plan.stop && run) return plan;
@@ -419,6 +500,7 @@ RunPlan MakeRunPlan(const CommandLine& line, host::UserFileLocation location, Pl
   if (plan.stop && run) return plan;
   PlanHistoryTarget(plan, reader);
   if (!plan.stop) PlanMadeFilesOwner(plan, log);
+  if (!run) PlanConsole(plan, line);
   return plan;
 }
 

@@ -5,6 +5,7 @@
 #include "driver/plan/run_log.h"
 #include "driver/plan/run_plan.h"
 #include "host/host_config.h"
+#include "platform/file_system.h"
 
 // The run's sequence of steps, which make its plan: the run acts on it,
 // --check renders it.
@@ -14,7 +15,12 @@ namespace driver {
 // need no time zone, which is read from a file.
 bool ShowsRunTime(const RunPlan& plan);
 
-// Makes the plan of the run that `line` asks for, step by step: the lists,
+// True when the run writes a file on a disk (a bulletin or the history):
+// whether the disk has room for it is known only when it is written.
+bool RoomKnownOnlyWhenWritten(const RunPlan& plan);
+
+// Makes the plan of the run that `line` asks for, step by step, every file
+// looked at, read and opened through `fs`: the lists,
 // the check of `log` (looked at by the caller) against every file the run
 // names, the template, SOURCE_DATE_EPOCH where the run uses its time, the
 // exclusions, the history of the period lists (its header), the
@@ -24,8 +30,8 @@ bool ShowsRunTime(const RunPlan& plan);
 // period lists' baselines, each list's
 // target and the check that no file is named twice, the history's own, and
 // whose the files it makes will be.
-RunPlan MakeRunPlan(const CommandLine& line, host::UserFileLocation location, PlanReader reader,
-                    RunLog& log);
+RunPlan MakeRunPlan(platform::FileSystem& fs, const CommandLine& line,
+                    host::UserFileLocation location, PlanReader reader, RunLog& log);
 
 }  // namespace driver
 

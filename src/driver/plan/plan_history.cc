@@ -251,7 +251,8 @@ void ReadBaselineFiles(RunPlan& plan) {
   const platform::FileId host_files[] = {plan.location.config_id, plan.location.user_file_id};
   for (history::BaselineInfo& info : history.header.baselines) {
     const std::string name = history::BesideHistory(history.place->path, info.file);
-    platform::BulletinTarget place = bulletin::DecideBulletinTarget(name, host_files);
+    platform::BulletinTarget place =
+        bulletin::DecideBulletinTarget(*plan.file_system, name, host_files);
     if (!bulletin::NameResolved(place)) {
       history.read_status = place.status;
       return;
@@ -260,8 +261,8 @@ void ReadBaselineFiles(RunPlan& plan) {
     history.baseline_places.push_back(std::move(place));
   }
   std::size_t at = 0;
-  history.read_status =
-      history::CheckBaselineFiles(history.header, &history.fault, &at, &history.fault_end);
+  history.read_status = history::CheckBaselineFiles(*plan.file_system, history.header,
+                                                    &history.fault, &at, &history.fault_end);
   if (history.fault != history::Fault::kNone) {
     history.fault_file =
         history::BesideHistory(history.mapped.path, history.header.baselines[at].file);
@@ -288,12 +289,13 @@ void ReadHistory(RunPlan& plan) {
   history.found = false;
   history.header = {};
   // A descriptor's name (/dev/stdin) is the process's own, as it stands.
-  platform::Status opened = place.descriptor >= 0
-                                ? platform::OpenForReading(place.path, history.file)
-                                : platform::OpenForReadingWithoutLinks(place.path, history.file);
+  platform::Status opened =
+      place.descriptor >= 0
+          ? plan.file_system->OpenForReading(place.path, history.file)
+          : plan.file_system->OpenForReadingWithoutLinks(place.path, history.file);
   if (opened.ok()) {
     history.found = true;
-    if (platform::FileIdentity(history.file, &history.id).ok()) {
+    if (plan.file_system->FileIdentity(history.file, &history.id).ok()) {
       AddNamedFile(plan.named_files, "history", history.name, history.id);
     }
   } else if (opened.error_number != platform::kFileNotFound) {
@@ -302,7 +304,8 @@ void ReadHistory(RunPlan& plan) {
   StopAt(plan, history.read_status, Subsystem::kHistory);
   if (!history.read_status.ok()) return;
   if (history.found) {
-    history.read_status = history::ReadHistoryHeader(history.file, &history.header, &history.fault);
+    history.read_status = history::ReadHistoryHeader(*plan.file_system, history.file,
+                                                     &history.header, &history.fault);
   }
   if (history.read_status.ok() && history.fault == history::Fault::kNone) {
     ReadBaselineFiles(plan);
@@ -370,12 +373,13 @@ void PlanHistory(RunPlan& plan, const CommandLine& line) {
   if (history.given) history.name = *line.history_file;
   if (!history.wanted) return;
   // Named as every other file: a DOS name, in any case.
-  history.mapped = host::MapHostName(line.drives, history.name);
+  history.mapped = host::MapHostName(*plan.file_system, line.drives, history.name);
   history.read_status = history.mapped.status;
   // Nothing is read through a link the bulletins' rule refuses (5).
   if (history.read_status.ok()) {
     const platform::FileId host_files[] = {plan.location.config_id, plan.location.user_file_id};
-    history.place = bulletin::DecideBulletinTarget(history.mapped.path, host_files);
+    history.place =
+        bulletin::DecideBulletinTarget(*plan.file_system, history.mapped.path, host_files);
     if (bulletin::NameResolved(*history.place)) {
       history.id = history.place->file_id;
     } else {
@@ -404,7 +408,8 @@ void PlanHistoryTurn(RunPlan& plan, const CommandLine& line, PlanReader reader) 
   // Beside the file the name leads to, so that every name of one history
   // takes one lock; under the same rule.
   const platform::FileId host_files[] = {plan.location.config_id, plan.location.user_file_id};
-  history.lock_place = bulletin::DecideBulletinTarget(history.place->path + ".lock", host_files);
+  history.lock_place =
+      bulletin::DecideBulletinTarget(*plan.file_system, history.place->path + ".lock", host_files);
   if (StopAtBulletinClash(plan, reader) && reader == PlanReader::kRun) return;
   // --check takes no lock and makes no file; where the lock file is still
   // to be made, the run makes it as it makes a new bulletin.
@@ -413,7 +418,7 @@ void PlanHistoryTurn(RunPlan& plan, const CommandLine& line, PlanReader reader) 
   // a run waits for.
   const std::string& lock = history.lock_place->path;
   const platform::PathKind kind = bulletin::NameResolved(*history.lock_place)
-                                      ? platform::LookAtPath(lock).kind
+                                      ? plan.file_system->LookAtPath(lock).kind
                                       : platform::PathKind::kMissing;
   if (IsRefusedLockKind(kind)) {
     history.waited.last.kind = kind;
@@ -425,16 +430,17 @@ void PlanHistoryTurn(RunPlan& plan, const CommandLine& line, PlanReader reader) 
   if (history.read_status.ok() && reader == PlanReader::kCheck &&
       kind != platform::PathKind::kMissing) {
     history.waited.seconds = line.lock_wait_seconds;
-    history.waited.last.held = platform::LockHeldNow(lock, &history.waited.last.holder);
+    history.waited.last.held = plan.file_system->LockHeldNow(lock, &history.waited.last.holder);
   }
   if (history.read_status.ok() && reader == PlanReader::kRun) {
     // Not held open while this run waits: another may replace it meanwhile.
-    if (history.file.handle != platform::kNoHandle) platform::CloseFile(history.file);
-    history.waited = WaitForLock(history.lock_place->path, line.lock_wait_seconds, history.lock);
+    if (history.file.handle != platform::kNoHandle) plan.file_system->CloseFile(history.file);
+    history.waited = WaitForLock(*plan.file_system, history.lock_place->path,
+                                 line.lock_wait_seconds, history.lock);
     history.read_status = history.waited.status;
     if (history.read_status.ok()) {
       platform::FileId lock_id;
-      if (platform::FileIdentity(history.lock.file, &lock_id).ok()) {
+      if (plan.file_system->FileIdentity(history.lock.file, &lock_id).ok()) {
         AddNamedFile(plan.named_files, "history's lock", history.name + ".lock", lock_id);
       }
     }
@@ -446,13 +452,14 @@ void PlanHistoryTurn(RunPlan& plan, const CommandLine& line, PlanReader reader) 
   history.now = RunTime();
   if (reader == PlanReader::kRun) {
     // This run's turn: no other run's temporary of it is there now.
-    history::RemoveLeftoverTemporaries(history.place->path);
+    history::RemoveLeftoverTemporaries(*plan.file_system, history.place->path);
     // Read again: another run may have replaced it meanwhile.
     ReadHistory(plan);
     if (!history.read_status.ok() || history.fault != history::Fault::kNone) return;
     // Baseline files a run stopped before its end left: this history's, and
     // named by it no more.
-    if (history.found) history::RemoveLeftoverBaselines(history.place->path, history.header);
+    if (history.found)
+      history::RemoveLeftoverBaselines(*plan.file_system, history.place->path, history.header);
   }
   if (line.drop_future_baselines) DropFutureBaselines(plan);
   // The kinds are planned all the same: --check shows them.
@@ -530,7 +537,7 @@ void PlanPeriods(RunPlan& plan) {
     requests.push_back(std::move(request));
   }
   history::PeriodPass pass =
-      history::RankPeriods(&history.file, baselines, history.by_name, requests);
+      history::RankPeriods(*plan.file_system, &history.file, baselines, history.by_name, requests);
   history.read_status = pass.read;
   history.fault = pass.fault;
   // A history replaced is first read whole: no baseline it copies or drops
@@ -556,7 +563,8 @@ void PlanPeriods(RunPlan& plan) {
     }
     // Those --drop-future-baselines leaves out were the old file's too.
     unread.insert(unread.end(), history.dropped.begin(), history.dropped.end());
-    history.read_status = history::CheckBaselines(history.file, unread, &history.fault);
+    history.read_status =
+        history::CheckBaselines(*plan.file_system, history.file, unread, &history.fault);
   }
   history.usable = history.read_status.ok() && history.fault == history::Fault::kNone;
   StopAt(plan, history.read_status, Subsystem::kHistory);
@@ -598,8 +606,8 @@ void PlanBaselineFiles(RunPlan& plan, std::span<const platform::FileId> host_fil
   for (history::NewBaseline& baseline : history.replacement.baselines) {
     if (!baseline.written) continue;
     for (;;) {
-      const std::string name =
-          history::NewBaselineName(history.target->path, baseline.info.kind, history.header, names);
+      const std::string name = history::NewBaselineName(*plan.file_system, history.target->path,
+                                                        baseline.info.kind, history.header, names);
       if (name.empty()) {
         StopAt(plan, platform::Failure(platform::kAccessDenied, platform::Operation::kOpen),
                Subsystem::kHistory);
@@ -607,7 +615,7 @@ void PlanBaselineFiles(RunPlan& plan, std::span<const platform::FileId> host_fil
       }
       names.push_back(name);
       platform::BulletinTarget place = bulletin::DecideBulletinTarget(
-          history::BesideHistory(history.target->path, name), host_files);
+          *plan.file_system, history::BesideHistory(history.target->path, name), host_files);
       bool bulletin = false;
       for (const PlannedList& list : plan.lists) {
         bulletin = bulletin || (list.target && bulletin::SameBulletin(*list.target, place));
@@ -634,7 +642,8 @@ void PlanHistoryTarget(RunPlan& plan, PlanReader) {
   HistoryStep& history = plan.history;
   if (!history.usable) return;
   const platform::FileId host_files[] = {plan.location.config_id, plan.users.id};
-  history.target = bulletin::DecideBulletinTarget(history.mapped.path, host_files);
+  history.target =
+      bulletin::DecideBulletinTarget(*plan.file_system, history.mapped.path, host_files);
   if (!history.changes) return;
   platform::Status decided = history.target->status;
   // A history is replaced whole, never written where it stands.

@@ -18,25 +18,25 @@ namespace {
 
 // The log where its decision found it: a descriptor's name (/dev/stderr)
 // is the process's own, as it stands; a file is opened following no link.
-platform::Status OpenLog(const RunLog& log, platform::File& file, bool append) {
+platform::Status OpenLog(platform::FileSystem& fs, const RunLog& log, platform::File& file,
+                         bool append) {
   if (log.descriptor) {
-    return append ? platform::OpenForAppending(log.path, file)
-                  : platform::OpenForReading(log.path, file);
+    return append ? fs.OpenForAppending(log.path, file) : fs.OpenForReading(log.path, file);
   }
-  return append ? platform::OpenForAppendingWithoutLinks(log.path, file)
-                : platform::OpenForReadingWithoutLinks(log.path, file);
+  return append ? fs.OpenForAppendingWithoutLinks(log.path, file)
+                : fs.OpenForReadingWithoutLinks(log.path, file);
 }
 
 // The file's size and whether its last byte is no line end (a note written
 // by hand, say, which the next line must not be would_glue to). A file that
 // cannot be read is taken to end as a log does.
-LogEnd EndOf(const RunLog& log) {
+LogEnd EndOf(platform::FileSystem& fs, const RunLog& log) {
   LogEnd end;
   platform::File file;
-  if (!OpenLog(log, file, false).ok()) return end;
-  if (!platform::FileSize(file, &end.size).ok() || end.size <= 0) return end;
+  if (!OpenLog(fs, log, file, false).ok()) return end;
+  if (!fs.FileSize(file, &end.size).ok() || end.size <= 0) return end;
   char last = 0;
-  end.misses_line_end = platform::ReadExactlyAt(file, &last, 1, end.size - 1).ok() && last != '\n';
+  end.misses_line_end = fs.ReadExactlyAt(file, &last, 1, end.size - 1).ok() && last != '\n';
   return end;
 }
 
@@ -44,7 +44,8 @@ void Tell(const std::string& text) {
   WriteOffHostFiles(platform::StandardStream::kError, text + std::string(platform::kLineEnd));
 }
 
-void TellNotWritten(const RunLog& log, const std::string& what, const platform::Status& status) {
+std::string NotWrittenText(const RunLog& log, const std::string& what,
+                           const platform::Status& status) {
   std::string cause = !log.mapped.status.ok() ? UnmappedWords(log.mapped.unmapped_drive)
                                               : CauseWords(status.error_number);
   // Another user's file, as one a run as root made: whose it is.
@@ -52,22 +53,27 @@ void TellNotWritten(const RunLog& log, const std::string& what, const platform::
       status.error_number == log.decided.status.error_number) {
     cause += ", " + NotWritableWords(log.decided);
   }
-  Tell("moltnray: log " + FileStopWords(log.name, log.mapped.path, what + ": " + cause) +
-       "; the run goes on without it");
+  return "log " + FileStopWords(log.name, log.mapped.path, what + ": " + cause) +
+         "; the run goes on without it";
+}
+
+void TellNotWritten(const RunLog& log, const std::string& what, const platform::Status& status) {
+  Tell("moltnray: " + NotWrittenText(log, what, status));
 }
 
 }  // namespace
 
-RunLog LookAtRunLog(const std::optional<std::string>& name, const host::DriveMap& drives) {
+RunLog LookAtRunLog(platform::FileSystem& fs, const std::optional<std::string>& name,
+                    const host::DriveMap& drives) {
   RunLog log;
   if (!name) return log;
   log.given = true;
   log.name = *name;
   // Named as every other file: a DOS name, in any case.
-  log.mapped = host::MapHostName(drives, *name);
+  log.mapped = host::MapHostName(fs, drives, *name);
   log.opened = log.mapped.status;
   if (!log.opened.ok()) return log;
-  const platform::TargetFacts facts = platform::GatherTargetFacts(log.mapped.path);
+  const platform::TargetFacts facts = fs.GatherTargetFacts(log.mapped.path);
   log.place = PlaceOf("log", log.name, facts);
   log.id = log.place.id;
   // Decided as a bulletin is (its rule for links in every part of the
@@ -80,8 +86,13 @@ RunLog LookAtRunLog(const std::optional<std::string>& name, const host::DriveMap
   log.link_refused = target.reason == platform::TargetReason::kUntrustedLink;
   log.path = target.path;
   log.descriptor = target.descriptor >= 0;
-  if (log.opened.ok() && !log.place.device) log.end = EndOf(log);
+  if (log.opened.ok() && !log.place.device) log.end = EndOf(fs, log);
   return log;
+}
+
+std::string LogNotOpenedText(const RunLog& log) {
+  if (!log.given || log.opened.ok()) return {};
+  return NotWrittenText(log, "cannot be opened", log.opened);
 }
 
 std::string RunLogLine(const std::tm& time, const std::string* node, const std::string& words,
@@ -98,7 +109,7 @@ std::string RunLogLine(const std::tm& time, const std::string* node, const std::
   return line;
 }
 
-void AppendToRunLog(RunLog& log, const std::string& line) {
+void AppendToRunLog(platform::FileSystem& fs, RunLog& log, const std::string& line) {
   if (!log.given) return;
   if (!log.clash.empty()) {
     if (!log.clash_stops)
@@ -110,7 +121,7 @@ void AppendToRunLog(RunLog& log, const std::string& line) {
          (log.unknown.empty() ? "the run stopped before it found its files" : log.unknown));
     return;
   }
-  if (log.opened.ok()) log.opened = OpenLog(log, log.file, true);
+  if (log.opened.ok()) log.opened = OpenLog(fs, log, log.file, true);
   if (!log.opened.ok()) {
     TellNotWritten(log, "cannot be opened", log.opened);
     return;
@@ -119,12 +130,12 @@ void AppendToRunLog(RunLog& log, const std::string& line) {
   // being written shows as such an end only for the moment of its write.
   bool would_glue = false;
   if (log.end.misses_line_end) {
-    const LogEnd end = EndOf(log);
+    const LogEnd end = EndOf(fs, log);
     would_glue = end.misses_line_end && end.size == log.end.size;
   }
   const std::string bytes = would_glue ? std::string(platform::kLineEnd) + line : line;
-  platform::Status written = platform::AppendOnce(log.file, bytes);
-  if (written.ok()) written = platform::CloseFile(log.file);
+  platform::Status written = fs.AppendOnce(log.file, bytes);
+  if (written.ok()) written = fs.CloseFile(log.file);
   if (!written.ok()) TellNotWritten(log, "cannot be written", written);
 }
 

@@ -9,6 +9,7 @@
 
 #include "driver/plan/named_files.h"
 #include "host/dos_drives.h"
+#include "platform/file_system.h"
 #include "platform/files.h"
 #include "platform/status.h"
 #include "platform/write_target.h"
@@ -51,10 +52,17 @@ struct RunLog {
   bool clash_stops = false;
 };
 
-// The log named `name` (a DOS name is mapped by `drives`), looked at:
+// The log named `name` (a DOS name is mapped by `drives`), looked at through `fs`:
 // nothing is opened, made or written until AppendToRunLog. No name: no
 // log.
-RunLog LookAtRunLog(const std::optional<std::string>& name, const host::DriveMap& drives);
+RunLog LookAtRunLog(platform::FileSystem& fs, const std::optional<std::string>& name,
+                    const host::DriveMap& drives);
+
+// What a run tells on standard error, after "moltnray: ", of a log that
+// the look at its name already refused ("log NAME: cannot be opened:
+// CAUSE; the run goes on without it"); empty where the run opens it, as
+// it does at its end.
+std::string LogNotOpenedText(const RunLog& log);
 
 // "2026-12-25 04:30:07 node 1: WORDS; warning: W; exit 0" (a "warning:"
 // for each of `warnings`) and the line end; without a node (none given)
@@ -67,7 +75,7 @@ std::string RunLogLine(const std::tm& time, const std::string* node, const std::
 // did not end with one when the run began and still does not. Nothing is opened or written where
 // the run's files are not known or the log is one of them; that, and a log that cannot be opened or
 // written, is told once on standard error.
-void AppendToRunLog(RunLog& log, const std::string& line);
+void AppendToRunLog(platform::FileSystem& fs, RunLog& log, const std::string& line);
 
 }  // namespace driver
 

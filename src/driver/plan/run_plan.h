@@ -11,6 +11,7 @@
 #include "driver/cli/run_options.h"
 #include "driver/plan/lock_wait.h"
 #include "driver/plan/named_files.h"
+#include "driver/plan/path_look.h"
 #include "driver/plan/run_log.h"
 #include "driver/plan/run_template.h"
 #include "driver/words/run_stop.h"
@@ -24,6 +25,8 @@
 #include "host/user_record.h"
 #include "period/period_span.h"
 #include "platform/file_lock.h"
+#include "platform/file_system.h"
+#include "platform/path_facts.h"
 #include "platform/status.h"
 #include "platform/write_target.h"
 #include "ranking/rank_entry.h"
@@ -91,6 +94,7 @@ struct HistoryStep {
   platform::FileLock lock;       // the run's turn on it, from reading it until it is replaced
   LockWait waited;               // how the wait for `lock` ended (--check: what is at its name)
   platform::Status read_status;  // mapping, locking, opening or reading it
+  PathLook read_look;            // --check: what is at its name, where it could not be read
   bool found = false;            // false: a new history
   platform::File file;           // open for reading while the run lasts
   platform::FileId id;
@@ -127,6 +131,7 @@ struct ExcludeFileStep {
   std::string name;  // as given
   host::MappedName mapped;
   platform::Status read;     // mapping or reading it
+  PathLook look;             // --check: what is at its name, where it could not be read
   bool too_long = false;     // a wrong command line
   bool left_unread = false;  // --check: a FIFO in the file system
 };
@@ -153,9 +158,30 @@ struct PlanStop {
   explicit operator bool() const { return kind != Kind::kNone; }
 };
 
+// --check: the host files as a look at their names found, once the run's
+// lookup had them; the run needs no more of them than it reads.
+struct HostFilesLook {
+  PathLook config;  // config.NODE, where it could not be opened or read whole
+  std::optional<std::int64_t> config_size;  // one read short: its size, where it can be had
+  PathLook users;                           // users.dat, opened or not
+  std::string users_real_path;              // opened: its name, every link resolved
+};
+
+// The run's first line on the console, the banner (under --quiet a warning
+// or the line of a stop that has one): where its lines go, looked at by
+// --check, and the stop its write meets.
+struct ConsoleStep {
+  platform::KnownDevice device = platform::KnownDevice::kNone;
+  std::optional<RunStop> stop;  // a device that takes no byte, as a full disk
+};
+
 struct RunPlan {
+  // What every step looks at, reads and opens files through (none before
+  // MakeRunPlan): the system's, or a test's disk in memory.
+  platform::FileSystem* file_system = nullptr;
   PlanStop stop;  // the first
   RunTemplate run_template;
+  PathLook template_look;  // --check: what is at its name, where it could not be read
   // Told on standard error as "moltnray: warning: TEXT", with --quiet too,
   // and in the log line.
   std::vector<std::string> warnings;
@@ -171,6 +197,10 @@ struct RunPlan {
   host::UserFile users;
   platform::Status users_opened;  // when the configuration was read
   bool users_open = false;
+  HostFilesLook host_look;
+  std::optional<std::int64_t> users_size;  // as the read pass was planned, where it could be had
+  std::string working_directory;           // --check: where relative names lead (empty: unknown)
+  ConsoleStep console;                     // --check
   scan::ScanPlan scan_plan;
   std::optional<scan::ScanResult> scanned;  // once the read pass was made
   std::vector<PlannedList> lists;

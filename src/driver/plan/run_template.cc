@@ -27,8 +27,8 @@ std::string Utf8Warning(const std::string& file, std::string_view bytes) {
 
 }  // namespace
 
-RunTemplate LoadRunTemplate(const std::optional<std::string>& name, const host::DriveMap& drives,
-                            std::span<const host::ListMode> modes) {
+RunTemplate LoadRunTemplate(platform::FileSystem& fs, const std::optional<std::string>& name,
+                            const host::DriveMap& drives, std::span<const host::ListMode> modes) {
   RunTemplate chosen;
   if (!name) {
     chosen.layout = bulletin::BuiltInTemplateFor(modes);
@@ -37,15 +37,15 @@ RunTemplate LoadRunTemplate(const std::optional<std::string>& name, const host::
   const std::string& file = *name;
   chosen.from_file = true;
   // Named as every other file: a DOS name, in any case.
-  host::MappedName mapped = host::MapHostName(drives, file);
+  host::MappedName mapped = host::MapHostName(fs, drives, file);
   chosen.status = mapped.status;
   if (!chosen.status.ok()) return chosen;
   chosen.path = mapped.path;
   // One byte more than a template may hold tells a longer one, and a device
   // without end (/dev/zero) is not read on.
   std::string bytes;
-  chosen.status = platform::ReadFileUpTo(mapped.path, bulletin::kMostTemplateBytes + 1, &bytes,
-                                         &chosen.file_id);
+  chosen.status =
+      fs.ReadFileUpTo(mapped.path, bulletin::kMostTemplateBytes + 1, &bytes, &chosen.file_id);
   if (!chosen.status.ok()) return chosen;
   chosen.warning = Utf8Warning(file, bytes);
   bulletin::ParsedTemplate parsed = bulletin::ParseTemplate(bytes);

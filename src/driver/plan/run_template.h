@@ -8,6 +8,7 @@
 #include "bulletin/bulletin_template.h"
 #include "host/dos_drives.h"
 #include "host/rank_mode.h"
+#include "platform/file_system.h"
 #include "platform/files.h"
 #include "platform/status.h"
 
@@ -31,8 +32,8 @@ struct RunTemplate {
 // Reads `file` (none: the built-in template; a DOS name is mapped by
 // `drives`) and checks that it serves each of the lists' `modes`; without
 // modes (a --check that ranks no list), that it serves some mode.
-RunTemplate LoadRunTemplate(const std::optional<std::string>& file, const host::DriveMap& drives,
-                            std::span<const host::ListMode> modes);
+RunTemplate LoadRunTemplate(platform::FileSystem& fs, const std::optional<std::string>& file,
+                            const host::DriveMap& drives, std::span<const host::ListMode> modes);
 
 }  // namespace driver
 
