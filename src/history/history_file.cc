@@ -91,10 +91,12 @@ bool ReadDirectory(const unsigned char* directory, std::uint32_t count, HistoryH
 }
 
 // A name a version 3 directory may give a baseline's file: letters,
-// digits, '.', '_' and '-', NUL-padded, not empty, no name of a directory.
+// digits, '.', '_' and '-', at most 15 of them, NUL-padded, not empty, no
+// name of a directory.
 bool ReadFileName(const unsigned char* at, std::string* name) {
   std::size_t size = 0;
   while (size < kFileNameSize && at[size] != 0) ++size;
+  if (size == kFileNameSize) return false;
   for (std::size_t i = size; i < kFileNameSize; ++i) {
     if (at[i] != 0) return false;
   }
