@@ -907,3 +907,145 @@ TEST_F(PeriodListsTest, TheNextRunRemovesWhatAKilledRunLeftOfTheHistory) {
 }
 
 }  // namespace
+
+// Each baseline file the history names is one of its own files: one that
+// is missing, another program's, not whole or another file of the run's
+// stops the run before any file changes, and is named with what mends it.
+TEST_F(PeriodListsTest, ABaselineFileThatIsNotTheHistorysOwnStopsTheRun) {
+  WriteBoard({User("Ann", 100)});
+  RunAt(kMon07Dec0430, {"5", "U:week", "W.TXT"});
+  const std::string history = ReadFile(History());
+  const std::string baseline = dir / "MOLTNRAY.W00";
+  const std::string made = ReadFile(baseline);
+  ASSERT_EQ(made.size(), 48u + 32u);
+  const std::string aside =
+      "move it aside to start the period lists afresh: mv " + History() + " " + History() + ".bad)";
+  const struct {
+    const char* what;
+    const char* file;  // "-": removed, "users.dat": a hard link of it
+    std::vector<std::string> options;
+    const char* bulletin;
+    int exit_code;
+    std::string words;
+  } cases[] = {
+      {"missing",
+       "-",
+       {},
+       "W.TXT",
+       65,
+       ": a history whose baseline file is missing (its baseline file " + baseline +
+           "); they are left as they are (" + aside},
+      {"another program's",
+       "a note\n",
+       {},
+       "W.TXT",
+       65,
+       ": a history whose baseline file is not its own (its baseline file " + baseline + ")"},
+      {"a line end added",
+       "+\n",
+       {},
+       "W.TXT",
+       65,
+       ": a history with bytes after its last baseline (its baseline file " + baseline +
+           "); they are left as they are (its entries end at byte 80: truncate -s 80 " + baseline +
+           " puts it back; or " + aside},
+      {"cut short", "8", {}, "W.TXT", 65, ": a history cut short (its baseline file " + baseline},
+      {"users.dat", "users.dat", {}, "W.TXT", 64, ": the same file as the users.dat"},
+      {"the log",
+       nullptr,
+       {"--log", baseline},
+       "W.TXT",
+       64,
+       baseline + ": the same file as the log " + baseline +
+           "; the history's baseline needs a file of its own"},
+      {"a bulletin",
+       nullptr,
+       {},
+       "MOLTNRAY.W00",
+       64,
+       "MOLTNRAY.W00: the same file as the history's baseline " + baseline},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::unlink(baseline.c_str());
+    const std::string file = c.file == nullptr ? "" : c.file;
+    if (c.file == nullptr) {
+      WriteFile(baseline, made);
+    } else if (file == "users.dat") {
+      ASSERT_EQ(::link((dir / "users.dat").c_str(), baseline.c_str()), 0);
+    } else if (file == "+\n") {
+      WriteFile(baseline, made + "\n");
+    } else if (file == "8") {
+      WriteFile(baseline, made.substr(0, 72));
+    } else if (file != "-") {
+      WriteFile(baseline, file);
+    }
+    const std::string before = FileExists(baseline) ? ReadFile(baseline) : "";
+    WriteFile(dir / "W.TXT", "earlier\r\n");
+    const std::vector<std::string> names = ListDirectory(dir.path);
+    for (bool check : {true, false}) {
+      std::vector<std::string> options = c.options;
+      if (check) options.push_back("--check");
+      Outcome outcome =
+          RunProcess(At(kMon14Dec0430, {"5", "U:week", c.bulletin}, std::move(options)));
+      EXPECT_EQ(outcome.exit_code, c.exit_code) << outcome.console << outcome.output;
+      EXPECT_NE((outcome.console + outcome.output).find(c.words), std::string::npos)
+          << outcome.console << outcome.output;
+      EXPECT_EQ(ReadFile(History()), history);
+      EXPECT_EQ(FileExists(baseline) ? ReadFile(baseline) : "", before);
+      EXPECT_EQ(ReadFile(dir / "W.TXT"), "earlier\r\n");
+      EXPECT_EQ(ListDirectory(dir.path), names);
+    }
+  }
+  // Mended, the run goes on; a bulletin of the name the new baseline would
+  // have takes it, and the baseline the next.
+  ::unlink(baseline.c_str());
+  WriteFile(baseline, made);
+  RunAt(kMon14Dec0430, {"5", "U:week", "MOLTNRAY.W01"});
+  EXPECT_EQ(Shown("MOLTNRAY.W01").substr(0, 10), "this week|");
+  const std::string after = ReadFile(History());
+  EXPECT_EQ(FileNameAt(after, 0), "MOLTNRAY.W02");
+  EXPECT_EQ(FileNameAt(after, 1), "MOLTNRAY.W00");
+  EXPECT_EQ(ReadFile(baseline), made);
+}
+
+// As an ordinary user: the baseline files are the user's; a leftover of
+// this history is removed where the user may remove it, and where it may
+// not (another user's in a sticky directory) it stays and the run goes on.
+TEST_F(PeriodListsTest, AnOrdinaryUsersRunRemovesOnlyWhatItLeftBehind) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as user 65534";
+  WriteBoard({User("Ann", 100)});
+  const std::string board = dir / "nobody";
+  ASSERT_EQ(::mkdir(board.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(board.c_str(), 0777), 0);
+  const std::string history = board + "/H.HST";
+  auto run = [&](std::int64_t time) {
+    Invocation invocation = Run({"--history", history, "1", "5", "U:week", board + "/W.TXT"});
+    invocation.environment["SOURCE_DATE_EPOCH"] = std::to_string(time);
+    invocation.environment["TZ"] = "UTC";
+    return RunProcess(AsNobody(invocation));
+  };
+  ASSERT_EQ(run(kMon07Dec0430).exit_code, 0);
+  const std::string made = ReadFile(board + "/H.W00");
+  // What stopped runs left: one of 65534's, one of root's.
+  WriteFile(board + "/H.W05", made);
+  ASSERT_EQ(::chown((board + "/H.W05").c_str(), 65534, 65534), 0);
+  WriteFile(board + "/H.W06", made);
+  ASSERT_EQ(run(kMon14Dec0430).exit_code, 0);
+  EXPECT_FALSE(FileExists(board + "/H.W05"));
+  EXPECT_EQ(ReadFile(board + "/H.W00"), made);
+  // In a directory 65534 may write, but not sticky: root's file goes too.
+  EXPECT_FALSE(FileExists(board + "/H.W06"));
+  const std::string after = ReadFile(history);
+  EXPECT_EQ(FileNameAt(after, 0), "H.W01");
+  struct stat facts {};
+  ASSERT_EQ(::stat((board + "/H.W01").c_str(), &facts), 0);
+  EXPECT_EQ(facts.st_uid, 65534u);
+  // In a sticky directory (as /tmp), another user's leftover stays: the
+  // run goes on without a word lost.
+  ASSERT_EQ(::chmod(board.c_str(), 01777), 0);
+  WriteFile(board + "/H.W07", made);
+  Outcome sticky = run(kMon14Dec0430 + 7 * 86400);
+  EXPECT_EQ(sticky.exit_code, 0) << sticky.console;
+  EXPECT_TRUE(FileExists(board + "/H.W07"));
+}

@@ -8,6 +8,7 @@
 #include "driver/plan/plan_history.h"
 #include "driver/words/shown_text.h"
 #include "driver/words/stop_words.h"
+#include "history/history_store.h"
 #include "host/rank_mode.h"
 
 namespace driver {
@@ -100,6 +101,10 @@ void ReportHistory(Report& report, const CommandLine& line, const RunPlan& plan)
                    "baseline", "baselines"));
     for (const history::BaselineInfo& info : history.header.baselines) {
       Fact(report, "history baseline", BaselineText(info));
+      if (!info.file.empty()) {
+        Fact(report, "history baseline file",
+             Shown(history::BesideHistory(history.mapped.path, info.file)));
+      }
     }
     for (const history::BaselineInfo& info : history.dropped) {
       Fact(report, "history drops", BaselineText(info) + ": taken after the run's time");
@@ -112,6 +117,21 @@ void ReportHistory(Report& report, const CommandLine& line, const RunPlan& plan)
          word + (kind.takes   ? ": a new baseline, of the users as the run finds them"
                  : kind.ahead ? ": no new baseline (the history is ahead of the clock)"
                               : ": no new baseline (the current one is of this " + word + ")"));
+  }
+  // The files a changed history is written as, in the run's order: each new
+  // baseline's, the history's own, then those no longer kept removed.
+  if (history.changes && history.target && history.target->status.ok()) {
+    for (const history::NewBaseline& baseline : history.replacement.baselines) {
+      if (!baseline.written || baseline.info.file.empty()) continue;
+      Fact(report, "history writes",
+           Shown(history::BesideHistory(history.mapped.path, baseline.info.file)) + " (" +
+               std::string(host::PeriodKindWord(baseline.info.kind)) +
+               (baseline.old == nullptr ? ", taken now)" : ", copied from the history)"));
+    }
+    for (const history::BaselineInfo& info : history.replacement.removed) {
+      Fact(report, "history removes",
+           Shown(history::BesideHistory(history.mapped.path, info.file)) + " (no longer kept)");
+    }
   }
   // Where a changed history cannot be replaced whole: the run's stop.
   if (const std::optional<platform::BulletinTarget>& target = history.target;

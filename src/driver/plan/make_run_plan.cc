@@ -464,6 +464,14 @@ bool ShowsRunTime(const RunPlan& plan) {
   return false;
 }
 
+// A baseline file of the history that is the log gets no line: the
+// history's files are never written but as the history is.
+void KeepLogOffBaselines(RunPlan& plan, RunLog& log) {
+  if (plan.history.log_clash.empty() || !log.clash.empty()) return;
+  log.clash = plan.history.log_clash;
+  log.clash_stops = true;
+}
+
 RunPlan MakeRunPlan(platform::FileSystem& fs, const CommandLine& line,
                     host::UserFileLocation location, PlanReader reader, RunLog& log) {
   RunPlan plan;
@@ -482,12 +490,14 @@ RunPlan MakeRunPlan(platform::FileSystem& fs, const CommandLine& line,
   PlanExclusions(plan, line, reader);
   if (plan.stop && run) return plan;
   PlanHistory(plan, line);
+  KeepLogOffBaselines(plan, log);
   if (plan.stop && run) return plan;
   PlanUserFile(plan, reader);
   if (plan.stop && run) return plan;
   PlanTargetClashes(plan, line, reader);
   if (plan.stop && run) return plan;
   PlanHistoryTurn(plan, line, reader);
+  KeepLogOffBaselines(plan, log);
   if (!run && !plan.history.read_status.ok() && plan.history.mapped.status.ok()) {
     plan.history.read_look = LookAtName(*plan.file_system, plan.history.mapped.path);
   }

@@ -260,6 +260,23 @@ void ReadBaselineFiles(RunPlan& plan) {
     info.path = place.path;
     history.baseline_places.push_back(std::move(place));
   }
+  // Another file of the run's is told first, as the history's own clash
+  // is: a wrong command line, whatever the file holds. The log that is
+  // one gets no line.
+  for (std::size_t b = 0; b < history.baseline_places.size(); ++b) {
+    const platform::FileId& id = history.baseline_places[b].file_id;
+    const std::string shown =
+        history::BesideHistory(history.name, history.header.baselines[b].file);
+    std::string clash = OwnFileClash(plan.named_files, kBaselineRole, shown, id);
+    if (clash.empty()) continue;
+    for (const NamedFile& file : plan.named_files) {
+      if (std::string_view(file.role) == "log" && file.id == id) history.log_clash = clash;
+    }
+    history.clash = clash;
+    StopWithLine(plan, PlanStop::Kind::kWrongArgument, clash);
+    history.read_status = platform::Failure(platform::kAccessDenied, platform::Operation::kOpen);
+    return;
+  }
   std::size_t at = 0;
   history.read_status = history::CheckBaselineFiles(*plan.file_system, history.header,
                                                     &history.fault, &at, &history.fault_end);
@@ -270,14 +287,8 @@ void ReadBaselineFiles(RunPlan& plan) {
     return;
   }
   for (const history::BaselineInfo& info : history.header.baselines) {
-    const std::string shown = history::BesideHistory(history.name, info.file);
-    std::string clash = OwnFileClash(plan.named_files, kBaselineRole, shown, info.id);
-    if (!clash.empty()) {
-      StopWithLine(plan, PlanStop::Kind::kWrongArgument, clash);
-      history.read_status = platform::Failure(platform::kAccessDenied, platform::Operation::kOpen);
-      return;
-    }
-    AddNamedFile(plan.named_files, kBaselineRole, shown, info.id);
+    AddNamedFile(plan.named_files, kBaselineRole, history::BesideHistory(history.name, info.file),
+                 info.id);
   }
 }
 

@@ -108,6 +108,9 @@ struct HistoryStep {
   // Version 3: where each baseline file the history names was found,
   // decided as a bulletin's name is.
   std::vector<platform::BulletinTarget> baseline_places;
+  // A baseline file that is the log: the stop's line, which the log then
+  // does not get.
+  std::string log_clash;
   std::int64_t now = 0;  // the run's time, once it is the run's turn
   // --drop-future-baselines: those taken after `now`, left out of `header`.
   std::vector<history::BaselineInfo> dropped;
