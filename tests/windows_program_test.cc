@@ -436,8 +436,11 @@ TEST_F(WindowsProgramTest, KeepsAHistoryForListsOfAPeriod) {
   EXPECT_NE(ReadFile(dir / "LAST.TXT").find("07 Dec 04:30 to 14 Dec 04:30"), std::string::npos);
   EXPECT_EQ(ReadFile(dir / "LAST.TXT").find("Bob"), std::string::npos);
   EXPECT_TRUE(FileExists(dir / "MOLTNRAY.HST.lock"));
-  // Two week baselines of two users.
-  EXPECT_EQ(ReadFile(dir / "MOLTNRAY.HST").size(), 32u + 2 * 40u + 2 * 2 * 32u);
+  // Two week baselines of two users, each a file of its own beside the
+  // history's directory.
+  EXPECT_EQ(ReadFile(dir / "MOLTNRAY.HST").size(), 40u + 2 * 48u);
+  EXPECT_EQ(ReadFile(dir / "MOLTNRAY.W00").size(), 48u + 2 * 32u);
+  EXPECT_EQ(ReadFile(dir / "MOLTNRAY.W01").size(), 48u + 2 * 32u);
   // A file that is no history stays as it is.
   WriteFile(dir / "MOLTNRAY.HST", "not a history\r\n");
   Outcome refused = RunProcess(Wine({"-q", "--history", history, "1", "5", "U:week", week}));
