@@ -42,8 +42,9 @@ void ReportKeptMode(Report& report, const platform::BulletinTarget& target) {
            lost + ", which giving it back clears");
 }
 
-// The words of a stop the decision found certain, as the write meets it.
-std::string StopText(const platform::BulletinTarget& target) {
+}  // namespace
+
+std::string WriteStopText(const platform::BulletinTarget& target, const char* file) {
   const std::string error = "(error " + std::to_string(target.stop.status.error_number) + ")";
   switch (target.stop.reason) {
     case platform::WriteStopReason::kSocket:
@@ -55,7 +56,7 @@ std::string StopText(const platform::BulletinTarget& target) {
              error;
     case platform::WriteStopReason::kStickyDirectory:
       return "refused when it is put in place: " + Shown(target.directory) +
-             " is a sticky directory and the bulletin belongs to user " +
+             " is a sticky directory and the " + file + " belongs to user " +
              std::to_string(target.owner) +
              ", so only that user, the directory's owner or root may replace it " + error;
     case platform::WriteStopReason::kNone:
@@ -64,11 +65,13 @@ std::string StopText(const platform::BulletinTarget& target) {
   return {};
 }
 
+namespace {
+
 // What the decision leaves to the moment of writing, as it recorded it.
 std::optional<RunStop> ReportBulletinWrite(Report& report, const platform::BulletinTarget& target,
                                            const std::string& path) {
   if (target.stop.reason != platform::WriteStopReason::kNone) {
-    Fact(report, "bulletin write", StopText(target));
+    Fact(report, "bulletin write", WriteStopText(target, "bulletin"));
     return RunStop{target.stop.status.error_number, Subsystem::kBulletin,
                    StopOperation(target.stop.status.operation)};
   }

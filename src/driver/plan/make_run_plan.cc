@@ -419,6 +419,7 @@ RunPlan MakeRunPlan(const CommandLine& line, host::UserFileLocation location, Pl
   if (plan.stop && run) return plan;
   PlanHistoryTarget(plan, reader);
   if (!plan.stop) PlanMadeFilesOwner(plan, log);
+  if (!plan.stop) PlanHistoryWrite(plan);
   return plan;
 }
 
