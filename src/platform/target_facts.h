@@ -84,7 +84,7 @@ struct TargetFacts {
   // for writing would say too: 0, or the error number.
   int terminal_open_error = 0;
   bool directory_sticky = false;  // only its entries' owners may rename them
-  ProcessRights rights;           // of this process over other users' files
+  ProcessRights rights;           // of this process, asked where the file is another user's
   // Whether the name as given, and `path`, exist (platform::ExistingPart).
   bool given_exists = false;
   bool path_exists = false;

@@ -265,7 +265,6 @@ void NoteDescriptor(TargetFacts& facts, int descriptor) {
 TargetFacts GatherTargetFacts(const std::string& name) {
   TargetFacts facts;
   facts.user = ::geteuid();
-  facts.rights = RightsOfThisProcess();
   facts.given = SystemSeparators(name);
   if (facts.given.empty()) return facts;
   facts.given_exists = ExistingPart(facts.given) == facts.given;
@@ -310,6 +309,8 @@ TargetFacts GatherTargetFacts(const std::string& name) {
   }
   if (!place.exists) return facts;
   NoteFile(facts, place.status);
+  // What this process may do to another user's file.
+  if (facts.owner != facts.user) facts.rights = RightsOfThisProcess();
   if (int error = WriteAccessError(facts.path); error != 0) {
     facts.file_write_error = ErrorNumber(error, Operation::kOpen);
   }
