@@ -195,7 +195,9 @@ TEST_F(HistoryWriteTest, CheckPredictsTheRunsStopAndTheRunNamesTheFileAtFault) {
     EXPECT_EQ(ran.console.rfind("moltnray: " + c.line, 0), 0u) << ran.console;
     // Nothing made, the history as it was.
     EXPECT_EQ(ListDirectory(c.place), before);
-    if (!history_before.empty()) EXPECT_EQ(ReadFile(c.place + "/H"), history_before);
+    if (!history_before.empty()) {
+      EXPECT_EQ(ReadFile(c.place + "/H"), history_before);
+    }
   }
   EXPECT_EQ(ReadFile(victim), "root's file\n");
 }
