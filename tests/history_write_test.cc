@@ -143,6 +143,18 @@ TEST_F(HistoryWriteTest, CheckPredictsTheRunsStopAndTheRunNamesTheFileAtFault) {
                      lock + ": access denied, it is a socket, not a regular file; see: "});
   }
   {
+    // A lock that cannot be made: the history's name stands for both.
+    const std::string place = dir / "closed";
+    ASSERT_EQ(::mkdir(place.c_str(), 0755), 0);
+    cases.push_back({"a history and its lock in a directory this user may not write",
+                     place,
+                     place + "/H",
+                     {},
+                     5,
+                     "Runtime error 005 at 0008:0001.",
+                     place + "/H: access denied; see: "});
+  }
+  {
     // Drive C: of a DOS board: the lock's name is matched ignoring case, as
     // the history's is, and the line names the file found.
     const std::string place = Place("dos", false);

@@ -260,14 +260,18 @@ void ReadHistory(RunPlan& plan) {
 
 // What the lock's name must lead to: a file that is there (this user may
 // only read it: a lock asks for no write access, but one it may not even
-// read it cannot open) or one this user may make.
-platform::Status LockRule(const platform::BulletinTarget& lock) {
+// read it cannot open) or one this user may make. `at_lock`: the refusal
+// is the lock's own (a link another user planted in its name, a lock this
+// user may not read), and its stop names the lock, as a try of it would.
+platform::Status LockRule(const platform::BulletinTarget& lock, bool* at_lock) {
+  *at_lock = lock.reason == platform::TargetReason::kUntrustedLink;
   if (!bulletin::NameResolved(lock)) return lock.status;
   if (lock.write == platform::BulletinWrite::kRefused &&
       lock.reason != platform::TargetReason::kNotWritable) {
     return lock.status;
   }
   if (lock.kind == platform::PathKind::kRegularFile && lock.read_error != 0) {
+    *at_lock = true;
     return platform::Failure(lock.read_error, platform::Operation::kOpen);
   }
   return platform::Status{};
@@ -355,10 +359,12 @@ void PlanHistoryTurn(RunPlan& plan, const CommandLine& line, PlanReader reader) 
   if (IsRefusedLockKind(kind)) {
     history.waited.last.kind = kind;
     history.read_status = platform::Failure(platform::kAccessDenied, platform::Operation::kOpen);
+    history.waited.status = history.read_status;
   } else {
-    history.read_status = LockRule(*history.lock_place);
+    bool at_lock = false;
+    history.read_status = LockRule(*history.lock_place, &at_lock);
+    if (at_lock) history.waited.status = history.read_status;
   }
-  history.waited.status = history.read_status;
   if (history.read_status.ok() && reader == PlanReader::kCheck &&
       kind != platform::PathKind::kMissing) {
     history.waited.seconds = line.lock_wait_seconds;
