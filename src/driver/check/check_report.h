@@ -39,11 +39,6 @@ void Warn(Report& report, const std::string& text);
 // it found there.
 std::string WhyNot(const std::string& path, const platform::Status& status, const PathLook& look);
 
-// The same from a look made now: for a bulletin's name, whose decided
-// target keeps no look of its own.
-std::string WhyNot(platform::FileSystem& fs, const std::string& path,
-                   const platform::Status& status);
-
 // A name on a drive that no --drive maps, after the error number a run
 // stops with.
 std::string Unmapped(char letter);

@@ -328,6 +328,9 @@ void DecideTarget(platform::FileSystem& fs, PlannedList& list, const CommandLine
   list.mapped = host::MapDrive(line.drives, list.options.output_name);
   if (list.mapped.status.ok()) {
     list.target = bulletin::DecideBulletinTarget(fs, list.mapped.path, host_files);
+    if (list.target->reason == platform::TargetReason::kLookupFailed) {
+      list.look = LookAtName(fs, list.mapped.path);
+    }
   }
 }
 
@@ -500,6 +503,7 @@ RunPlan MakeRunPlan(platform::FileSystem& fs, const CommandLine& line,
   if (plan.stop && run) return plan;
   PlanHistoryTarget(plan, reader);
   if (!plan.stop) PlanMadeFilesOwner(plan, log);
+  if (!plan.stop) PlanHistoryWrite(plan);
   if (!run) PlanConsole(plan, line);
   return plan;
 }
