@@ -2,12 +2,16 @@
 // files, bulletins, templates and exclude files: for each, --check and the
 // run must end with the same exit code, and --check changes nothing.
 // The seed and the number of setups can be set for a longer search:
-// MOLTNRAY_AGREEMENT_SEED and MOLTNRAY_AGREEMENT_SETUPS.
+// MOLTNRAY_AGREEMENT_SEED and MOLTNRAY_AGREEMENT_SETUPS (for the program's
+// own files: added to each fixed seed, and the setups of each seed).
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <iterator>
@@ -60,7 +64,8 @@ struct RandomSetup {
   std::vector<std::string> options;
   std::vector<std::string> operands;
   std::string description;
-  bool as_nobody = false;  // run and --check as user 65534 (when root)
+  bool as_nobody = false;       // run and --check as user 65534 (when root)
+  bool config_written = false;  // config.1 names the board's directory
 };
 
 RandomSetup MakeSetup(std::mt19937& random, const TempDir& dir) {
@@ -95,6 +100,7 @@ RandomSetup MakeSetup(std::mt19937& random, const TempDir& dir) {
   note("config.1 " + config_kind);
   if (config_kind == "ok") {
     board::WriteFileBytes(dir / "config.1", board::EncodeConfig(dir.path));
+    setup.config_written = true;
   } else if (config_kind == "short") {
     board::WriteFileBytes(dir / "config.1", board::EncodeConfig(dir.path, 9999));
   } else if (config_kind == "elsewhere") {
@@ -509,18 +515,40 @@ TEST_F(CheckAgreementTest, AHistoryNoRunCanUseIsNamedByItsFault) {
 
 // The program's own files on random setups: the history (absent, new, valid
 // with each period kind, foreign, cut, damaged, a directory, in a missing
-// directory, read-only, named as another of the run's files, its lock
-// planted as a link, a FIFO or a directory) and the log (absent, new,
-// existing, a link, the history or its lock, a host file, unwritable),
-// with period lists among the all-time lists. --check must never crash
-// and must change nothing. Where it and the run disagree is counted and
-// printed, not asserted.
+// directory or one this user may not write, read-only, another user's in a
+// sticky directory, named as another of the run's files, on a DOS drive
+// beside a file whose name differs from its lock's in case, its lock
+// planted as a link, a FIFO, a directory, a socket or a file this user may
+// not open) and the log (absent, new, existing, a link, the history or its
+// lock, a host file, a new bulletin of the run, unwritable, unreadable, in
+// a directory this user may not write, /dev/full), with period lists among
+// the all-time lists and every other fault of the setups above, several at
+// once. --check must never crash, must change nothing, and must end as its
+// run ends, naming the stop the run prints and telling of the log's fault
+// the run tells of.
 constexpr std::int64_t kOwnFilesTime = 1799056800;  // Mon 04 Jan 2027 10:00 UTC
 
 struct OwnFilesSetup {
   std::string description;
   bool check_only = false;  // a run might wait for ever (a FIFO lock)
 };
+
+// Another user's file, as root gives it away; false where this is no root.
+bool GiveToAnotherUser(const std::string& path) {
+  return ::geteuid() == 0 && ::lchown(path.c_str(), 1234, 1234) == 0;
+}
+
+// A socket in the file system at `path`, left behind by its server.
+void LeaveSocket(const std::string& path) {
+  const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (listening >= 0 && path.size() < sizeof address.sun_path) {
+    std::strcpy(address.sun_path, path.c_str());
+    EXPECT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << path;
+  }
+  if (listening >= 0) ::close(listening);
+}
 
 OwnFilesSetup AddOwnFiles(std::mt19937& random, const TempDir& dir, RandomSetup& setup,
                           const std::map<std::string, std::string>& histories) {
@@ -534,19 +562,53 @@ OwnFilesSetup AddOwnFiles(std::mt19937& random, const TempDir& dir, RandomSetup&
                                    "U:lastyear", "U:fortnight", "x:week"});
     note("list mode " + setup.operands[mode]);
   }
-  const std::string history_kind =
-      Pick<std::string>(random, {"absent", "new", "valid", "valid", "valid", "foreign", "cut",
-                                 "damaged", "directory", "missing directory", "read-only",
-                                 "another file", "lock link", "lock FIFO", "lock directory"});
+  std::string history_kind = Pick<std::string>(random, {"absent",
+                                                        "new",
+                                                        "valid",
+                                                        "valid",
+                                                        "valid",
+                                                        "foreign",
+                                                        "cut",
+                                                        "damaged",
+                                                        "directory",
+                                                        "missing directory",
+                                                        "read-only",
+                                                        "another file",
+                                                        "lock link",
+                                                        "lock FIFO",
+                                                        "lock directory",
+                                                        "lock socket",
+                                                        "lock unreadable",
+                                                        "another user's in a sticky directory",
+                                                        "unwritable directory",
+                                                        "on a DOS drive"});
+  // The board's configuration names its directory as drive C:, as a
+  // host under a DOS emulator does, and a file whose name differs from the
+  // lock's only in case lies where the lock goes.
+  const bool dos = history_kind == "on a DOS drive" && setup.config_written;
+  if (history_kind == "on a DOS drive" && !dos) history_kind = "valid";
+  if (history_kind == "another user's in a sticky directory" && ::geteuid() != 0) {
+    history_kind = "valid";
+  }
   note("history " + history_kind);
   std::string history = dir / "H.HST";
+  if (history_kind == "another user's in a sticky directory") {
+    std::filesystem::create_directory(dir / "sticky");
+    ::chmod((dir / "sticky").c_str(), 01777);
+    history = dir / "sticky/H.HST";
+  } else if (history_kind == "unwritable directory") {
+    std::filesystem::create_directory(dir / "closed");
+    ::chmod((dir / "closed").c_str(), 0755);
+    history = dir / "closed/H.HST";
+  }
   if (history_kind != "absent") {
     auto valid = histories.begin();
     std::advance(valid,
                  std::uniform_int_distribution<std::size_t>(0, histories.size() - 1)(random));
     std::string bytes = valid->second;
     if (history_kind == "valid" || history_kind == "read-only" ||
-        history_kind.rfind("lock", 0) == 0) {
+        history_kind.rfind("lock", 0) == 0 || history_kind.rfind("another user", 0) == 0 ||
+        (history_kind == "unwritable directory" && OneIn(random, 2)) || (dos && OneIn(random, 2))) {
       note("of " + valid->first);
       WriteFile(history, bytes);
     } else if (history_kind == "foreign") {
@@ -583,22 +645,63 @@ OwnFilesSetup AddOwnFiles(std::mt19937& random, const TempDir& dir, RandomSetup&
           Pick<std::string>(random, {dir / "users.dat", dir / "nowhere", dir / "out"});
       note("to " + target);
       std::filesystem::create_symlink(target, lock);
+      if (OneIn(random, 2) && GiveToAnotherUser(lock)) note("planted by another user");
     } else if (history_kind == "lock FIFO") {
       ::mkfifo(lock.c_str(), 0644);
       own.check_only = true;
     } else if (history_kind == "lock directory") {
       std::filesystem::create_directory(lock);
+    } else if (history_kind == "lock socket") {
+      LeaveSocket(lock);
+    } else if (history_kind == "lock unreadable") {
+      // Root's, which no other user may open.
+      WriteFile(lock, "");
+      ::chmod(lock.c_str(), 0600);
+      ::chmod(history.c_str(), 0666);
+    } else if (history_kind == "another user's in a sticky directory") {
+      ::chmod(history.c_str(), 0644);
+      GiveToAnotherUser(history);
+      if (OneIn(random, 2)) {
+        WriteFile(lock, "");
+        GiveToAnotherUser(lock);
+        note("with its lock");
+      }
+    } else if (dos) {
+      if (FileExists(history)) ::chmod(history.c_str(), 0666);
+      const std::string planted =
+          dir / Pick<std::string>(random, {"h.hst.lock", "H.HST.LOCK", "H.hst.Lock"});
+      const std::string kind = Pick<std::string>(
+          random, {"file", "unreadable file", "directory", "link to nowhere", "two files"});
+      note("planted " + planted + ", a " + kind);
+      if (kind == "file" || kind == "unreadable file") {
+        WriteFile(planted, "");
+        ::chmod(planted.c_str(), kind == "file" ? 0666 : 0600);
+      } else if (kind == "directory") {
+        std::filesystem::create_directory(planted);
+      } else if (kind == "link to nowhere") {
+        std::filesystem::create_symlink(dir / "nowhere", planted);
+      } else {
+        WriteFile(dir / "h.hst.lock", "");
+        WriteFile(dir / "H.HST.LOCK", "");
+      }
+      board::WriteFileBytes(dir / "config.1", board::EncodeConfig("C:\\"));
+      setup.options.insert(setup.options.begin(), {"--drive", "C=" + dir.path});
+      history = Pick<std::string>(random, {"C:\\H.HST", "c:\\h.hst"});
     }
     setup.options.insert(setup.options.begin(), {"--history", history});
   }
-  const std::string log_kind =
-      Pick<std::string>(random, {"absent", "absent", "new", "existing", "link", "the history",
-                                 "the lock", "users.dat", "config.1", "unwritable", "a directory"});
+  std::string log_kind = Pick<std::string>(
+      random, {"absent", "absent", "new", "existing", "link", "the history", "the lock",
+               "users.dat", "config.1", "unwritable", "a directory", "unreadable",
+               "in an unwritable directory", "a new bulletin", "/dev/full"});
   note("log " + log_kind);
   std::string log = dir / "out/run.log";
   const std::string earlier_line = "2027-01-03 10:00:00 node 1: wrote B.TXT; exit 0\n";
-  if (log_kind == "existing" || log_kind == "unwritable") WriteFile(log, earlier_line);
+  if (log_kind == "existing" || log_kind == "unwritable" || log_kind == "unreadable") {
+    WriteFile(log, earlier_line);
+  }
   if (log_kind == "unwritable") ::chmod(log.c_str(), 0444);
+  if (log_kind == "unreadable") ::chmod(log.c_str(), 0600);
   if (log_kind == "link") {
     WriteFile(dir / "out/real.log", earlier_line);
     std::filesystem::create_symlink(dir / "out/real.log", log);
@@ -608,6 +711,14 @@ OwnFilesSetup AddOwnFiles(std::mt19937& random, const TempDir& dir, RandomSetup&
   if (log_kind == "users.dat") log = dir / "users.dat";
   if (log_kind == "config.1") log = dir / "config.1";
   if (log_kind == "a directory") log = dir / "out/SUB";
+  if (log_kind == "in an unwritable directory") {
+    std::filesystem::create_directory(dir / "logs");
+    ::chmod((dir / "logs").c_str(), 0755);
+    log = dir / "logs/run.log";
+  }
+  // The first list's bulletin, which the run would make.
+  if (log_kind == "a new bulletin") log = dir / "out/NEW0.TXT";
+  if (log_kind == "/dev/full") log = "/dev/full";
   if (log_kind != "absent") setup.options.insert(setup.options.begin(), {"--log", log});
   return own;
 }
@@ -648,50 +759,141 @@ std::map<std::string, std::string> MadeHistories() {
   return histories;
 }
 
-TEST_F(CheckAgreementTest, CheckNeverCrashesNorChangesAnythingOnTheProgramsOwnFiles) {
+// The lines of `text`, without their line ends.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+// --check's line of the log, and the run's word of it on the console.
+std::string LineStarting(const std::string& text, const std::string& start) {
+  for (const std::string& line : Lines(text)) {
+    if (line.rfind(start, 0) == 0) return line;
+  }
+  return {};
+}
+
+// The stop --check's verdict names, as the run would print it: empty
+// where it names none.
+std::string PredictedStop(const Outcome& predicted) {
+  const std::string verdict = LineStarting(predicted.output, "verdict: a run would stop: ");
+  const std::size_t end = verdict.rfind(" (exit code ");
+  if (verdict.empty() || end == std::string::npos) return {};
+  const std::size_t start = std::string("verdict: a run would stop: ").size();
+  return verdict.substr(start, end - start);
+}
+
+// What one setup shows of --check and its run beside each other.
+struct SetupResult {
+  std::string description;
+  Outcome predicted;
+  Outcome ran;
+  bool ran_too = false;
+};
+
+// One random setup of the program's own files, --check first, then the run.
+SetupResult RunOwnFilesSetup(std::mt19937& random, const TempDir& board,
+                             const std::map<std::string, std::string>& histories,
+                             const std::string& described, const std::string& program) {
+  SetupResult result;
+  RandomSetup setup = MakeSetup(random, board);
+  OwnFilesSetup own = AddOwnFiles(random, board, setup, histories);
+  result.description = described + setup.description + own.description;
+  SCOPED_TRACE(result.description);
+  Invocation check;
+  if (setup.as_nobody) check = AsNobodyIn(check, board.path);
+  if (!program.empty()) check.program = program;
+  check.environment["SYSTEM"] = board.path;
+  check.environment["SOURCE_DATE_EPOCH"] = std::to_string(kOwnFilesTime);
+  check.environment["TZ"] = "UTC";
+  check.arguments = setup.options;
+  check.arguments.push_back("--check");
+  check.arguments.insert(check.arguments.end(), setup.operands.begin(), setup.operands.end());
+  const std::map<std::string, std::string> before = Snapshot(board.path);
+  result.predicted = RunProcess(check);
+  EXPECT_EQ(CrashOf(result.predicted), "") << result.predicted.output;
+  EXPECT_NE(result.predicted.exit_code, -1);
+  EXPECT_TRUE(Snapshot(board.path) == before) << "--check changed the board";
+  if (own.check_only) return result;
+  Invocation run = check;
+  run.arguments = setup.options;
+  run.arguments.insert(run.arguments.end(), setup.operands.begin(), setup.operands.end());
+  result.ran = RunProcess(run);
+  result.ran_too = true;
+  EXPECT_EQ(CrashOf(result.ran), "");
+  return result;
+}
+
+// Where --check and its run disagree: the exit code, or the line the run
+// stopped with, which --check's verdict quotes. Empty where they agree.
+std::string Disagreement(const SetupResult& result) {
+  if (!result.ran_too) return {};
+  const Outcome& predicted = result.predicted;
+  const Outcome& ran = result.ran;
+  if (predicted.exit_code != ran.exit_code) {
+    return "--check " + std::to_string(predicted.exit_code) + ", the run " +
+           std::to_string(ran.exit_code);
+  }
+  const std::string told = LineStarting(ran.console, "moltnray: log ");
+  const std::string log_line = LineStarting(predicted.output, "log: ");
+  if (!told.empty() && (log_line.find("a run makes it and adds its line") != std::string::npos ||
+                        log_line.find("a run adds its line") != std::string::npos)) {
+    return "the run said \"" + told + "\", --check \"" + log_line + "\"";
+  }
+  if (ran.exit_code == 0) return {};
+  // Its first line, as the run prints it (a reason line also shows where it
+  // stopped).
+  const std::string stop = PredictedStop(predicted);
+  const std::string stop_line = stop.substr(0, stop.find('\n'));
+  if ((ran.output + ran.console).find(stop_line) == std::string::npos) {
+    return "--check's verdict names \"" + stop_line + "\", which the run did not print";
+  }
+  return {};
+}
+
+// Seeds of their own, each a ctest entry of its own: 5,000 setups in all.
+// MOLTNRAY_AGREEMENT_SEED moves every seed by the same amount and
+// MOLTNRAY_AGREEMENT_SETUPS sets the setups of each.
+class OwnFilesAgreementTest : public BoardTest,
+                              public ::testing::WithParamInterface<unsigned long> {};
+
+TEST_P(OwnFilesAgreementTest, CheckAgreesWithTheRunOnTheProgramsOwnFiles) {
   const std::map<std::string, std::string> histories = MadeHistories();
   ASSERT_FALSE(HasFailure());
-  const unsigned long seed = EnvironmentNumber("MOLTNRAY_AGREEMENT_SEED", 20270103);
-  const unsigned long setups = EnvironmentNumber("MOLTNRAY_AGREEMENT_SETUPS", 150);
+  const unsigned long seed = GetParam() + EnvironmentNumber("MOLTNRAY_AGREEMENT_SEED", 0);
+  const unsigned long setups = EnvironmentNumber("MOLTNRAY_AGREEMENT_SETUPS", 1000);
   std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
   std::vector<std::string> disagreements;
   unsigned long runs = 0;
   for (unsigned long n = 0; n < setups; ++n) {
     TempDir board;
-    RandomSetup setup = MakeSetup(random, board);
-    OwnFilesSetup own = AddOwnFiles(random, board, setup, histories);
-    const std::string described = "setup " + std::to_string(n) + " of seed " +
-                                  std::to_string(seed) + ": " + setup.description + own.description;
-    SCOPED_TRACE(described);
-    Invocation check;
-    if (setup.as_nobody) check = AsNobodyIn(check, board.path);
-    check.environment["SYSTEM"] = board.path;
-    check.environment["SOURCE_DATE_EPOCH"] = std::to_string(kOwnFilesTime);
-    check.environment["TZ"] = "UTC";
-    check.arguments = setup.options;
-    check.arguments.push_back("--check");
-    check.arguments.insert(check.arguments.end(), setup.operands.begin(), setup.operands.end());
-    const std::map<std::string, std::string> before = Snapshot(board.path);
-    Outcome predicted = RunProcess(check);
-    EXPECT_EQ(CrashOf(predicted), "") << predicted.output;
-    EXPECT_NE(predicted.exit_code, -1);
-    EXPECT_TRUE(Snapshot(board.path) == before) << "--check changed the board";
-    if (own.check_only) continue;
-    Invocation run = check;
-    run.arguments = setup.options;
-    run.arguments.insert(run.arguments.end(), setup.operands.begin(), setup.operands.end());
-    Outcome ran = RunProcess(run);
-    ++runs;
-    EXPECT_EQ(CrashOf(ran), "");
-    if (predicted.exit_code != ran.exit_code) {
-      disagreements.push_back(described + "--check " + std::to_string(predicted.exit_code) +
-                              ", the run " + std::to_string(ran.exit_code));
-    }
+    const std::string described =
+        "setup " + std::to_string(n) + " of seed " + std::to_string(seed) + ": ";
+    SetupResult result = RunOwnFilesSetup(random, board, histories, described, "");
+    if (result.ran_too) ++runs;
+    const std::string disagreement = Disagreement(result);
+    if (disagreement.empty()) continue;
+    disagreements.push_back(result.description + disagreement);
+    ADD_FAILURE() << result.description << disagreement << "\n--check said:\n"
+                  << result.predicted.output << result.predicted.console << "the run said:\n"
+                  << result.ran.output << result.ran.console;
   }
-  // For the record: what --check does not predict yet.
   std::cout << disagreements.size() << " of " << runs
             << " runs ended otherwise than --check said\n";
   for (const std::string& line : disagreements) std::cout << "  " << line << "\n";
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, OwnFilesAgreementTest,
+                         ::testing::Values(20270103ul, 20270104ul, 20270105ul, 20270106ul,
+                                           20270107ul));
 
 }  // namespace
