@@ -672,7 +672,7 @@ OwnFilesSetup AddOwnFiles(std::mt19937& random, const TempDir& dir, RandomSetup&
           dir / Pick<std::string>(random, {"h.hst.lock", "H.HST.LOCK", "H.hst.Lock"});
       const std::string kind = Pick<std::string>(
           random, {"file", "unreadable file", "directory", "link to nowhere", "two files"});
-      note("planted " + planted + ", a " + kind);
+      note("planted " + planted + " (" + kind + ")");
       if (kind == "file" || kind == "unreadable file") {
         WriteFile(planted, "");
         ::chmod(planted.c_str(), kind == "file" ? 0666 : 0600);
@@ -792,18 +792,36 @@ std::string PredictedStop(const Outcome& predicted) {
   return verdict.substr(start, end - start);
 }
 
+// Every file a run left under `path`, by its name there, with its mode
+// and bytes; the copy of the program a run as user 65534 starts is left
+// out.
+std::map<std::string, std::string> FilesAfter(const std::string& path) {
+  std::map<std::string, std::string> files;
+  for (const auto& [name, bytes] : Snapshot(path)) {
+    const std::string shown = name.substr(path.size());
+    if (shown == "/moltnray") continue;
+    struct stat status;
+    const std::string mode =
+        ::lstat(name.c_str(), &status) == 0 ? std::to_string(status.st_mode & 07777) : "none";
+    files[shown] = "mode " + mode + ": " + WithBoardShown(bytes, path);
+  }
+  return files;
+}
+
 // What one setup shows of --check and its run beside each other.
 struct SetupResult {
   std::string description;
   Outcome predicted;
   Outcome ran;
   bool ran_too = false;
+  std::map<std::string, std::string> after;  // the board after the run, where kept
 };
 
 // One random setup of the program's own files, --check first, then the run.
 SetupResult RunOwnFilesSetup(std::mt19937& random, const TempDir& board,
                              const std::map<std::string, std::string>& histories,
-                             const std::string& described, const std::string& program) {
+                             const std::string& described, const std::string& program = {},
+                             bool keep_files = false) {
   SetupResult result;
   RandomSetup setup = MakeSetup(random, board);
   OwnFilesSetup own = AddOwnFiles(random, board, setup, histories);
@@ -811,7 +829,13 @@ SetupResult RunOwnFilesSetup(std::mt19937& random, const TempDir& board,
   SCOPED_TRACE(result.description);
   Invocation check;
   if (setup.as_nobody) check = AsNobodyIn(check, board.path);
-  if (!program.empty()) check.program = program;
+  if (!program.empty() && setup.as_nobody) {
+    // Where that user may run it, in place of the built program's copy.
+    std::filesystem::copy_file(program, check.program,
+                               std::filesystem::copy_options::overwrite_existing);
+  } else if (!program.empty()) {
+    check.program = program;
+  }
   check.environment["SYSTEM"] = board.path;
   check.environment["SOURCE_DATE_EPOCH"] = std::to_string(kOwnFilesTime);
   check.environment["TZ"] = "UTC";
@@ -830,6 +854,7 @@ SetupResult RunOwnFilesSetup(std::mt19937& random, const TempDir& board,
   result.ran = RunProcess(run);
   result.ran_too = true;
   EXPECT_EQ(CrashOf(result.ran), "");
+  if (keep_files) result.after = FilesAfter(board.path);
   return result;
 }
 
@@ -860,9 +885,15 @@ std::string Disagreement(const SetupResult& result) {
   return {};
 }
 
-// Seeds of their own, each a ctest entry of its own: 5,000 setups in all.
+// Seeds of their own, each a ctest entry of its own, of 500 setups each:
+// 5,000 in all, each entry well within its time limit under the
+// sanitizers too.
 // MOLTNRAY_AGREEMENT_SEED moves every seed by the same amount and
 // MOLTNRAY_AGREEMENT_SETUPS sets the setups of each.
+constexpr unsigned long kOwnFilesSeeds[] = {20270103, 20270104, 20270105, 20270106, 20270107,
+                                            20270108, 20270109, 20270110, 20270111, 20270112};
+constexpr unsigned long kOwnFilesSetups = 500;
+
 class OwnFilesAgreementTest : public BoardTest,
                               public ::testing::WithParamInterface<unsigned long> {};
 
@@ -870,7 +901,7 @@ TEST_P(OwnFilesAgreementTest, CheckAgreesWithTheRunOnTheProgramsOwnFiles) {
   const std::map<std::string, std::string> histories = MadeHistories();
   ASSERT_FALSE(HasFailure());
   const unsigned long seed = GetParam() + EnvironmentNumber("MOLTNRAY_AGREEMENT_SEED", 0);
-  const unsigned long setups = EnvironmentNumber("MOLTNRAY_AGREEMENT_SETUPS", 1000);
+  const unsigned long setups = EnvironmentNumber("MOLTNRAY_AGREEMENT_SETUPS", kOwnFilesSetups);
   std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
   std::vector<std::string> disagreements;
   unsigned long runs = 0;
@@ -892,8 +923,192 @@ TEST_P(OwnFilesAgreementTest, CheckAgreesWithTheRunOnTheProgramsOwnFiles) {
   for (const std::string& line : disagreements) std::cout << "  " << line << "\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, OwnFilesAgreementTest,
-                         ::testing::Values(20270103ul, 20270104ul, 20270105ul, 20270106ul,
-                                           20270107ul));
+INSTANTIATE_TEST_SUITE_P(Seeds, OwnFilesAgreementTest, ::testing::ValuesIn(kOwnFilesSeeds));
+
+// The program before the mends of --check, given as
+// MOLTNRAY_REFERENCE_PROGRAM: every run, on the suite's boards and on the
+// random setups above, ends as it did, with the same bytes on standard
+// output and the console (the board's directory shown as $BOARD), the same
+// bulletins, history and log, byte for byte and mode for mode. The runs
+// that may differ are those of a mend of the run, listed here by name:
+struct Mend {
+  const char* name;
+  const char* reason;
+  const char* setup_words;  // in the setup's description
+  bool console_only;        // only the console's words may differ
+};
+constexpr Mend kMends[] = {
+    {"a DOS drive's lock in another case",
+     "the lock's name is looked up for case as the history's is, so that a run meets the file "
+     "--check names",
+     "history on a DOS drive", false},
+    {"the lock named in the reason line",
+     "a lock that stops the run is named as the lock in a quiet run's reason line, not as the "
+     "history",
+     "history lock ", true},
+};
+
+// How `now` differs from `before`: empty where it does not.
+std::string Difference(const std::string& what, const std::string& now, const std::string& before) {
+  if (now == before) return {};
+  return what + " now:\n" + now + "\n" + what + " before:\n" + before + "\n";
+}
+
+std::string RunDifference(const Outcome& now, const std::string& now_board, const Outcome& before,
+                          const std::string& before_board, bool console_too) {
+  std::string text;
+  if (now.exit_code != before.exit_code) {
+    text += "exit code " + std::to_string(now.exit_code) + " now, " +
+            std::to_string(before.exit_code) + " before\n";
+  }
+  text += Difference("standard output", WithBoardShown(now.output, now_board),
+                     WithBoardShown(before.output, before_board));
+  if (console_too) {
+    text += Difference("console", WithBoardShown(now.console, now_board),
+                       WithBoardShown(before.console, before_board));
+  }
+  return text;
+}
+
+std::string FilesDifference(const std::map<std::string, std::string>& now,
+                            const std::map<std::string, std::string>& before) {
+  std::string text;
+  for (const auto& [name, bytes] : now) {
+    auto earlier = before.find(name);
+    text += earlier == before.end() ? name + " is new\n" : Difference(name, bytes, earlier->second);
+  }
+  for (const auto& [name, bytes] : before) {
+    if (now.count(name) == 0) text += name + " is gone\n";
+  }
+  return text;
+}
+
+class ProgramBeforeTest : public BoardTest {
+ protected:
+  void SetUp() override {
+    const char* reference = std::getenv("MOLTNRAY_REFERENCE_PROGRAM");
+    if (reference == nullptr || *reference == '\0') {
+      GTEST_SKIP() << "MOLTNRAY_REFERENCE_PROGRAM names no program to compare with";
+    }
+    reference_program = reference;
+  }
+  std::string reference_program;
+};
+
+// The suite's boards: the small board of the golden bulletins and the
+// sample board, each run after run by both programs from the same start.
+TEST_F(ProgramBeforeTest, RunsOnTheSuitesBoardsAreAsBefore) {
+  const struct {
+    const char* board;                           // "small" or "sample"
+    std::vector<std::vector<std::string>> runs;  // one after another, at a day apart
+  } cases[] = {
+      {"small",
+       {{"1", "10", "U", "$B/B.TXT", "5", "D", "$B/D.TXT", "-1", "C", "$B/C.TXT", "3", "M",
+         "$B/M.TXT"}}},
+      {"small", {{"-q", "--exclude", "grace hopper", "1", "5", "U", "$B/B.TXT"}}},
+      {"sample",
+       {{"--log", "$B/run.log", "--history", "$B/H.HST", "1", "10", "U:week", "$B/W.TXT", "10",
+         "D:lastweek", "$B/L.TXT", "5", "C:month", "$B/C.TXT"},
+        {"--log", "$B/run.log", "--history", "$B/H.HST", "1", "10", "U:week", "$B/W.TXT", "10",
+         "D:lastweek", "$B/L.TXT", "5", "C:month", "$B/C.TXT"},
+        {"-q", "--log", "$B/run.log", "--history", "$B/H.HST", "1", "10", "U:day", "$B/W.TXT"}}},
+      {"sample", {{"1", "-1", "U", "$B/ALL.TXT"}, {"1", "10", "U"}, {"9", "10", "U", "$B/B.TXT"}}},
+      {"sample", {{"--check", "1", "10", "U", "$B/B.TXT"}, {"--help"}, {"--version"}}},
+      {"sample",
+       {{"--template", "$B/t.tpl", "1", "10", "U", "$B/T.TXT"},
+        {"--print-template"},
+        {"--log", "$B/users.dat", "1", "10", "U", "$B/B.TXT"}}},
+  };
+  for (const auto& c : cases) {
+    TempDir boards[2];
+    std::vector<Outcome> outcomes[2];
+    for (int which = 0; which < 2; ++which) {
+      const std::string& path = boards[which].path;
+      if (std::string(c.board) == "small") {
+        board::WriteFileBytes(boards[which] / "config.1", board::EncodeConfig(path));
+        board::WriteFileBytes(boards[which] / "users.dat", board::EncodeUsers(SmallBoard()));
+      } else {
+        Invocation make;
+        make.program = MAKE_SAMPLE_BOARD_PROGRAM;
+        make.arguments = {path};
+        ASSERT_EQ(RunProcess(make).exit_code, 0);
+      }
+      WriteFile(boards[which] / "t.tpl",
+                "%%header\nTop {count}\n%%row\n{rank:3}. {name:20}\n%%footer\nEnd\n");
+      std::int64_t time = kOwnFilesTime;
+      for (const std::vector<std::string>& words : c.runs) {
+        Invocation run;
+        if (which == 1) run.program = reference_program;
+        run.environment["SYSTEM"] = path;
+        run.environment["SOURCE_DATE_EPOCH"] = std::to_string(time);
+        run.environment["TZ"] = "UTC";
+        for (const std::string& word : words) {
+          run.arguments.push_back(word.rfind("$B", 0) == 0 ? path + word.substr(2) : word);
+        }
+        outcomes[which].push_back(RunProcess(run));
+        time += 86400;
+      }
+    }
+    for (std::size_t r = 0; r < c.runs.size(); ++r) {
+      std::string words;
+      for (const std::string& word : c.runs[r]) words += " " + word;
+      SCOPED_TRACE(std::string(c.board) + " board, run" + words);
+      EXPECT_EQ(RunDifference(outcomes[0][r], boards[0].path, outcomes[1][r], boards[1].path, true),
+                "");
+    }
+    EXPECT_EQ(FilesDifference(FilesAfter(boards[0].path), FilesAfter(boards[1].path)), "");
+  }
+}
+
+// The random setups of the program's own files, the same setup for both
+// (one generator's state, twice), with the seeds and counts of the
+// differential test.
+TEST_F(ProgramBeforeTest, RunsOnRandomSetupsAreAsBefore) {
+  const std::map<std::string, std::string> histories = MadeHistories();
+  ASSERT_FALSE(HasFailure());
+  unsigned long compared = 0;
+  std::map<std::string, unsigned long> mended;
+  for (unsigned long fixed : kOwnFilesSeeds) {
+    const unsigned long seed = fixed + EnvironmentNumber("MOLTNRAY_AGREEMENT_SEED", 0);
+    const unsigned long setups = EnvironmentNumber("MOLTNRAY_AGREEMENT_SETUPS", kOwnFilesSetups);
+    std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
+    for (unsigned long n = 0; n < setups; ++n) {
+      std::mt19937 twin = random;
+      TempDir now_board;
+      TempDir before_board;
+      const std::string described =
+          "setup " + std::to_string(n) + " of seed " + std::to_string(seed) + ": ";
+      SetupResult now = RunOwnFilesSetup(random, now_board, histories, described, {}, true);
+      SetupResult before =
+          RunOwnFilesSetup(twin, before_board, histories, described, reference_program, true);
+      ASSERT_EQ(WithBoardShown(now.description, now_board.path),
+                WithBoardShown(before.description, before_board.path));
+      if (!now.ran_too) continue;
+      ++compared;
+      const Mend* mend = nullptr;
+      for (const Mend& m : kMends) {
+        if (now.description.find(m.setup_words) != std::string::npos) mend = &m;
+      }
+      const std::string files = FilesDifference(now.after, before.after);
+      const std::string difference =
+          RunDifference(now.ran, now_board.path, before.ran, before_board.path, true) + files;
+      if (difference.empty()) continue;
+      const bool mended_only =
+          mend != nullptr &&
+          (!mend->console_only ||
+           (RunDifference(now.ran, now_board.path, before.ran, before_board.path, false) + files)
+               .empty());
+      if (mended_only) {
+        ++mended[mend->name];
+        continue;
+      }
+      ADD_FAILURE() << now.description << "\n" << difference;
+    }
+  }
+  std::cout << compared << " runs compared with " << reference_program << "\n";
+  for (const auto& [name, count] : mended) {
+    std::cout << "  " << count << " differ by the mend: " << name << "\n";
+  }
+}
 
 }  // namespace
