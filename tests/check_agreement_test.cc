@@ -108,8 +108,8 @@ RandomSetup MakeSetup(std::mt19937& random, const TempDir& dir) {
   }
 
   if (OneIn(random, 3)) {
-    const std::string kind =
-        Pick<std::string>(random, {"plain", "plain", "plain", "missing", "no row", "wrong"});
+    const std::string kind = Pick<std::string>(
+        random, {"plain", "plain", "plain", "missing", "no row", "wrong", "UTF-8 without a mark"});
     note("template " + kind);
     std::string name = dir / "board.tpl";
     if (kind == "plain") {
@@ -118,6 +118,9 @@ RandomSetup MakeSetup(std::mt19937& random, const TempDir& dir) {
                 "{total_uploaded}\n\x01\n");
     } else if (kind == "no row") {
       WriteFile(name, "%%header\nTop {count}\n%%footer\nEnd\n");
+    } else if (kind == "UTF-8 without a mark") {
+      // Read as code page 437 all the same: a warning.
+      WriteFile(name, "%%header\n\xE2\x95\x96 TOP\n%%row\n{rank:3}. {name:20}\n");
     } else if (kind == "wrong") {
       WriteFile(name, "%%header\nTop {nosuchfield}\n%%row\n{rank}\n%%footer\nEnd\n");
     }
@@ -858,8 +861,9 @@ SetupResult RunOwnFilesSetup(std::mt19937& random, const TempDir& board,
   return result;
 }
 
-// Where --check and its run disagree: the exit code, or the line the run
-// stopped with, which --check's verdict quotes. Empty where they agree.
+// Where --check and its run disagree: the exit code, a warning or the
+// log's fault the run tells and --check does not, or the stop --check's
+// verdict quotes, which the run did not print. Empty where they agree.
 std::string Disagreement(const SetupResult& result) {
   if (!result.ran_too) return {};
   const Outcome& predicted = result.predicted;
@@ -867,6 +871,15 @@ std::string Disagreement(const SetupResult& result) {
   if (predicted.exit_code != ran.exit_code) {
     return "--check " + std::to_string(predicted.exit_code) + ", the run " +
            std::to_string(ran.exit_code);
+  }
+  // Every warning the run tells, --check tells.
+  for (const std::string& line : Lines(ran.console)) {
+    if (line.rfind("moltnray: warning: ", 0) != 0) continue;
+    const std::string warning = line.substr(std::string("moltnray: ").size());
+    if (predicted.output.find("\n" + warning + "\n") == std::string::npos &&
+        predicted.output.rfind(warning + "\n", 0) != 0) {
+      return "the run said \"" + line + "\", which --check does not tell";
+    }
   }
   const std::string told = LineStarting(ran.console, "moltnray: log ");
   const std::string log_line = LineStarting(predicted.output, "log: ");
