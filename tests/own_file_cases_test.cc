@@ -1,6 +1,7 @@
 // The program's own files as a new sysop meets them, one case a row: for
 // each, --check ends with the run's exit code, names what the run names,
-// and changes nothing. The runs are user 65534's where this is root, to
+// and changes nothing (but on a disk that fills as the run writes, which
+// only the write shows). The runs are user 65534's where this is root, to
 // whom the board's files are another user's.
 //
 // Cases of the same kind tested elsewhere: a log naming the history's lock
@@ -78,6 +79,9 @@ TEST_F(OwnFileCaseTest, CheckEndsAsTheRunOfEachCase) {
     const char* check_words;    // in --check's report, where not empty
     const char* console_words;  // in a quiet run's console, where not empty
     const char* absent_words;   // nowhere in --check's report, where not empty
+    // A disk that fills as the run writes (a file-size limit, in bytes):
+    // only the write shows it, so --check cannot end as the run does.
+    long full_after = -1;
   } cases[] = {
       {"another user's history in a sticky directory",
        "sticky history",
@@ -135,6 +139,15 @@ TEST_F(OwnFileCaseTest, CheckEndsAsTheRunOfEachCase) {
        "verdict:",
        "cannot be written: disk full",
        "a run adds its line"},
+      {"a disk that fills as the bulletin is written",
+       "",
+       {"1", "10", "U", "B.TXT"},
+       101,
+       false,
+       "",
+       "",
+       "",
+       200},
       {"a damaged baseline that the run reads",
        "damaged first baseline",
        {"--history", "H.HST", "1", "10", "U:week", "W.TXT", "5", "D:month", "M.TXT"},
@@ -255,13 +268,15 @@ TEST_F(OwnFileCaseTest, CheckEndsAsTheRunOfEachCase) {
       std::vector<std::string> words = c.words;
       words.insert(words.begin(), check ? "--check" : "-q");
       invocations[check] = At(kNow, words);
+      invocations[check].file_size_limit = c.full_after;
       if (root) invocations[check] = AsNobody(invocations[check]);
     }
     const std::map<std::string, std::string> before = Snapshot(dir.path);
     for (bool check : {true, false}) {
       const Outcome outcome = RunProcess(invocations[check]);
-      EXPECT_EQ(outcome.exit_code, c.exit_code) << (check ? "--check" : "the run") << ":\n"
-                                                << outcome.output << outcome.console;
+      const int exit_code = check && c.full_after >= 0 ? 0 : c.exit_code;
+      EXPECT_EQ(outcome.exit_code, exit_code) << (check ? "--check" : "the run") << ":\n"
+                                              << outcome.output << outcome.console;
       if (check) {
         EXPECT_TRUE(Snapshot(dir.path) == before) << "--check changed the board";
         EXPECT_NE(outcome.output.find("\nverdict: "), std::string::npos) << outcome.output;
