@@ -948,7 +948,7 @@ struct Mend {
   const char* name;
   const char* reason;
   const char* setup_words;  // in the setup's description
-  bool console_only;        // only the console's words may differ
+  bool reason_line_only;    // only a quiet run's reason line may differ
 };
 constexpr Mend kMends[] = {
     {"a DOS drive's lock in another case",
@@ -967,8 +967,18 @@ std::string Difference(const std::string& what, const std::string& now, const st
   return what + " now:\n" + now + "\n" + what + " before:\n" + before + "\n";
 }
 
+// The console less a quiet run's reason line, which gives the command to
+// run with --check.
+std::string WithoutReasonLine(const std::string& console) {
+  std::string text;
+  for (const std::string& line : Lines(console)) {
+    if (line.find("; see: ") == std::string::npos) text += line + "\n";
+  }
+  return text;
+}
+
 std::string RunDifference(const Outcome& now, const std::string& now_board, const Outcome& before,
-                          const std::string& before_board, bool console_too) {
+                          const std::string& before_board, bool reason_line_too) {
   std::string text;
   if (now.exit_code != before.exit_code) {
     text += "exit code " + std::to_string(now.exit_code) + " now, " +
@@ -976,9 +986,12 @@ std::string RunDifference(const Outcome& now, const std::string& now_board, cons
   }
   text += Difference("standard output", WithBoardShown(now.output, now_board),
                      WithBoardShown(before.output, before_board));
-  if (console_too) {
+  if (reason_line_too) {
     text += Difference("console", WithBoardShown(now.console, now_board),
                        WithBoardShown(before.console, before_board));
+  } else {
+    text += Difference("console", WithBoardShown(WithoutReasonLine(now.console), now_board),
+                       WithBoardShown(WithoutReasonLine(before.console), before_board));
   }
   return text;
 }
@@ -1108,7 +1121,7 @@ TEST_F(ProgramBeforeTest, RunsOnRandomSetupsAreAsBefore) {
       if (difference.empty()) continue;
       const bool mended_only =
           mend != nullptr &&
-          (!mend->console_only ||
+          (!mend->reason_line_only ||
            (RunDifference(now.ran, now_board.path, before.ran, before_board.path, false) + files)
                .empty());
       if (mended_only) {
@@ -1119,8 +1132,10 @@ TEST_F(ProgramBeforeTest, RunsOnRandomSetupsAreAsBefore) {
     }
   }
   std::cout << compared << " runs compared with " << reference_program << "\n";
-  for (const auto& [name, count] : mended) {
-    std::cout << "  " << count << " differ by the mend: " << name << "\n";
+  for (const Mend& m : kMends) {
+    if (mended.count(m.name) == 0) continue;
+    std::cout << "  " << mended[m.name] << " differ by the mend: " << m.name << ": " << m.reason
+              << "\n";
   }
 }
 
