@@ -1025,8 +1025,10 @@ class ProgramBeforeTest : public BoardTest {
 // sample board, each run after run by both programs from the same start.
 TEST_F(ProgramBeforeTest, RunsOnTheSuitesBoardsAreAsBefore) {
   const struct {
-    const char* board;                           // "small" or "sample"
-    std::vector<std::vector<std::string>> runs;  // one after another, at a day apart
+    const char* board;  // "small", "sample" or "dos" (SYSTEM is C:\BBS, on drive $D)
+    // One after another, a day apart but where the first word is "@DAYS":
+    // at that many days from the first.
+    std::vector<std::vector<std::string>> runs;
   } cases[] = {
       {"small",
        {{"1", "10", "U", "$B/B.TXT", "5", "D", "$B/D.TXT", "-1", "C", "$B/C.TXT", "3", "M",
@@ -1043,7 +1045,26 @@ TEST_F(ProgramBeforeTest, RunsOnTheSuitesBoardsAreAsBefore) {
       {"sample",
        {{"--template", "$B/t.tpl", "1", "10", "U", "$B/T.TXT"},
         {"--print-template"},
-        {"--log", "$B/users.dat", "1", "10", "U", "$B/B.TXT"}}},
+        {"--log", "$B/users.dat", "1", "10", "U", "$B/B.TXT"},
+        {"--log", "/dev/full", "1", "10", "U", "$B/B.TXT"}}},
+      // A clock that runs ahead and is put back, and another week start.
+      {"sample",
+       {{"--history", "$B/H.HST", "1", "10", "U:week", "$B/W.TXT", "5", "U:lastweek", "$B/L.TXT"},
+        {"@8", "--history", "$B/H.HST", "1", "10", "U:week", "$B/W.TXT", "5", "U:lastweek",
+         "$B/L.TXT"},
+        {"@-30", "--history", "$B/H.HST", "1", "10", "U:week", "$B/W.TXT"},
+        {"@-30", "-q", "--history", "$B/H.HST", "1", "10", "U:week", "$B/W.TXT"},
+        {"@-30", "--drop-future-baselines", "--history", "$B/H.HST", "1", "10", "U:week",
+         "$B/W.TXT"},
+        {"@-29", "--week-start", "sunday", "--history", "$B/H.HST", "1", "10", "U:week",
+         "$B/W.TXT"}}},
+      {"dos",
+       {{"--drive", "$D", "1", "10", "U", "C:\\BBS\\B.TXT"},
+        {"--drive", "$D", "--log", "C:\\BBS\\RUN.LOG", "--history", "C:\\BBS\\H.HST", "1", "5",
+         "D:month", "c:\\bbs\\m.txt"},
+        {"--drive", "$D", "--log", "c:\\bbs\\run.log", "--history", "c:\\bbs\\h.hst", "1", "5",
+         "D:month", "C:\\BBS\\M.TXT"},
+        {"1", "10", "U", "C:\\BBS\\B.TXT"}}},
   };
   for (const auto& c : cases) {
     TempDir boards[2];
@@ -1057,6 +1078,9 @@ TEST_F(ProgramBeforeTest, RunsOnTheSuitesBoardsAreAsBefore) {
         Invocation make;
         make.program = MAKE_SAMPLE_BOARD_PROGRAM;
         make.arguments = {path};
+        if (std::string(c.board) == "dos") {
+          make.arguments.insert(make.arguments.begin(), {"--dos-dir", "C:\\BBS\\DATA"});
+        }
         ASSERT_EQ(RunProcess(make).exit_code, 0);
       }
       WriteFile(boards[which] / "t.tpl",
@@ -1065,12 +1089,18 @@ TEST_F(ProgramBeforeTest, RunsOnTheSuitesBoardsAreAsBefore) {
       for (const std::vector<std::string>& words : c.runs) {
         Invocation run;
         if (which == 1) run.program = reference_program;
-        run.environment["SYSTEM"] = path;
-        run.environment["SOURCE_DATE_EPOCH"] = std::to_string(time);
+        run.environment["SYSTEM"] = std::string(c.board) == "dos" ? "C:\\BBS" : path;
         run.environment["TZ"] = "UTC";
         for (const std::string& word : words) {
-          run.arguments.push_back(word.rfind("$B", 0) == 0 ? path + word.substr(2) : word);
+          if (word.rfind("@", 0) == 0) {
+            time = kOwnFilesTime + std::stoll(word.substr(1)) * 86400;
+          } else if (word == "$D") {
+            run.arguments.push_back("C=" + path);
+          } else {
+            run.arguments.push_back(word.rfind("$B", 0) == 0 ? path + word.substr(2) : word);
+          }
         }
+        run.environment["SOURCE_DATE_EPOCH"] = std::to_string(time);
         outcomes[which].push_back(RunProcess(run));
         time += 86400;
       }
