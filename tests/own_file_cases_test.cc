@@ -128,7 +128,7 @@ TEST_F(OwnFileCaseTest, CheckEndsAsTheRunOfEachCase) {
        {"--log", "root.log", "1", "10", "U", "B.TXT"},
        0,
        true,
-       "may not write it",
+       "may not write",
        "cannot be opened: access denied",
        "a run adds its line"},
       {"the log on a device that is always full",
@@ -359,7 +359,9 @@ TEST_F(OwnFileCaseTest, ADosDrivesLockIsFoundAsTheHistoryIs) {
       const Outcome outcome = RunProcess(invocations[check]);
       EXPECT_EQ(outcome.exit_code, c.exit_code) << (check ? "--check" : "the run") << ":\n"
                                                 << outcome.output << outcome.console;
-      if (check) EXPECT_TRUE(Snapshot(dir.path) == before) << "--check changed the board";
+      if (check) {
+        EXPECT_TRUE(Snapshot(dir.path) == before) << "--check changed the board";
+      }
     }
   }
 }

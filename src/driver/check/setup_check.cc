@@ -192,6 +192,9 @@ void ReportLog(Report& report, const CommandLine& line, const RunLog& log) {
     }
     Fact(report, "log", shown + why);
     Warn(report, refused);
+  } else if (const std::string unwritten = LogNotWrittenText(log); !unwritten.empty()) {
+    Fact(report, "log", shown + ": " + WriteStopText(log.decided, "log"));
+    Warn(report, unwritten);
   } else {
     using platform::BulletinWrite;
     const platform::BulletinTarget& decided = log.decided;
