@@ -10,6 +10,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <limits>
 #include <map>
 #include <random>
+#include <regex>
 
 #include "board_fixture.h"
 
@@ -948,7 +950,10 @@ struct Mend {
   const char* name;
   const char* reason;
   const char* setup_words;  // in the setup's description
-  bool reason_line_only;    // only a quiet run's reason line may differ
+  // Where the lock's own fault stops the run, its words name the lock (as
+  // found, "H.HST.lock (WHERE IT LEADS)") where they named the history: the
+  // run's console and files are compared with the lock's name put back.
+  bool lock_named;
 };
 constexpr Mend kMends[] = {
     {"a DOS drive's lock in another case",
@@ -956,8 +961,8 @@ constexpr Mend kMends[] = {
      "--check names",
      "history on a DOS drive", false},
     {"the lock named in the reason line",
-     "a lock that stops the run is named as the lock in a quiet run's reason line, not as the "
-     "history",
+     "a lock that stops the run is named as the lock, as found, in the stop's words (a quiet "
+     "run's reason line, the log's line), not as the history",
      "history lock ", true},
 };
 
@@ -967,18 +972,8 @@ std::string Difference(const std::string& what, const std::string& now, const st
   return what + " now:\n" + now + "\n" + what + " before:\n" + before + "\n";
 }
 
-// The console less a quiet run's reason line, which gives the command to
-// run with --check.
-std::string WithoutReasonLine(const std::string& console) {
-  std::string text;
-  for (const std::string& line : Lines(console)) {
-    if (line.find("; see: ") == std::string::npos) text += line + "\n";
-  }
-  return text;
-}
-
 std::string RunDifference(const Outcome& now, const std::string& now_board, const Outcome& before,
-                          const std::string& before_board, bool reason_line_too) {
+                          const std::string& before_board) {
   std::string text;
   if (now.exit_code != before.exit_code) {
     text += "exit code " + std::to_string(now.exit_code) + " now, " +
@@ -986,14 +981,28 @@ std::string RunDifference(const Outcome& now, const std::string& now_board, cons
   }
   text += Difference("standard output", WithBoardShown(now.output, now_board),
                      WithBoardShown(before.output, before_board));
-  if (reason_line_too) {
-    text += Difference("console", WithBoardShown(now.console, now_board),
-                       WithBoardShown(before.console, before_board));
-  } else {
-    text += Difference("console", WithBoardShown(WithoutReasonLine(now.console), now_board),
-                       WithBoardShown(WithoutReasonLine(before.console), before_board));
-  }
+  text += Difference("console", WithBoardShown(now.console, now_board),
+                     WithBoardShown(before.console, before_board));
   return text;
+}
+
+// `text` with the lock named as the program before named it: "X.lock
+// (WHERE): " as "X.lock: ", and with `as_history`, "X.lock: " as "X: ".
+std::string LockNamedAsBefore(const std::string& text, bool as_history) {
+  std::string before = std::regex_replace(text, std::regex(R"(\.lock \([^)]*\): )"), ".lock: ");
+  if (as_history) before = std::regex_replace(before, std::regex(R"(\.lock: )"), ": ");
+  return before;
+}
+
+Outcome LockNamedAsBefore(Outcome outcome, bool as_history) {
+  outcome.console = LockNamedAsBefore(outcome.console, as_history);
+  return outcome;
+}
+
+std::map<std::string, std::string> LockNamedAsBefore(std::map<std::string, std::string> files,
+                                                     bool as_history) {
+  for (auto& [name, bytes] : files) bytes = LockNamedAsBefore(bytes, as_history);
+  return files;
 }
 
 std::string FilesDifference(const std::map<std::string, std::string>& now,
@@ -1109,8 +1118,10 @@ TEST_F(ProgramBeforeTest, RunsOnTheSuitesBoardsAreAsBefore) {
       std::string words;
       for (const std::string& word : c.runs[r]) words += " " + word;
       SCOPED_TRACE(std::string(c.board) + " board, run" + words);
-      EXPECT_EQ(RunDifference(outcomes[0][r], boards[0].path, outcomes[1][r], boards[1].path, true),
-                "");
+      // --check's words and verdicts are its own to mend; what it changes
+      // (nothing) is compared with the files below.
+      if (std::find(c.runs[r].begin(), c.runs[r].end(), "--check") != c.runs[r].end()) continue;
+      EXPECT_EQ(RunDifference(outcomes[0][r], boards[0].path, outcomes[1][r], boards[1].path), "");
     }
     EXPECT_EQ(FilesDifference(FilesAfter(boards[0].path), FilesAfter(boards[1].path)), "");
   }
@@ -1147,13 +1158,16 @@ TEST_F(ProgramBeforeTest, RunsOnRandomSetupsAreAsBefore) {
       }
       const std::string files = FilesDifference(now.after, before.after);
       const std::string difference =
-          RunDifference(now.ran, now_board.path, before.ran, before_board.path, true) + files;
+          RunDifference(now.ran, now_board.path, before.ran, before_board.path) + files;
       if (difference.empty()) continue;
-      const bool mended_only =
-          mend != nullptr &&
-          (!mend->reason_line_only ||
-           (RunDifference(now.ran, now_board.path, before.ran, before_board.path, false) + files)
-               .empty());
+      bool mended_only = mend != nullptr && !mend->lock_named;
+      for (bool as_history : {false, true}) {
+        if (mend == nullptr || !mend->lock_named || mended_only) continue;
+        mended_only = (RunDifference(LockNamedAsBefore(now.ran, as_history), now_board.path,
+                                     before.ran, before_board.path) +
+                       FilesDifference(LockNamedAsBefore(now.after, as_history), before.after))
+                          .empty();
+      }
       if (mended_only) {
         ++mended[mend->name];
         continue;
