@@ -109,7 +109,8 @@ std::string LogNotWrittenText(const RunLog& log) {
   }
   const platform::Status& status = log.decided.stop.status;
   return NotWrittenText(
-      log, status.operation == platform::Operation::kWrite ? "cannot be written" : "cannot be opened",
+      log,
+      status.operation == platform::Operation::kWrite ? "cannot be written" : "cannot be opened",
       status);
 }
 
