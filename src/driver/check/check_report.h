@@ -6,14 +6,12 @@
 #include "driver/cli/command_line.h"
 #include "driver/plan/path_look.h"
 #include "driver/words/run_stop.h"
-#include "platform/file_system.h"
 #include "platform/status.h"
 
 // What --check has found so far, and the pieces of its lines.
 namespace driver {
 
 struct Report {
-  platform::FileSystem* file_system = nullptr;  // what the facts are looked up through
   std::string text;
   int exit_code = 0;
   std::string stop;               // what the run would print when it stops

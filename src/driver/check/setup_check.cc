@@ -310,7 +310,6 @@ int RunSetupCheck(platform::FileSystem& fs, const CommandLine& line,
   RunLog log = LookAtRunLog(fs, line.log_file, line.drives);
   RunPlan plan = MakeRunPlan(fs, line, std::move(location), PlanReader::kCheck, log);
   Report report;
-  report.file_system = &fs;
   report.working_directory = plan.working_directory;
   for (std::size_t i = 0; i < line.drives.directories.size(); ++i) {
     const std::string& directory = line.drives.directories[i];
