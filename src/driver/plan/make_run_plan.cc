@@ -457,6 +457,15 @@ bool RoomKnownOnlyWhenWritten(const RunPlan& plan) {
   return false;
 }
 
+host::UserFileLocation LookUpHostFiles(platform::FileSystem& fs, const CommandLine& line) {
+  if (line.operands.empty()) return host::UserFileLocation{};
+  host::UserFileLocation location = host::LocateUserFile(fs, line.operands.front(), line.drives);
+  location.user_file_id = host::UserFileIdentity(fs, location.user_file);
+  const platform::FileId host_files[] = {location.config_id, location.user_file_id};
+  KeepStreamsOffHostFiles(host_files);
+  return location;
+}
+
 bool ShowsRunTime(const RunPlan& plan) {
   for (const PlannedList& list : plan.lists) {
     if (list.has_table && bulletin::ShowsRunTime(plan.run_template.layout,

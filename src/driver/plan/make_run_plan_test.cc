@@ -9,6 +9,7 @@
 
 #include "board_writer.h"
 #include "driver/cli/command_line.h"
+#include "driver/plan/plan_history.h"
 #include "driver/plan/run_log.h"
 #include "driver/plan/run_plan.h"
 #include "history/history_update.h"
@@ -95,15 +96,8 @@ Planned Plan(MemoryDisk& disk, const std::vector<std::string>& words, PlanReader
 // The history's replacement as the run makes it once the plan has no stop:
 // the baselines it takes, written through the plan's file system.
 platform::Status ReplaceHistory(RunPlan& plan) {
-  HistoryStep& history = plan.history;
-  std::vector<history::TakenBaseline> taken;
-  for (const PeriodKindStep& kind : history.kinds) {
-    if (kind.takes) taken.push_back({kind.kind, history.now});
-  }
   history::Fault fault = history::Fault::kNone;
-  platform::Status replaced = history::ReplaceHistory(
-      *plan.file_system, *history.target, history.found ? &history.file : nullptr, history.header,
-      taken, history.by_name, history.week_start, &fault);
+  platform::Status replaced = ReplacePlannedHistory(plan, &fault);
   EXPECT_EQ(fault, history::Fault::kNone);
   return replaced;
 }

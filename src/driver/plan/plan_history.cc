@@ -190,6 +190,17 @@ void DropFutureBaselines(RunPlan& plan) {
 
 }  // namespace
 
+platform::Status ReplacePlannedHistory(RunPlan& plan, history::Fault* fault) {
+  HistoryStep& history = plan.history;
+  std::vector<history::TakenBaseline> taken;
+  for (const PeriodKindStep& kind : history.kinds) {
+    if (kind.takes) taken.push_back({kind.kind, history.now});
+  }
+  return history::ReplaceHistory(*plan.file_system, *history.target,
+                                 history.found ? &history.file : nullptr, history.header, taken,
+                                 history.by_name, history.week_start, fault);
+}
+
 std::string BaselineTimeText(std::int64_t seconds) {
   return bulletin::FormatDate("%a %d %b %Y %H:%M:%S", LocalTimeOf(seconds));
 }
