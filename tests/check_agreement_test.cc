@@ -2,18 +2,24 @@
 // files, bulletins, templates and exclude files: for each, --check and the
 // run must end with the same exit code, and --check changes nothing.
 // The seed and the number of setups can be set for a longer search:
-// MOLTNRAY_AGREEMENT_SEED and MOLTNRAY_AGREEMENT_SETUPS.
+// MOLTNRAY_AGREEMENT_SEED and MOLTNRAY_AGREEMENT_SETUPS (for the program's
+// own files: added to each fixed seed, and the setups of each seed).
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <iterator>
 #include <limits>
 #include <map>
 #include <random>
+#include <regex>
 
 #include "board_fixture.h"
 
@@ -60,7 +66,8 @@ struct RandomSetup {
   std::vector<std::string> options;
   std::vector<std::string> operands;
   std::string description;
-  bool as_nobody = false;  // run and --check as user 65534 (when root)
+  bool as_nobody = false;       // run and --check as user 65534 (when root)
+  bool config_written = false;  // config.1 names the board's directory
 };
 
 RandomSetup MakeSetup(std::mt19937& random, const TempDir& dir) {
@@ -95,6 +102,7 @@ RandomSetup MakeSetup(std::mt19937& random, const TempDir& dir) {
   note("config.1 " + config_kind);
   if (config_kind == "ok") {
     board::WriteFileBytes(dir / "config.1", board::EncodeConfig(dir.path));
+    setup.config_written = true;
   } else if (config_kind == "short") {
     board::WriteFileBytes(dir / "config.1", board::EncodeConfig(dir.path, 9999));
   } else if (config_kind == "elsewhere") {
@@ -102,8 +110,8 @@ RandomSetup MakeSetup(std::mt19937& random, const TempDir& dir) {
   }
 
   if (OneIn(random, 3)) {
-    const std::string kind =
-        Pick<std::string>(random, {"plain", "plain", "plain", "missing", "no row", "wrong"});
+    const std::string kind = Pick<std::string>(
+        random, {"plain", "plain", "plain", "missing", "no row", "wrong", "UTF-8 without a mark"});
     note("template " + kind);
     std::string name = dir / "board.tpl";
     if (kind == "plain") {
@@ -112,6 +120,9 @@ RandomSetup MakeSetup(std::mt19937& random, const TempDir& dir) {
                 "{total_uploaded}\n\x01\n");
     } else if (kind == "no row") {
       WriteFile(name, "%%header\nTop {count}\n%%footer\nEnd\n");
+    } else if (kind == "UTF-8 without a mark") {
+      // Read as code page 437 all the same: a warning.
+      WriteFile(name, "%%header\n\xE2\x95\x96 TOP\n%%row\n{rank:3}. {name:20}\n");
     } else if (kind == "wrong") {
       WriteFile(name, "%%header\nTop {nosuchfield}\n%%row\n{rank}\n%%footer\nEnd\n");
     }
@@ -510,18 +521,40 @@ TEST_F(CheckAgreementTest, AHistoryNoRunCanUseIsNamedByItsFault) {
 
 // The program's own files on random setups: the history (absent, new, valid
 // with each period kind, foreign, cut, damaged, a directory, in a missing
-// directory, read-only, named as another of the run's files, its lock
-// planted as a link, a FIFO or a directory) and the log (absent, new,
-// existing, a link, the history or its lock, a host file, unwritable),
-// with period lists among the all-time lists. --check must never crash
-// and must change nothing. Where it and the run disagree is counted and
-// printed, not asserted.
+// directory or one this user may not write, read-only, another user's in a
+// sticky directory, named as another of the run's files, on a DOS drive
+// beside a file whose name differs from its lock's in case, its lock
+// planted as a link, a FIFO, a directory, a socket or a file this user may
+// not open) and the log (absent, new, existing, a link, the history or its
+// lock, a host file, a new bulletin of the run, unwritable, unreadable, in
+// a directory this user may not write, /dev/full), with period lists among
+// the all-time lists and every other fault of the setups above, several at
+// once. --check must never crash, must change nothing, and must end as its
+// run ends, naming the stop the run prints and telling of the log's fault
+// the run tells of.
 constexpr std::int64_t kOwnFilesTime = 1799056800;  // Mon 04 Jan 2027 10:00 UTC
 
 struct OwnFilesSetup {
   std::string description;
   bool check_only = false;  // a run might wait for ever (a FIFO lock)
 };
+
+// Another user's file, as root gives it away; false where this is no root.
+bool GiveToAnotherUser(const std::string& path) {
+  return ::geteuid() == 0 && ::lchown(path.c_str(), 1234, 1234) == 0;
+}
+
+// A socket in the file system at `path`, left behind by its server.
+void LeaveSocket(const std::string& path) {
+  const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (listening >= 0 && path.size() < sizeof address.sun_path) {
+    std::strcpy(address.sun_path, path.c_str());
+    EXPECT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << path;
+  }
+  if (listening >= 0) ::close(listening);
+}
 
 OwnFilesSetup AddOwnFiles(std::mt19937& random, const TempDir& dir, RandomSetup& setup,
                           const std::map<std::string, std::string>& histories) {
@@ -535,19 +568,53 @@ OwnFilesSetup AddOwnFiles(std::mt19937& random, const TempDir& dir, RandomSetup&
                                    "U:lastyear", "U:fortnight", "x:week"});
     note("list mode " + setup.operands[mode]);
   }
-  const std::string history_kind =
-      Pick<std::string>(random, {"absent", "new", "valid", "valid", "valid", "foreign", "cut",
-                                 "damaged", "directory", "missing directory", "read-only",
-                                 "another file", "lock link", "lock FIFO", "lock directory"});
+  std::string history_kind = Pick<std::string>(random, {"absent",
+                                                        "new",
+                                                        "valid",
+                                                        "valid",
+                                                        "valid",
+                                                        "foreign",
+                                                        "cut",
+                                                        "damaged",
+                                                        "directory",
+                                                        "missing directory",
+                                                        "read-only",
+                                                        "another file",
+                                                        "lock link",
+                                                        "lock FIFO",
+                                                        "lock directory",
+                                                        "lock socket",
+                                                        "lock unreadable",
+                                                        "another user's in a sticky directory",
+                                                        "unwritable directory",
+                                                        "on a DOS drive"});
+  // The board's configuration names its directory as drive C:, as a
+  // host under a DOS emulator does, and a file whose name differs from the
+  // lock's only in case lies where the lock goes.
+  const bool dos = history_kind == "on a DOS drive" && setup.config_written;
+  if (history_kind == "on a DOS drive" && !dos) history_kind = "valid";
+  if (history_kind == "another user's in a sticky directory" && ::geteuid() != 0) {
+    history_kind = "valid";
+  }
   note("history " + history_kind);
   std::string history = dir / "H.HST";
+  if (history_kind == "another user's in a sticky directory") {
+    std::filesystem::create_directory(dir / "sticky");
+    ::chmod((dir / "sticky").c_str(), 01777);
+    history = dir / "sticky/H.HST";
+  } else if (history_kind == "unwritable directory") {
+    std::filesystem::create_directory(dir / "closed");
+    ::chmod((dir / "closed").c_str(), 0755);
+    history = dir / "closed/H.HST";
+  }
   if (history_kind != "absent") {
     auto valid = histories.begin();
     std::advance(valid,
                  std::uniform_int_distribution<std::size_t>(0, histories.size() - 1)(random));
     std::string bytes = valid->second;
     if (history_kind == "valid" || history_kind == "read-only" ||
-        history_kind.rfind("lock", 0) == 0) {
+        history_kind.rfind("lock", 0) == 0 || history_kind.rfind("another user", 0) == 0 ||
+        (history_kind == "unwritable directory" && OneIn(random, 2)) || (dos && OneIn(random, 2))) {
       note("of " + valid->first);
       WriteFile(history, bytes);
     } else if (history_kind == "foreign") {
@@ -584,22 +651,63 @@ OwnFilesSetup AddOwnFiles(std::mt19937& random, const TempDir& dir, RandomSetup&
           Pick<std::string>(random, {dir / "users.dat", dir / "nowhere", dir / "out"});
       note("to " + target);
       std::filesystem::create_symlink(target, lock);
+      if (OneIn(random, 2) && GiveToAnotherUser(lock)) note("planted by another user");
     } else if (history_kind == "lock FIFO") {
       ::mkfifo(lock.c_str(), 0644);
       own.check_only = true;
     } else if (history_kind == "lock directory") {
       std::filesystem::create_directory(lock);
+    } else if (history_kind == "lock socket") {
+      LeaveSocket(lock);
+    } else if (history_kind == "lock unreadable") {
+      // Root's, which no other user may open.
+      WriteFile(lock, "");
+      ::chmod(lock.c_str(), 0600);
+      ::chmod(history.c_str(), 0666);
+    } else if (history_kind == "another user's in a sticky directory") {
+      ::chmod(history.c_str(), 0644);
+      GiveToAnotherUser(history);
+      if (OneIn(random, 2)) {
+        WriteFile(lock, "");
+        GiveToAnotherUser(lock);
+        note("with its lock");
+      }
+    } else if (dos) {
+      if (FileExists(history)) ::chmod(history.c_str(), 0666);
+      const std::string planted =
+          dir / Pick<std::string>(random, {"h.hst.lock", "H.HST.LOCK", "H.hst.Lock"});
+      const std::string kind = Pick<std::string>(
+          random, {"file", "unreadable file", "directory", "link to nowhere", "two files"});
+      note("planted " + planted + " (" + kind + ")");
+      if (kind == "file" || kind == "unreadable file") {
+        WriteFile(planted, "");
+        ::chmod(planted.c_str(), kind == "file" ? 0666 : 0600);
+      } else if (kind == "directory") {
+        std::filesystem::create_directory(planted);
+      } else if (kind == "link to nowhere") {
+        std::filesystem::create_symlink(dir / "nowhere", planted);
+      } else {
+        WriteFile(dir / "h.hst.lock", "");
+        WriteFile(dir / "H.HST.LOCK", "");
+      }
+      board::WriteFileBytes(dir / "config.1", board::EncodeConfig("C:\\"));
+      setup.options.insert(setup.options.begin(), {"--drive", "C=" + dir.path});
+      history = Pick<std::string>(random, {"C:\\H.HST", "c:\\h.hst"});
     }
     setup.options.insert(setup.options.begin(), {"--history", history});
   }
-  const std::string log_kind =
-      Pick<std::string>(random, {"absent", "absent", "new", "existing", "link", "the history",
-                                 "the lock", "users.dat", "config.1", "unwritable", "a directory"});
+  std::string log_kind = Pick<std::string>(
+      random, {"absent", "absent", "new", "existing", "link", "the history", "the lock",
+               "users.dat", "config.1", "unwritable", "a directory", "unreadable",
+               "in an unwritable directory", "a new bulletin", "/dev/full"});
   note("log " + log_kind);
   std::string log = dir / "out/run.log";
   const std::string earlier_line = "2027-01-03 10:00:00 node 1: wrote B.TXT; exit 0\n";
-  if (log_kind == "existing" || log_kind == "unwritable") WriteFile(log, earlier_line);
+  if (log_kind == "existing" || log_kind == "unwritable" || log_kind == "unreadable") {
+    WriteFile(log, earlier_line);
+  }
   if (log_kind == "unwritable") ::chmod(log.c_str(), 0444);
+  if (log_kind == "unreadable") ::chmod(log.c_str(), 0600);
   if (log_kind == "link") {
     WriteFile(dir / "out/real.log", earlier_line);
     std::filesystem::create_symlink(dir / "out/real.log", log);
@@ -609,6 +717,14 @@ OwnFilesSetup AddOwnFiles(std::mt19937& random, const TempDir& dir, RandomSetup&
   if (log_kind == "users.dat") log = dir / "users.dat";
   if (log_kind == "config.1") log = dir / "config.1";
   if (log_kind == "a directory") log = dir / "out/SUB";
+  if (log_kind == "in an unwritable directory") {
+    std::filesystem::create_directory(dir / "logs");
+    ::chmod((dir / "logs").c_str(), 0755);
+    log = dir / "logs/run.log";
+  }
+  // The first list's bulletin, which the run would make.
+  if (log_kind == "a new bulletin") log = dir / "out/NEW0.TXT";
+  if (log_kind == "/dev/full") log = "/dev/full";
   if (log_kind != "absent") setup.options.insert(setup.options.begin(), {"--log", log});
   return own;
 }
@@ -649,50 +765,423 @@ std::map<std::string, std::string> MadeHistories() {
   return histories;
 }
 
-TEST_F(CheckAgreementTest, CheckNeverCrashesNorChangesAnythingOnTheProgramsOwnFiles) {
+// The lines of `text`, without their line ends.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+// --check's line of the log, and the run's word of it on the console.
+std::string LineStarting(const std::string& text, const std::string& start) {
+  for (const std::string& line : Lines(text)) {
+    if (line.rfind(start, 0) == 0) return line;
+  }
+  return {};
+}
+
+// The stop --check's verdict names, as the run would print it: empty
+// where it names none.
+std::string PredictedStop(const Outcome& predicted) {
+  const std::string verdict = LineStarting(predicted.output, "verdict: a run would stop: ");
+  const std::size_t end = verdict.rfind(" (exit code ");
+  if (verdict.empty() || end == std::string::npos) return {};
+  const std::size_t start = std::string("verdict: a run would stop: ").size();
+  return verdict.substr(start, end - start);
+}
+
+// Every file a run left under `path`, by its name there, with its mode
+// and bytes; the copy of the program a run as user 65534 starts is left
+// out.
+std::map<std::string, std::string> FilesAfter(const std::string& path) {
+  std::map<std::string, std::string> files;
+  for (const auto& [name, bytes] : Snapshot(path)) {
+    const std::string shown = name.substr(path.size());
+    if (shown == "/moltnray") continue;
+    struct stat status;
+    const std::string mode =
+        ::lstat(name.c_str(), &status) == 0 ? std::to_string(status.st_mode & 07777) : "none";
+    files[shown] = "mode " + mode + ": " + WithBoardShown(bytes, path);
+  }
+  return files;
+}
+
+// What one setup shows of --check and its run beside each other.
+struct SetupResult {
+  std::string description;
+  Outcome predicted;
+  Outcome ran;
+  bool ran_too = false;
+  std::map<std::string, std::string> after;  // the board after the run, where kept
+};
+
+// One random setup of the program's own files, --check first, then the run.
+SetupResult RunOwnFilesSetup(std::mt19937& random, const TempDir& board,
+                             const std::map<std::string, std::string>& histories,
+                             const std::string& described, const std::string& program = {},
+                             bool keep_files = false) {
+  SetupResult result;
+  RandomSetup setup = MakeSetup(random, board);
+  OwnFilesSetup own = AddOwnFiles(random, board, setup, histories);
+  result.description = described + setup.description + own.description;
+  SCOPED_TRACE(result.description);
+  Invocation check;
+  if (setup.as_nobody) check = AsNobodyIn(check, board.path);
+  if (!program.empty() && setup.as_nobody) {
+    // Where that user may run it, in place of the built program's copy.
+    std::filesystem::copy_file(program, check.program,
+                               std::filesystem::copy_options::overwrite_existing);
+  } else if (!program.empty()) {
+    check.program = program;
+  }
+  check.environment["SYSTEM"] = board.path;
+  check.environment["SOURCE_DATE_EPOCH"] = std::to_string(kOwnFilesTime);
+  check.environment["TZ"] = "UTC";
+  check.arguments = setup.options;
+  check.arguments.push_back("--check");
+  check.arguments.insert(check.arguments.end(), setup.operands.begin(), setup.operands.end());
+  const std::map<std::string, std::string> before = Snapshot(board.path);
+  result.predicted = RunProcess(check);
+  EXPECT_EQ(CrashOf(result.predicted), "") << result.predicted.output;
+  EXPECT_NE(result.predicted.exit_code, -1);
+  EXPECT_TRUE(Snapshot(board.path) == before) << "--check changed the board";
+  if (own.check_only) return result;
+  Invocation run = check;
+  run.arguments = setup.options;
+  run.arguments.insert(run.arguments.end(), setup.operands.begin(), setup.operands.end());
+  result.ran = RunProcess(run);
+  result.ran_too = true;
+  EXPECT_EQ(CrashOf(result.ran), "");
+  if (keep_files) result.after = FilesAfter(board.path);
+  return result;
+}
+
+// Where --check and its run disagree: the exit code, a warning or the
+// log's fault the run tells and --check does not, or the stop --check's
+// verdict quotes, which the run did not print. Empty where they agree.
+std::string Disagreement(const SetupResult& result) {
+  if (!result.ran_too) return {};
+  const Outcome& predicted = result.predicted;
+  const Outcome& ran = result.ran;
+  if (predicted.exit_code != ran.exit_code) {
+    return "--check " + std::to_string(predicted.exit_code) + ", the run " +
+           std::to_string(ran.exit_code);
+  }
+  // Every warning the run tells, --check tells.
+  for (const std::string& line : Lines(ran.console)) {
+    if (line.rfind("moltnray: warning: ", 0) != 0) continue;
+    const std::string warning = line.substr(std::string("moltnray: ").size());
+    if (predicted.output.find("\n" + warning + "\n") == std::string::npos &&
+        predicted.output.rfind(warning + "\n", 0) != 0) {
+      return "the run said \"" + line + "\", which --check does not tell";
+    }
+  }
+  const std::string told = LineStarting(ran.console, "moltnray: log ");
+  const std::string log_line = LineStarting(predicted.output, "log: ");
+  if (!told.empty() && (log_line.find("a run makes it and adds its line") != std::string::npos ||
+                        log_line.find("a run adds its line") != std::string::npos)) {
+    return "the run said \"" + told + "\", --check \"" + log_line + "\"";
+  }
+  if (ran.exit_code == 0) return {};
+  // Its first line, as the run prints it (a reason line also shows where it
+  // stopped).
+  const std::string stop = PredictedStop(predicted);
+  const std::string stop_line = stop.substr(0, stop.find('\n'));
+  if ((ran.output + ran.console).find(stop_line) == std::string::npos) {
+    return "--check's verdict names \"" + stop_line + "\", which the run did not print";
+  }
+  return {};
+}
+
+// Seeds of their own, each a ctest entry of its own, of 500 setups each:
+// 5,000 in all, each entry well within its time limit under the
+// sanitizers too.
+// MOLTNRAY_AGREEMENT_SEED moves every seed by the same amount and
+// MOLTNRAY_AGREEMENT_SETUPS sets the setups of each.
+constexpr unsigned long kOwnFilesSeeds[] = {20270103, 20270104, 20270105, 20270106, 20270107,
+                                            20270108, 20270109, 20270110, 20270111, 20270112};
+constexpr unsigned long kOwnFilesSetups = 500;
+
+class OwnFilesAgreementTest : public BoardTest,
+                              public ::testing::WithParamInterface<unsigned long> {};
+
+TEST_P(OwnFilesAgreementTest, CheckAgreesWithTheRunOnTheProgramsOwnFiles) {
   const std::map<std::string, std::string> histories = MadeHistories();
   ASSERT_FALSE(HasFailure());
-  const unsigned long seed = EnvironmentNumber("MOLTNRAY_AGREEMENT_SEED", 20270103);
-  const unsigned long setups = EnvironmentNumber("MOLTNRAY_AGREEMENT_SETUPS", 150);
+  const unsigned long seed = GetParam() + EnvironmentNumber("MOLTNRAY_AGREEMENT_SEED", 0);
+  const unsigned long setups = EnvironmentNumber("MOLTNRAY_AGREEMENT_SETUPS", kOwnFilesSetups);
   std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
   std::vector<std::string> disagreements;
   unsigned long runs = 0;
   for (unsigned long n = 0; n < setups; ++n) {
     TempDir board;
-    RandomSetup setup = MakeSetup(random, board);
-    OwnFilesSetup own = AddOwnFiles(random, board, setup, histories);
-    const std::string described = "setup " + std::to_string(n) + " of seed " +
-                                  std::to_string(seed) + ": " + setup.description + own.description;
-    SCOPED_TRACE(described);
-    Invocation check;
-    if (setup.as_nobody) check = AsNobodyIn(check, board.path);
-    check.environment["SYSTEM"] = board.path;
-    check.environment["SOURCE_DATE_EPOCH"] = std::to_string(kOwnFilesTime);
-    check.environment["TZ"] = "UTC";
-    check.arguments = setup.options;
-    check.arguments.push_back("--check");
-    check.arguments.insert(check.arguments.end(), setup.operands.begin(), setup.operands.end());
-    const std::map<std::string, std::string> before = Snapshot(board.path);
-    Outcome predicted = RunProcess(check);
-    EXPECT_EQ(CrashOf(predicted), "") << predicted.output;
-    EXPECT_NE(predicted.exit_code, -1);
-    EXPECT_TRUE(Snapshot(board.path) == before) << "--check changed the board";
-    if (own.check_only) continue;
-    Invocation run = check;
-    run.arguments = setup.options;
-    run.arguments.insert(run.arguments.end(), setup.operands.begin(), setup.operands.end());
-    Outcome ran = RunProcess(run);
-    ++runs;
-    EXPECT_EQ(CrashOf(ran), "");
-    if (predicted.exit_code != ran.exit_code) {
-      disagreements.push_back(described + "--check " + std::to_string(predicted.exit_code) +
-                              ", the run " + std::to_string(ran.exit_code));
-    }
+    const std::string described =
+        "setup " + std::to_string(n) + " of seed " + std::to_string(seed) + ": ";
+    SetupResult result = RunOwnFilesSetup(random, board, histories, described, "");
+    if (result.ran_too) ++runs;
+    const std::string disagreement = Disagreement(result);
+    if (disagreement.empty()) continue;
+    disagreements.push_back(result.description + disagreement);
+    ADD_FAILURE() << result.description << disagreement << "\n--check said:\n"
+                  << result.predicted.output << result.predicted.console << "the run said:\n"
+                  << result.ran.output << result.ran.console;
   }
-  // For the record: what --check does not predict yet.
   std::cout << disagreements.size() << " of " << runs
             << " runs ended otherwise than --check said\n";
   for (const std::string& line : disagreements) std::cout << "  " << line << "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, OwnFilesAgreementTest, ::testing::ValuesIn(kOwnFilesSeeds));
+
+// The program before the mends of --check, given as
+// MOLTNRAY_REFERENCE_PROGRAM: every run, on the suite's boards and on the
+// random setups above, ends as it did, with the same bytes on standard
+// output and the console (the board's directory shown as $BOARD), the same
+// bulletins, history and log, byte for byte and mode for mode. The runs
+// that may differ are those of a mend of the run, listed here by name:
+struct Mend {
+  const char* name;
+  const char* reason;
+  const char* setup_words;  // in the setup's description
+  // Where the lock's own fault stops the run, its words name the lock (as
+  // found, "H.HST.lock (WHERE IT LEADS)") where they named the history: the
+  // run's console and files are compared with the lock's name put back.
+  bool lock_named;
+};
+constexpr Mend kMends[] = {
+    {"a DOS drive's lock in another case",
+     "the lock's name is looked up for case as the history's is, so that a run meets the file "
+     "--check names",
+     "history on a DOS drive", false},
+    {"the lock named in the reason line",
+     "a lock that stops the run is named as the lock, as found, in the stop's words (a quiet "
+     "run's reason line, the log's line), not as the history",
+     "history lock ", true},
+};
+
+// How `now` differs from `before`: empty where it does not.
+std::string Difference(const std::string& what, const std::string& now, const std::string& before) {
+  if (now == before) return {};
+  return what + " now:\n" + now + "\n" + what + " before:\n" + before + "\n";
+}
+
+std::string RunDifference(const Outcome& now, const std::string& now_board, const Outcome& before,
+                          const std::string& before_board) {
+  std::string text;
+  if (now.exit_code != before.exit_code) {
+    text += "exit code " + std::to_string(now.exit_code) + " now, " +
+            std::to_string(before.exit_code) + " before\n";
+  }
+  text += Difference("standard output", WithBoardShown(now.output, now_board),
+                     WithBoardShown(before.output, before_board));
+  text += Difference("console", WithBoardShown(now.console, now_board),
+                     WithBoardShown(before.console, before_board));
+  return text;
+}
+
+// `text` with the lock named as the program before named it: "X.lock
+// (WHERE): " as "X.lock: ", and with `as_history`, "X.lock: " as "X: ".
+std::string LockNamedAsBefore(const std::string& text, bool as_history) {
+  std::string before = std::regex_replace(text, std::regex(R"(\.lock \([^)]*\): )"), ".lock: ");
+  if (as_history) before = std::regex_replace(before, std::regex(R"(\.lock: )"), ": ");
+  return before;
+}
+
+Outcome LockNamedAsBefore(Outcome outcome, bool as_history) {
+  outcome.console = LockNamedAsBefore(outcome.console, as_history);
+  return outcome;
+}
+
+std::map<std::string, std::string> LockNamedAsBefore(std::map<std::string, std::string> files,
+                                                     bool as_history) {
+  for (auto& [name, bytes] : files) bytes = LockNamedAsBefore(bytes, as_history);
+  return files;
+}
+
+std::string FilesDifference(const std::map<std::string, std::string>& now,
+                            const std::map<std::string, std::string>& before) {
+  std::string text;
+  for (const auto& [name, bytes] : now) {
+    auto earlier = before.find(name);
+    text += earlier == before.end() ? name + " is new\n" : Difference(name, bytes, earlier->second);
+  }
+  for (const auto& [name, bytes] : before) {
+    if (now.count(name) == 0) text += name + " is gone\n";
+  }
+  return text;
+}
+
+class ProgramBeforeTest : public BoardTest {
+ protected:
+  void SetUp() override {
+    const char* reference = std::getenv("MOLTNRAY_REFERENCE_PROGRAM");
+    if (reference == nullptr || *reference == '\0') {
+      GTEST_SKIP() << "MOLTNRAY_REFERENCE_PROGRAM names no program to compare with";
+    }
+    reference_program = reference;
+  }
+  std::string reference_program;
+};
+
+// The suite's boards: the small board of the golden bulletins and the
+// sample board, each run after run by both programs from the same start.
+TEST_F(ProgramBeforeTest, RunsOnTheSuitesBoardsAreAsBefore) {
+  const struct {
+    const char* board;  // "small", "sample" or "dos" (SYSTEM is C:\BBS, on drive $D)
+    // One after another, a day apart but where the first word is "@DAYS":
+    // at that many days from the first.
+    std::vector<std::vector<std::string>> runs;
+  } cases[] = {
+      {"small",
+       {{"1", "10", "U", "$B/B.TXT", "5", "D", "$B/D.TXT", "-1", "C", "$B/C.TXT", "3", "M",
+         "$B/M.TXT"}}},
+      {"small", {{"-q", "--exclude", "grace hopper", "1", "5", "U", "$B/B.TXT"}}},
+      {"sample",
+       {{"--log", "$B/run.log", "--history", "$B/H.HST", "1", "10", "U:week", "$B/W.TXT", "10",
+         "D:lastweek", "$B/L.TXT", "5", "C:month", "$B/C.TXT"},
+        {"--log", "$B/run.log", "--history", "$B/H.HST", "1", "10", "U:week", "$B/W.TXT", "10",
+         "D:lastweek", "$B/L.TXT", "5", "C:month", "$B/C.TXT"},
+        {"-q", "--log", "$B/run.log", "--history", "$B/H.HST", "1", "10", "U:day", "$B/W.TXT"}}},
+      {"sample", {{"1", "-1", "U", "$B/ALL.TXT"}, {"1", "10", "U"}, {"9", "10", "U", "$B/B.TXT"}}},
+      {"sample", {{"--check", "1", "10", "U", "$B/B.TXT"}, {"--help"}, {"--version"}}},
+      {"sample",
+       {{"--template", "$B/t.tpl", "1", "10", "U", "$B/T.TXT"},
+        {"--print-template"},
+        {"--log", "$B/users.dat", "1", "10", "U", "$B/B.TXT"},
+        {"--log", "/dev/full", "1", "10", "U", "$B/B.TXT"}}},
+      // A clock that runs ahead and is put back, and another week start.
+      {"sample",
+       {{"--history", "$B/H.HST", "1", "10", "U:week", "$B/W.TXT", "5", "U:lastweek", "$B/L.TXT"},
+        {"@8", "--history", "$B/H.HST", "1", "10", "U:week", "$B/W.TXT", "5", "U:lastweek",
+         "$B/L.TXT"},
+        {"@-30", "--history", "$B/H.HST", "1", "10", "U:week", "$B/W.TXT"},
+        {"@-30", "-q", "--history", "$B/H.HST", "1", "10", "U:week", "$B/W.TXT"},
+        {"@-30", "--drop-future-baselines", "--history", "$B/H.HST", "1", "10", "U:week",
+         "$B/W.TXT"},
+        {"@-29", "--week-start", "sunday", "--history", "$B/H.HST", "1", "10", "U:week",
+         "$B/W.TXT"}}},
+      {"dos",
+       {{"--drive", "$D", "1", "10", "U", "C:\\BBS\\B.TXT"},
+        {"--drive", "$D", "--log", "C:\\BBS\\RUN.LOG", "--history", "C:\\BBS\\H.HST", "1", "5",
+         "D:month", "c:\\bbs\\m.txt"},
+        {"--drive", "$D", "--log", "c:\\bbs\\run.log", "--history", "c:\\bbs\\h.hst", "1", "5",
+         "D:month", "C:\\BBS\\M.TXT"},
+        {"1", "10", "U", "C:\\BBS\\B.TXT"}}},
+  };
+  for (const auto& c : cases) {
+    TempDir boards[2];
+    std::vector<Outcome> outcomes[2];
+    for (int which = 0; which < 2; ++which) {
+      const std::string& path = boards[which].path;
+      if (std::string(c.board) == "small") {
+        board::WriteFileBytes(boards[which] / "config.1", board::EncodeConfig(path));
+        board::WriteFileBytes(boards[which] / "users.dat", board::EncodeUsers(SmallBoard()));
+      } else {
+        Invocation make;
+        make.program = MAKE_SAMPLE_BOARD_PROGRAM;
+        make.arguments = {path};
+        if (std::string(c.board) == "dos") {
+          make.arguments.insert(make.arguments.begin(), {"--dos-dir", "C:\\BBS\\DATA"});
+        }
+        ASSERT_EQ(RunProcess(make).exit_code, 0);
+      }
+      WriteFile(boards[which] / "t.tpl",
+                "%%header\nTop {count}\n%%row\n{rank:3}. {name:20}\n%%footer\nEnd\n");
+      std::int64_t time = kOwnFilesTime;
+      for (const std::vector<std::string>& words : c.runs) {
+        Invocation run;
+        if (which == 1) run.program = reference_program;
+        run.environment["SYSTEM"] = std::string(c.board) == "dos" ? "C:\\BBS" : path;
+        run.environment["TZ"] = "UTC";
+        for (const std::string& word : words) {
+          if (word.rfind("@", 0) == 0) {
+            time = kOwnFilesTime + std::stoll(word.substr(1)) * 86400;
+          } else if (word == "$D") {
+            run.arguments.push_back("C=" + path);
+          } else {
+            run.arguments.push_back(word.rfind("$B", 0) == 0 ? path + word.substr(2) : word);
+          }
+        }
+        run.environment["SOURCE_DATE_EPOCH"] = std::to_string(time);
+        outcomes[which].push_back(RunProcess(run));
+        time += 86400;
+      }
+    }
+    for (std::size_t r = 0; r < c.runs.size(); ++r) {
+      std::string words;
+      for (const std::string& word : c.runs[r]) words += " " + word;
+      SCOPED_TRACE(std::string(c.board) + " board, run" + words);
+      // --check's words and verdicts are its own to mend; what it changes
+      // (nothing) is compared with the files below.
+      if (std::find(c.runs[r].begin(), c.runs[r].end(), "--check") != c.runs[r].end()) continue;
+      EXPECT_EQ(RunDifference(outcomes[0][r], boards[0].path, outcomes[1][r], boards[1].path), "");
+    }
+    EXPECT_EQ(FilesDifference(FilesAfter(boards[0].path), FilesAfter(boards[1].path)), "");
+  }
+}
+
+// The random setups of the program's own files, the same setup for both
+// (one generator's state, twice), with the seeds and counts of the
+// differential test.
+TEST_F(ProgramBeforeTest, RunsOnRandomSetupsAreAsBefore) {
+  const std::map<std::string, std::string> histories = MadeHistories();
+  ASSERT_FALSE(HasFailure());
+  unsigned long compared = 0;
+  std::map<std::string, unsigned long> mended;
+  for (unsigned long fixed : kOwnFilesSeeds) {
+    const unsigned long seed = fixed + EnvironmentNumber("MOLTNRAY_AGREEMENT_SEED", 0);
+    const unsigned long setups = EnvironmentNumber("MOLTNRAY_AGREEMENT_SETUPS", kOwnFilesSetups);
+    std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
+    for (unsigned long n = 0; n < setups; ++n) {
+      std::mt19937 twin = random;
+      TempDir now_board;
+      TempDir before_board;
+      const std::string described =
+          "setup " + std::to_string(n) + " of seed " + std::to_string(seed) + ": ";
+      SetupResult now = RunOwnFilesSetup(random, now_board, histories, described, {}, true);
+      SetupResult before =
+          RunOwnFilesSetup(twin, before_board, histories, described, reference_program, true);
+      ASSERT_EQ(WithBoardShown(now.description, now_board.path),
+                WithBoardShown(before.description, before_board.path));
+      if (!now.ran_too) continue;
+      ++compared;
+      const Mend* mend = nullptr;
+      for (const Mend& m : kMends) {
+        if (now.description.find(m.setup_words) != std::string::npos) mend = &m;
+      }
+      const std::string files = FilesDifference(now.after, before.after);
+      const std::string difference =
+          RunDifference(now.ran, now_board.path, before.ran, before_board.path) + files;
+      if (difference.empty()) continue;
+      bool mended_only = mend != nullptr && !mend->lock_named;
+      for (bool as_history : {false, true}) {
+        if (mend == nullptr || !mend->lock_named || mended_only) continue;
+        mended_only = (RunDifference(LockNamedAsBefore(now.ran, as_history), now_board.path,
+                                     before.ran, before_board.path) +
+                       FilesDifference(LockNamedAsBefore(now.after, as_history), before.after))
+                          .empty();
+      }
+      if (mended_only) {
+        ++mended[mend->name];
+        continue;
+      }
+      ADD_FAILURE() << now.description << "\n" << difference;
+    }
+  }
+  std::cout << compared << " runs compared with " << reference_program << "\n";
+  for (const Mend& m : kMends) {
+    if (mended.count(m.name) == 0) continue;
+    std::cout << "  " << mended[m.name] << " differ by the mend: " << m.name << ": " << m.reason
+              << "\n";
+  }
 }
 
 }  // namespace

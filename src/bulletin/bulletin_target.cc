@@ -49,11 +49,10 @@ BulletinTarget StreamTarget(BulletinTarget target, const platform::TargetFacts& 
   return target;
 }
 
-}  // namespace
-
-BulletinTarget DecideFromFacts(const platform::TargetFacts& facts,
-                               std::span<const platform::FileId> host_files) {
+BulletinTarget Decide(const platform::TargetFacts& facts,
+                      std::span<const platform::FileId> host_files) {
   BulletinTarget target;
+  target.given = facts.given;
   target.path = facts.given;
   target.user = facts.user;
   if (facts.given.empty())
@@ -65,6 +64,7 @@ BulletinTarget DecideFromFacts(const platform::TargetFacts& facts,
       return Refused(std::move(target), platform::kAccessDenied, TargetReason::kUntrustedLink);
   }
   if (!facts.lookup.ok()) {
+    target.looked = facts.looked;
     return Refused(std::move(target), facts.lookup.error_number,
                    facts.lookup.error_number == platform::kPathNotFound
                        ? TargetReason::kNotFound
@@ -134,6 +134,76 @@ BulletinTarget DecideFromFacts(const platform::TargetFacts& facts,
   target.mode = facts.mode;
   target.owner = facts.owner;
   target.group = facts.group;
+  return target;
+}
+
+constexpr std::uint32_t kSetUser = 04000;
+constexpr std::uint32_t kSetGroup = 02000;
+constexpr std::uint32_t kGroupRuns = 00010;
+
+void Stops(BulletinTarget& target, platform::WriteStopReason reason, int error_number,
+           platform::Operation operation) {
+  target.stop = {reason, platform::Failure(error_number, operation)};
+}
+
+// What the write itself meets, for a target the rules above let through:
+// a socket refuses to be opened, a FIFO waits for its reader, a device that
+// is always full takes no byte, /dev/tty of a process without a terminal
+// does not open, and in a sticky directory only the owners may replace
+// another user's file. Another user's file keeps its owner: it is given
+// away before its mode is set, and without the right to set another user's
+// mode the run takes it back, sets the mode and gives it away again, which
+// clears setuid (and setgid where its group may run it).
+void DecideWhatOnlyWritingShows(BulletinTarget& target, const platform::TargetFacts& facts) {
+  using platform::Operation;
+  using platform::WriteStopReason;
+  if (target.write == BulletinWrite::kDevice) {
+    if (facts.found == platform::PathKind::kSocket) {
+      // Opening a socket is a drive's general failure.
+      Stops(target, WriteStopReason::kSocket, platform::kGeneralFailure, Operation::kOpen);
+    } else if (facts.found == platform::PathKind::kFifo) {
+      target.waits_for_reader = true;
+    } else if (facts.device == platform::KnownDevice::kAlwaysFull) {
+      Stops(target, WriteStopReason::kAlwaysFull, platform::kDiskFull, Operation::kWrite);
+    } else if (facts.device == platform::KnownDevice::kControllingTerminal &&
+               facts.terminal_open_error != 0) {
+      Stops(target, WriteStopReason::kNoControllingTerminal, facts.terminal_open_error,
+            Operation::kOpen);
+    }
+    return;
+  }
+  if (target.write == BulletinWrite::kStream) {
+    if (facts.device == platform::KnownDevice::kAlwaysFull) {
+      Stops(target, WriteStopReason::kAlwaysFull, platform::kDiskFull, Operation::kWrite);
+    }
+    return;
+  }
+  if (target.write != BulletinWrite::kReplace) return;
+  const bool others = target.owner >= 0 && target.owner != facts.user;
+  if (!target.directory.empty() && facts.directory_sticky && others && facts.directory_owner >= 0 &&
+      facts.directory_owner != facts.user && !facts.rights.act_as_any_owner) {
+    Stops(target, WriteStopReason::kStickyDirectory, platform::kAccessDenied, Operation::kRename);
+    return;
+  }
+  if (!others || !facts.rights.give_files_away || facts.rights.act_as_any_owner) return;
+  target.lost_mode_bits = target.mode & kSetUser;
+  if ((target.mode & kSetGroup) != 0 && (target.mode & kGroupRuns) != 0) {
+    target.lost_mode_bits |= kSetGroup;
+  }
+}
+
+}  // namespace
+
+BulletinTarget DecideFromFacts(const platform::TargetFacts& facts,
+                               std::span<const platform::FileId> host_files) {
+  BulletinTarget target = Decide(facts, host_files);
+  if (!target.path.empty()) {
+    target.exists =
+        !facts.path.empty() && target.path == facts.path ? facts.path_exists : facts.given_exists;
+  }
+  target.kind = facts.found;
+  target.read_error = facts.read_error;
+  DecideWhatOnlyWritingShows(target, facts);
   return target;
 }
 

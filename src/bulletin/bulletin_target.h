@@ -38,6 +38,15 @@ platform::BulletinTarget DecideBulletinTarget(platform::FileSystem& fs, const st
 // - An existing regular file with other hard links, or in a directory this
 //   user cannot write, is rewritten in place; any other is replaced whole.
 // - A name that cannot be resolved is refused, never used as written.
+//
+// And what only writing would show, recorded for the write (`stop`) and
+// for --check alike: a socket's open fails (162), a FIFO waits for its
+// reader, a device that is always full fails its write (101), /dev/tty of
+// a process without a controlling terminal fails its open, and another
+// user's file in a sticky directory of another owner fails its rename (5)
+// unless this process may act as any owner. Another user's file replaced by
+// a process that may give files away but not set their modes loses its
+// setuid bit (and setgid where its group may run it).
 platform::BulletinTarget DecideFromFacts(const platform::TargetFacts& facts,
                                          std::span<const platform::FileId> host_files);
 

@@ -219,5 +219,144 @@ TEST(DecideFromFacts, FactsASystemDoesNotGiveLeaveTheirRuleOut) {
   EXPECT_EQ(DecideFromFacts(facts, unknown_host_files).write, BulletinWrite::kReplace);
 }
 
+// What only writing would show, decided from the facts for the write and
+// for --check alike: the stop a target that is not refused meets all the
+// same, a FIFO's wait, the mode bits a give-away clears.
+TEST(DecideFromFacts, RecordsWhatOnlyWritingShows) {
+  using platform::KnownDevice;
+  using platform::Operation;
+  using platform::PathKind;
+  using platform::WriteStopReason;
+  constexpr std::int64_t kRootUser = 0;
+  const auto device = [](PathKind kind, KnownDevice known = KnownDevice::kNone,
+                         int terminal_error = 0) {
+    TargetFacts facts = Existing(FileKind::kOtherDevice);
+    facts.found = kind;
+    facts.device = known;
+    facts.terminal_open_error = terminal_error;
+    return facts;
+  };
+  // Another user's file in a sticky directory: `owner` of the directory.
+  const auto sticky = [](std::int64_t directory_owner, bool act_as_any_owner = false) {
+    TargetFacts facts = Existing();
+    facts.directory_sticky = true;
+    facts.directory_owner = directory_owner;
+    facts.rights.act_as_any_owner = act_as_any_owner;
+    return facts;
+  };
+  // A file of `owner` with `mode`, replaced by a process of these rights.
+  const auto kept = [](std::uint32_t mode, std::int64_t owner, bool give_away, bool any_owner) {
+    TargetFacts facts = Existing();
+    facts.mode = mode;
+    facts.owner = owner;
+    facts.rights.give_files_away = give_away;
+    facts.rights.act_as_any_owner = any_owner;
+    return facts;
+  };
+  TargetFacts full_stream = Descriptor(4, true, true);
+  full_stream.device = KnownDevice::kAlwaysFull;
+  TargetFacts mine = sticky(kStranger);
+  mine.owner = kUser;
+
+  const struct {
+    const char* how;
+    TargetFacts facts;
+    BulletinWrite write;
+    WriteStopReason reason;
+    int error_number;  // of the stop; 0: none
+    Operation operation;
+    bool waits = false;
+    std::uint32_t lost = 0;
+  } cases[] = {
+      {"a socket", device(PathKind::kSocket), BulletinWrite::kDevice, WriteStopReason::kSocket,
+       platform::kGeneralFailure, Operation::kOpen},
+      {"a FIFO", device(PathKind::kFifo), BulletinWrite::kDevice, WriteStopReason::kNone, 0,
+       Operation::kNone, true},
+      {"/dev/full", device(PathKind::kCharacterDevice, KnownDevice::kAlwaysFull),
+       BulletinWrite::kDevice, WriteStopReason::kAlwaysFull, platform::kDiskFull,
+       Operation::kWrite},
+      {"/dev/tty without a terminal",
+       device(PathKind::kCharacterDevice, KnownDevice::kControllingTerminal, 162),
+       BulletinWrite::kDevice, WriteStopReason::kNoControllingTerminal, 162, Operation::kOpen},
+      {"/dev/tty with one", device(PathKind::kCharacterDevice, KnownDevice::kControllingTerminal),
+       BulletinWrite::kDevice, WriteStopReason::kNone, 0, Operation::kNone},
+      {"a stream on /dev/full", full_stream, BulletinWrite::kStream, WriteStopReason::kAlwaysFull,
+       platform::kDiskFull, Operation::kWrite},
+      {"another's file in another's sticky directory", sticky(kRootUser), BulletinWrite::kReplace,
+       WriteStopReason::kStickyDirectory, platform::kAccessDenied, Operation::kRename},
+      {"the same, by a process that may act as any owner", sticky(kRootUser, true),
+       BulletinWrite::kReplace, WriteStopReason::kNone, 0, Operation::kNone},
+      {"another's file in this user's sticky directory", sticky(kUser), BulletinWrite::kReplace,
+       WriteStopReason::kNone, 0, Operation::kNone},
+      {"this user's own file in a sticky directory", mine, BulletinWrite::kReplace,
+       WriteStopReason::kNone, 0, Operation::kNone},
+      // Refused already: the refusal is the stop, nothing is added to it.
+      {"a sticky directory's file this user may not write", With(sticky(kRootUser), 5),
+       BulletinWrite::kRefused, WriteStopReason::kNone, 0, Operation::kNone},
+      {"setuid and setgid of a group that runs it", kept(06755, kStranger, true, false),
+       BulletinWrite::kReplace, WriteStopReason::kNone, 0, Operation::kNone, false, 06000},
+      {"setgid of a group that may not run it", kept(06745, kStranger, true, false),
+       BulletinWrite::kReplace, WriteStopReason::kNone, 0, Operation::kNone, false, 04000},
+      {"setgid alone", kept(02775, kStranger, true, false), BulletinWrite::kReplace,
+       WriteStopReason::kNone, 0, Operation::kNone, false, 02000},
+      {"kept whole by a process that may set any mode", kept(06755, kStranger, true, true),
+       BulletinWrite::kReplace, WriteStopReason::kNone, 0, Operation::kNone},
+      {"not given away by one that may not", kept(06755, kStranger, false, false),
+       BulletinWrite::kReplace, WriteStopReason::kNone, 0, Operation::kNone},
+      {"this user's own", kept(06755, kUser, true, false), BulletinWrite::kReplace,
+       WriteStopReason::kNone, 0, Operation::kNone},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    BulletinTarget target = DecideFromFacts(c.facts, kHostFiles);
+    EXPECT_EQ(target.write, c.write);
+    EXPECT_EQ(target.stop.reason, c.reason);
+    EXPECT_EQ(target.stop.status.error_number, c.error_number);
+    if (c.error_number != 0) {
+      EXPECT_EQ(target.stop.status.operation, c.operation);
+    }
+    EXPECT_EQ(target.waits_for_reader, c.waits);
+    EXPECT_EQ(target.lost_mode_bits, c.lost);
+  }
+}
+
+// The facts --check shows and the lock's rule reads: whether the name
+// exists (the file it leads to, or the name as given where it was
+// refused before), what is there, whether this user may read it, and what
+// a look finds where the name leads nowhere.
+TEST(DecideFromFacts, RecordsWhatIsThere) {
+  TargetFacts existing = Existing();
+  existing.path_exists = true;
+  existing.found = platform::PathKind::kRegularFile;
+  existing.read_error = 5;
+  BulletinTarget target = DecideFromFacts(existing, kHostFiles);
+  EXPECT_TRUE(target.exists);
+  EXPECT_EQ(target.kind, platform::PathKind::kRegularFile);
+  EXPECT_EQ(target.read_error, 5);
+  EXPECT_EQ(target.given, "/pub/bull.txt");
+
+  TargetFacts missing = Missing();
+  missing.given_exists = true;  // the name as given is no longer the target's path
+  EXPECT_FALSE(DecideFromFacts(missing, kHostFiles).exists);
+
+  TargetFacts planted = Through(Existing(), {{kStranger, true, kUser}});
+  planted.given_exists = true;
+  BulletinTarget refused = DecideFromFacts(planted, kHostFiles);
+  EXPECT_EQ(refused.reason, TargetReason::kUntrustedLink);
+  EXPECT_TRUE(refused.exists) << "the link as given is there";
+
+  TargetFacts nowhere = Stopped(Missing(), platform::kPathNotFound);
+  nowhere.looked.kind = platform::PathKind::kNotADirectory;
+  nowhere.looked.existing = "/pub";
+  BulletinTarget lost = DecideFromFacts(nowhere, kHostFiles);
+  EXPECT_EQ(lost.reason, TargetReason::kNotFound);
+  EXPECT_EQ(lost.looked.kind, platform::PathKind::kNotADirectory);
+  EXPECT_EQ(lost.looked.existing, "/pub");
+
+  TargetFacts empty;
+  empty.given_exists = true;
+  EXPECT_FALSE(DecideFromFacts(empty, kHostFiles).exists) << "an empty name is nothing";
+}
+
 }  // namespace
 }  // namespace bulletin

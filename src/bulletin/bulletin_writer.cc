@@ -15,6 +15,10 @@ namespace bulletin {
 WrittenBulletin WriteBulletin(platform::FileSystem& fs, const platform::BulletinTarget& target,
                               const BulletinTemplate& layout, const BulletinFacts& facts,
                               host::UserFile& users, TableRows rows, int threads) {
+  // A stop the decision found certain (a socket, a full device, another
+  // user's file in a sticky directory ...) is met here, at this bulletin's
+  // turn, as --check tells it; nothing is made for it.
+  if (!target.stop.status.ok()) return {target.stop.status};
   platform::ReplacementFile out;
   platform::Status status = fs.BeginReplacement(target, out);
   if (!status.ok()) return {status};

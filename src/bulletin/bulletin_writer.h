@@ -21,7 +21,8 @@ struct WrittenBulletin {
 };
 
 // Writes the bulletin through `fs` to `target` (DecideBulletinTarget's decision for its
-// name; a refused one stops here with its status), drawn by `layout` with
+// name; a refused one stops here with its status, so does one whose
+// `stop` the decision found certain), drawn by `layout` with
 // `facts`: the header, one row per row of `rows` (the table, first first;
 // each record read back by number once the target is opened) and the footer
 // with the totals. A period list's row shows its numbers in the period, an

@@ -27,7 +27,6 @@
 #include "driver/words/run_stop.h"
 #include "driver/words/shown_text.h"
 #include "driver/words/stop_words.h"
-#include "history/history_update.h"
 #include "host/host_config.h"
 #include "host/user_file.h"
 #include "platform/console.h"
@@ -56,19 +55,6 @@ struct RunRecord {
   std::string made;
   bool user_break = false;
 };
-
-// The lookup of the node's user file, made before the first line is
-// written, so that no line reaches config.NODE or users.dat through a
-// stream the shell opened on one of them. It writes nothing; its failures
-// stop the run later, at the step that needs the files.
-host::UserFileLocation LookUpHostFiles(platform::FileSystem& fs, const CommandLine& line) {
-  if (line.operands.empty()) return host::UserFileLocation{};
-  host::UserFileLocation location = host::LocateUserFile(fs, line.operands.front(), line.drives);
-  location.user_file_id = host::UserFileIdentity(fs, location.user_file);
-  const platform::FileId host_files[] = {location.config_id, location.user_file_id};
-  KeepStreamsOffHostFiles(host_files);
-  return location;
-}
 
 // The run's end at the plan's first stop: its lines and exit code, or the
 // stop message.
@@ -114,9 +100,7 @@ int ReplaceHistoryAsPlanned(RunRecord& record, RunPlan& plan) {
   if (!history.wanted) return 0;
   if (history.changes) {
     history::Fault fault = history::Fault::kNone;
-    platform::Status replaced = history::ReplaceHistory(
-        *plan.file_system, *history.target, history.found ? &history.file : nullptr,
-        history.replacement, history.by_name, &fault);
+    platform::Status replaced = ReplacePlannedHistory(plan, &fault);
     if (fault != history::Fault::kNone) {
       PlanStop stop;
       stop.kind = PlanStop::Kind::kBadHistory;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/path_facts.h"
 #include "platform/status.h"
 
 namespace platform {
@@ -72,6 +73,23 @@ struct TargetFacts {
   std::uint32_t mode = 0;        // its permission bits, 07777
   std::int64_t owner = -1;
   std::int64_t group = -1;
+  PathKind found = PathKind::kMissing;  // what is there, as the kind of a path (Windows: a
+                                        // directory or a regular file)
+  int read_error = 0;  // 0 when this user may read it, else the error number (Windows: not asked)
+
+  // What only writing would meet, as the system tells it now (Windows asks
+  // none of these: no known device, no sticky directory, every right).
+  KnownDevice device = KnownDevice::kNone;  // the device there, or the descriptor's
+  // The controlling terminal opened for reading, which is what its open
+  // for writing would say too: 0, or the error number.
+  int terminal_open_error = 0;
+  bool directory_sticky = false;  // only its entries' owners may rename them
+  ProcessRights rights;           // of this process, asked where the file is another user's
+  // Whether the name as given, and `path`, exist (platform::ExistingPart).
+  bool given_exists = false;
+  bool path_exists = false;
+  // A name that leads nowhere (a missing part): what a look at it finds.
+  PathFacts looked;
 };
 
 // Walks the bulletin's name as the sysop gives it (DOS backslashes and a

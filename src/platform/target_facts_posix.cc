@@ -9,6 +9,7 @@
 #include "platform/decimal.h"
 #include "platform/file_identity_posix.h"
 #include "platform/path_facts.h"
+#include "platform/path_kind_posix.h"
 #include "platform/process.h"
 #include "platform/target_facts.h"
 
@@ -219,13 +220,30 @@ void NoteFile(TargetFacts& facts, const struct stat& status) {
   facts.mode = static_cast<std::uint32_t>(status.st_mode & 07777);
   facts.owner = status.st_uid;
   facts.group = status.st_gid;
+  facts.found = PathKindOf(status.st_mode);
+}
+
+// 0 when this user (by its effective ids) may `access` `path`; else the
+// reason.
+int AccessError(const std::string& path, int access) {
+  return ::faccessat(AT_FDCWD, path.c_str(), access, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+// The device a name or a descriptor leads to, and what an open of the
+// controlling terminal says: the facts only writing would otherwise show.
+void NoteDevice(TargetFacts& facts, KnownDevice device, const std::string& path) {
+  facts.device = device;
+  if (device != KnownDevice::kControllingTerminal) return;
+  // Opened for reading, not a byte read: what the run's open would say.
+  File terminal;
+  if (Status opened = OpenForReading(path, terminal); !opened.ok()) {
+    facts.terminal_open_error = opened.error_number;
+  }
 }
 
 // 0 when this user (by its effective ids, as the writes will be) may write
 // `path`; else the reason.
-int WriteAccessError(const std::string& path) {
-  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
-}
+int WriteAccessError(const std::string& path) { return AccessError(path, W_OK); }
 
 void NoteDescriptor(TargetFacts& facts, int descriptor) {
   facts.descriptor = descriptor;
@@ -239,6 +257,7 @@ void NoteDescriptor(TargetFacts& facts, int descriptor) {
     return;
   }
   NoteFile(facts, status);
+  facts.device = DeviceOfDescriptor(descriptor);
 }
 
 }  // namespace
@@ -248,6 +267,7 @@ TargetFacts GatherTargetFacts(const std::string& name) {
   facts.user = ::geteuid();
   facts.given = SystemSeparators(name);
   if (facts.given.empty()) return facts;
+  facts.given_exists = ExistingPart(facts.given) == facts.given;
   if (int descriptor = StreamName(facts.given); descriptor >= 0) {
     NoteDescriptor(facts, descriptor);
     return facts;
@@ -260,6 +280,7 @@ TargetFacts GatherTargetFacts(const std::string& name) {
   facts.links = std::move(walk.links);
   if (!walked) {
     facts.lookup = walk.failure;
+    if (facts.lookup.error_number == kPathNotFound) facts.looked = LookAtPath(facts.given);
     return facts;
   }
   if (place.descriptor >= 0) {
@@ -280,14 +301,24 @@ TargetFacts GatherTargetFacts(const std::string& name) {
   }
   facts.directory_id = FileIdOf(directory_status);
   facts.directory_owner = directory_status.st_uid;
+  facts.directory_sticky = (directory_status.st_mode & S_ISVTX) != 0;
+  facts.path_exists = ExistingPart(facts.path) == facts.path;
   if (int error = WriteAccessError(facts.directory); error != 0) {
     facts.directory_write_error = ErrorNumber(error, Operation::kOpen);
     facts.directory_write_denied = error == EACCES || error == EPERM;
   }
   if (!place.exists) return facts;
   NoteFile(facts, place.status);
+  // What this process may do to another user's file.
+  if (facts.owner != facts.user) facts.rights = RightsOfThisProcess();
   if (int error = WriteAccessError(facts.path); error != 0) {
     facts.file_write_error = ErrorNumber(error, Operation::kOpen);
+  }
+  if (int error = AccessError(facts.path, R_OK); error != 0) {
+    facts.read_error = ErrorNumber(error, Operation::kOpen);
+  }
+  if (facts.kind == FileKind::kOtherDevice) {
+    NoteDevice(facts, LookAtPath(facts.path).device, facts.path);
   }
   return facts;
 }

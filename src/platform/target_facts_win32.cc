@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "platform/path_facts.h"
 #include "platform/process.h"
 #include "platform/target_facts.h"
 
@@ -33,11 +34,13 @@ void NoteMissing(TargetFacts& facts, DWORD error) {
     // A missing or non-directory part on the way (ERROR_PATH_NOT_FOUND,
     // ERROR_DIRECTORY), or what the system said instead.
     facts.lookup = SystemFailure(static_cast<int>(error), Operation::kOpen);
+    if (facts.lookup.error_number == kPathNotFound) facts.looked = LookAtPath(facts.given);
     return;
   }
   DWORD directory = ::GetFileAttributesA(facts.directory.c_str());
   if (directory == INVALID_FILE_ATTRIBUTES || (directory & FILE_ATTRIBUTE_DIRECTORY) == 0) {
     facts.lookup = Failure(kPathNotFound, Operation::kOpen);
+    facts.looked = LookAtPath(facts.given);
     return;
   }
   if (int refused = AddFileError(facts.directory); refused != 0) {
@@ -51,8 +54,11 @@ void NoteMissing(TargetFacts& facts, DWORD error) {
 // Names are used as they stand; links and streams are left to Windows.
 TargetFacts GatherTargetFacts(const std::string& name) {
   TargetFacts facts;
+  facts.rights = RightsOfThisProcess();
   facts.given = SystemSeparators(name);
   if (facts.given.empty()) return facts;
+  facts.given_exists = ExistingPart(facts.given) == facts.given;
+  facts.path_exists = facts.given_exists;
   facts.path = facts.given;
   facts.directory = DirectoryOf(facts.path);
   facts.name = facts.path;
@@ -64,9 +70,12 @@ TargetFacts GatherTargetFacts(const std::string& name) {
   }
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
     facts.kind = FileKind::kDirectory;
+    facts.found = PathKind::kDirectory;
     return facts;
   }
   facts.kind = FileKind::kRegular;
+  // As a look at the path tells it: what is no directory is a file.
+  facts.found = PathKind::kRegularFile;
   if (attributes & FILE_ATTRIBUTE_READONLY) {
     facts.file_write_error = 5;
     return facts;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/path_facts.h"
 #include "platform/status.h"
 
 namespace platform {
@@ -41,12 +42,28 @@ enum class TargetReason {
   kLookupFailed,       // the system refused to tell: its error
 };
 
+// Why a write that the decision lets through is certain to stop all the
+// same, at the step that only writing reaches.
+enum class WriteStopReason {
+  kNone,
+  kSocket,                 // its open: a socket cannot be opened as a file (162)
+  kAlwaysFull,             // its write: a device that takes no byte, as a full disk (101)
+  kNoControllingTerminal,  // its open: /dev/tty of a process that has none
+  kStickyDirectory,        // its rename: another user's file in a sticky directory (5)
+};
+
+struct WriteStop {
+  WriteStopReason reason = WriteStopReason::kNone;
+  Status status;  // the error number, at the operation that meets it
+};
+
 // What a run would do with the bulletin's name, decided from its
 // TargetFacts; the replacement carries it out.
 struct BulletinTarget {
   BulletinWrite write = BulletinWrite::kRefused;
   TargetReason reason = TargetReason::kLookupFailed;
   Status status;          // kRefused: the error number, at Operation::kOpen
+  std::string given;      // the name as decided on, with this system's separators
   std::string path;       // the file the name leads to (links followed, case matched)
   std::string directory;  // its directory, where a new file is made and renamed
   std::string name;       // its name in `directory`
@@ -63,6 +80,20 @@ struct BulletinTarget {
   // of the directory it is made in (-1 where the system tells neither).
   std::int64_t user = -1;
   std::int64_t directory_owner = -1;
+
+  // What only writing shows, decided now so that the run and --check read
+  // one answer. `stop`: the stop a write that is not refused meets all the
+  // same (the run stops there with it, at its turn).
+  WriteStop stop;
+  bool waits_for_reader = false;  // kDevice: a FIFO, whose open waits for a reader
+  // kReplace of another user's file by a process that may give files away
+  // but not set their modes: the bits (04000, 02000) that giving it back
+  // clears.
+  std::uint32_t lost_mode_bits = 0;
+  bool exists = false;                 // `path` (or the name as given) exists
+  PathKind kind = PathKind::kMissing;  // what `path` is, where that was found
+  int read_error = 0;                  // an existing file this user may not read: the error
+  PathFacts looked;                    // kNotFound: what a look at the name finds
 };
 
 }  // namespace platform

@@ -682,25 +682,34 @@ platform::TargetFacts MemoryDisk::GatherTargetFacts(const std::string& name) {
     facts.lookup =
         OpenFailure(found.stop == Walked::Stop::kNotSearchable ? platform::kAccessDenied
                                                                : platform::kPathNotFound);
+    if (facts.lookup.error_number == platform::kPathNotFound)
+      facts.looked = LookAtPath(facts.given);
     return facts;
   }
   if (found.parts.empty()) {
     facts.ends_in_directory_name = true;
     return facts;
   }
+  facts.given_exists = ExistingPart(facts.given) == facts.given;
   facts.path = found.Path();
   facts.directory = found.Directory();
   facts.name = found.parts.back();
   const Node& directory = nodes_.at(found.parent());
   facts.directory_id = IdOf(found.parent());
   facts.directory_owner = directory.owner;
+  facts.directory_sticky = (directory.mode & 01000) != 0;
   if (!May(directory, kWrite)) {
     facts.directory_write_error = platform::kAccessDenied;
     facts.directory_write_denied = true;
   }
   if (!found.exists) return facts;
+  facts.path_exists = true;
   const Node& node = nodes_.at(found.node());
   facts.kind = FileKindOf(node.kind);
+  facts.found = PathKindOf(node.kind);
+  facts.device = node.device;
+  facts.rights = rights;
+  if (!May(node, kRead)) facts.read_error = platform::kAccessDenied;
   facts.file_id = IdOf(found.node());
   facts.link_count = LinkCount(found.node());
   facts.mode = node.mode & 07777;

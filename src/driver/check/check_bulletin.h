@@ -2,6 +2,7 @@
 #define MOLTNRAY_DRIVER_CHECK_CHECK_BULLETIN_H_
 
 #include <optional>
+#include <string>
 
 #include "driver/check/check_report.h"
 #include "driver/cli/command_line.h"
@@ -9,6 +10,11 @@
 #include "driver/words/run_stop.h"
 
 namespace driver {
+
+// The words of a stop that a target's decision found certain for its
+// write (its `stop`), as the write meets it; `file` names what is written:
+// "bulletin", "history".
+std::string WriteStopText(const platform::BulletinTarget& target, const char* file);
 
 // What a run would do with a list's bulletin, from the plan: its lines.
 // Returns the stop that only writing meets (a socket, another user's file

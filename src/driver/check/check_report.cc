@@ -43,11 +43,6 @@ std::string WhyNot(const std::string& path, const platform::Status& status, cons
   return WhyNotOpened(path, status, look.facts, look.case_matches);
 }
 
-std::string WhyNot(platform::FileSystem& fs, const std::string& path,
-                   const platform::Status& status) {
-  return WhyNot(path, status, LookAtName(fs, path));
-}
-
 std::string Unmapped(char letter) {
   return "error " + std::to_string(platform::kPathNotFound) + "; " + UnmappedWords(letter);
 }

@@ -6,14 +6,12 @@
 #include "driver/cli/command_line.h"
 #include "driver/plan/path_look.h"
 #include "driver/words/run_stop.h"
-#include "platform/file_system.h"
 #include "platform/status.h"
 
 // What --check has found so far, and the pieces of its lines.
 namespace driver {
 
 struct Report {
-  platform::FileSystem* file_system = nullptr;  // what the facts are looked up through
   std::string text;
   int exit_code = 0;
   std::string stop;               // what the run would print when it stops
@@ -38,11 +36,6 @@ void Warn(Report& report, const std::string& text);
 // Why opening `path` failed with `status`, from what the plan's look at
 // it found there.
 std::string WhyNot(const std::string& path, const platform::Status& status, const PathLook& look);
-
-// The same from a look made now: for a bulletin's name, whose decided
-// target keeps no look of its own.
-std::string WhyNot(platform::FileSystem& fs, const std::string& path,
-                   const platform::Status& status);
 
 // A name on a drive that no --drive maps, after the error number a run
 // stops with.

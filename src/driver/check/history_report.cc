@@ -4,6 +4,7 @@
 
 #include "bulletin/bulletin_target.h"
 #include "bulletin/date_format.h"
+#include "driver/check/check_bulletin.h"
 #include "driver/plan/lock_wait.h"
 #include "driver/plan/plan_history.h"
 #include "driver/words/shown_text.h"
@@ -138,6 +139,8 @@ void ReportHistory(Report& report, const CommandLine& line, const RunPlan& plan)
       history.changes && target && target->write != platform::BulletinWrite::kCreate &&
       target->write != platform::BulletinWrite::kReplace) {
     Fact(report, "history write", "refused: " + Shown(TellTarget(*target).history));
+  } else if (history.changes && target && !target->stop.status.ok()) {
+    Fact(report, "history write", WriteStopText(*target, "history"));
   }
   if (history.waited.last.held) {
     const std::int64_t holder = history.waited.last.holder;

@@ -192,6 +192,9 @@ void ReportLog(Report& report, const CommandLine& line, const RunLog& log) {
     }
     Fact(report, "log", shown + why);
     Warn(report, refused);
+  } else if (const std::string unwritten = LogNotWrittenText(log); !unwritten.empty()) {
+    Fact(report, "log", shown + ": " + WriteStopText(log.decided, "log"));
+    Warn(report, unwritten);
   } else {
     using platform::BulletinWrite;
     const platform::BulletinTarget& decided = log.decided;
@@ -307,7 +310,6 @@ int RunSetupCheck(platform::FileSystem& fs, const CommandLine& line,
   RunLog log = LookAtRunLog(fs, line.log_file, line.drives);
   RunPlan plan = MakeRunPlan(fs, line, std::move(location), PlanReader::kCheck, log);
   Report report;
-  report.file_system = &fs;
   report.working_directory = plan.working_directory;
   for (std::size_t i = 0; i < line.drives.directories.size(); ++i) {
     const std::string& directory = line.drives.directories[i];

@@ -328,6 +328,9 @@ void DecideTarget(platform::FileSystem& fs, PlannedList& list, const CommandLine
   list.mapped = host::MapDrive(line.drives, list.options.output_name);
   if (list.mapped.status.ok()) {
     list.target = bulletin::DecideBulletinTarget(fs, list.mapped.path, host_files);
+    if (list.target->reason == platform::TargetReason::kLookupFailed) {
+      list.look = LookAtName(fs, list.mapped.path);
+    }
   }
 }
 
@@ -454,6 +457,15 @@ bool RoomKnownOnlyWhenWritten(const RunPlan& plan) {
   return false;
 }
 
+host::UserFileLocation LookUpHostFiles(platform::FileSystem& fs, const CommandLine& line) {
+  if (line.operands.empty()) return host::UserFileLocation{};
+  host::UserFileLocation location = host::LocateUserFile(fs, line.operands.front(), line.drives);
+  location.user_file_id = host::UserFileIdentity(fs, location.user_file);
+  const platform::FileId host_files[] = {location.config_id, location.user_file_id};
+  KeepStreamsOffHostFiles(host_files);
+  return location;
+}
+
 bool ShowsRunTime(const RunPlan& plan) {
   for (const PlannedList& list : plan.lists) {
     if (list.has_table && bulletin::ShowsRunTime(plan.run_template.layout,
@@ -510,6 +522,7 @@ RunPlan MakeRunPlan(platform::FileSystem& fs, const CommandLine& line,
   if (plan.stop && run) return plan;
   PlanHistoryTarget(plan, reader);
   if (!plan.stop) PlanMadeFilesOwner(plan, log);
+  if (!plan.stop) PlanHistoryWrite(plan);
   if (!run) PlanConsole(plan, line);
   return plan;
 }

@@ -11,6 +11,13 @@
 // --check renders it.
 namespace driver {
 
+// The run's first step: the lookup of the node's user file, made before
+// the first line is written, so that no line reaches config.NODE or
+// users.dat through a stream the shell opened on one of them. It writes
+// nothing; its failures stop the run later, at the step that needs the
+// files (MakeRunPlan takes what it found).
+host::UserFileLocation LookUpHostFiles(platform::FileSystem& fs, const CommandLine& line);
+
 // True when some bulletin of the run shows its date or time: the others
 // need no time zone, which is read from a file.
 bool ShowsRunTime(const RunPlan& plan);

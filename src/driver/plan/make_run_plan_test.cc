@@ -9,6 +9,7 @@
 
 #include "board_writer.h"
 #include "driver/cli/command_line.h"
+#include "driver/plan/plan_history.h"
 #include "driver/plan/run_log.h"
 #include "driver/plan/run_plan.h"
 #include "history/history_update.h"
@@ -95,11 +96,8 @@ Planned Plan(MemoryDisk& disk, const std::vector<std::string>& words, PlanReader
 // The history's replacement as the run makes it once the plan has no stop:
 // the baselines it takes, written through the plan's file system.
 platform::Status ReplaceHistory(RunPlan& plan) {
-  HistoryStep& history = plan.history;
   history::Fault fault = history::Fault::kNone;
-  platform::Status replaced = history::ReplaceHistory(*plan.file_system, *history.target,
-                                                      history.found ? &history.file : nullptr,
-                                                      history.replacement, history.by_name, &fault);
+  platform::Status replaced = ReplacePlannedHistory(plan, &fault);
   EXPECT_EQ(fault, history::Fault::kNone);
   return replaced;
 }
@@ -272,8 +270,7 @@ Operation At(platform::Operation operation) { return StopOperation(operation); }
 
 // Each case's first stop, the same in the run's plan and in --check's but
 // where `run_only` says: a lock another process holds, which only the run
-// waits for, and a lock this user may not open, which --check looks at
-// without trying it.
+// waits for.
 TEST(MakeRunPlan, FindsTheFirstStopOfEachSetup) {
   LocalZone zone("UTC");
   const std::vector<std::string> all_time = {"1", "5", "U", "/bbs/U.TXT"};
@@ -318,7 +315,7 @@ TEST(MakeRunPlan, FindsTheFirstStopOfEachSetup) {
        At(platform::Operation::kOpen)},
       {"a history's lock of root's this user may not read", Setup::kLockOfAnother, kNobody,
        kHistoryRun, PlanStop::Kind::kStop, platform::kAccessDenied, Subsystem::kHistory,
-       At(platform::Operation::kOpen), true},
+       At(platform::Operation::kOpen)},
       {"a history's lock another process holds", Setup::kHeldLock, 0, kHistoryRun,
        PlanStop::Kind::kStop, platform::kSharingViolation, Subsystem::kHistory,
        At(platform::Operation::kOpen), true},
@@ -330,7 +327,8 @@ TEST(MakeRunPlan, FindsTheFirstStopOfEachSetup) {
        At(platform::Operation::kRead)},
       {"a board in capitals on a disk that ignores case", Setup::kDiskIgnoringCase, 0, kHistoryRun,
        PlanStop::Kind::kNone, 0, Subsystem::kDriver, Operation::kNone},
-      // Its rename is refused only when it is made (see below).
+      // Only read at this moment, which takes no baseline; one that does
+      // stops at its rename (see below).
       {"a history of another user in a sticky directory", Setup::kStickyHistory, kNobody,
        kHistoryRun, PlanStop::Kind::kNone, 0, Subsystem::kDriver, Operation::kNone},
   };
@@ -357,7 +355,9 @@ TEST(MakeRunPlan, FindsTheFirstStopOfEachSetup) {
 
 // A fault met only when the new history is written: the plan has no stop,
 // and the replacement fails with the old history as it was and nothing
-// else left beside it.
+// else left beside it. One the target's decision knows (another user's
+// history in a sticky directory) is the plan's stop instead, before
+// anything is written.
 struct WriteCase {
   const char* name;
   Setup setup;
@@ -366,6 +366,7 @@ struct WriteCase {
   bool rename_refused;
   int number;
   platform::Operation operation;
+  bool planned = false;  // the plan's stop, not the replacement's
 };
 
 TEST(MakeRunPlan, AFaultAtTheHistorysReplacementKeepsTheOldOne) {
@@ -377,7 +378,7 @@ TEST(MakeRunPlan, AFaultAtTheHistorysReplacementKeepsTheOldOne) {
       {"a rename refused", Setup::kBoard, 0, std::nullopt, true, platform::kAccessDenied,
        platform::Operation::kRename},
       {"another user's in a sticky directory", Setup::kStickyHistory, kNobody, std::nullopt, false,
-       platform::kAccessDenied, platform::Operation::kRename},
+       platform::kAccessDenied, platform::Operation::kRename, true},
   };
   for (const WriteCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -393,6 +394,15 @@ TEST(MakeRunPlan, AFaultAtTheHistorysReplacementKeepsTheOldOne) {
     const std::vector<std::string> names = disk.NamesIn("/bbs");
     disk.RunAs(c.user, c.user);
     Planned planned = Plan(disk, kHistoryRun, PlanReader::kRun, kMon14Dec0430);
+    if (c.planned) {
+      ASSERT_EQ(planned.plan.stop.kind, PlanStop::Kind::kStop);
+      EXPECT_EQ(planned.plan.stop.stop.number, c.number);
+      EXPECT_EQ(planned.plan.stop.stop.operation, StopOperation(c.operation));
+      EXPECT_EQ(*disk.BytesOf("/bbs/H"), before);
+      EXPECT_EQ(disk.NamesIn("/bbs"), names);
+      EXPECT_EQ(disk.renames, 0);
+      continue;
+    }
     ASSERT_FALSE(planned.plan.stop)
         << planned.plan.stop.stop.number << " " << planned.plan.stop.message;
     ASSERT_TRUE(planned.plan.history.found);

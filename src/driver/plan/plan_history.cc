@@ -191,6 +191,13 @@ void DropFutureBaselines(RunPlan& plan) {
 
 }  // namespace
 
+platform::Status ReplacePlannedHistory(RunPlan& plan, history::Fault* fault) {
+  HistoryStep& history = plan.history;
+  return history::ReplaceHistory(*plan.file_system, *history.target,
+                                 history.found ? &history.file : nullptr, history.replacement,
+                                 history.by_name, fault);
+}
+
 std::string BaselineTimeText(std::int64_t seconds) {
   return bulletin::FormatDate("%a %d %b %Y %H:%M:%S", LocalTimeOf(seconds));
 }
@@ -326,12 +333,20 @@ void ReadHistory(RunPlan& plan) {
 }
 
 // What the lock's name must lead to: a file that is there (this user may
-// only read it: a lock asks for no write access) or one this user may make.
-platform::Status LockRule(const platform::BulletinTarget& lock) {
+// only read it: a lock asks for no write access, but one it may not even
+// read it cannot open) or one this user may make. `at_lock`: the refusal
+// is the lock's own (a link another user planted in its name, a lock this
+// user may not read), and its stop names the lock, as a try of it would.
+platform::Status LockRule(const platform::BulletinTarget& lock, bool* at_lock) {
+  *at_lock = lock.reason == platform::TargetReason::kUntrustedLink;
   if (!bulletin::NameResolved(lock)) return lock.status;
   if (lock.write == platform::BulletinWrite::kRefused &&
       lock.reason != platform::TargetReason::kNotWritable) {
     return lock.status;
+  }
+  if (lock.kind == platform::PathKind::kRegularFile && lock.read_error != 0) {
+    *at_lock = true;
+    return platform::Failure(lock.read_error, platform::Operation::kOpen);
   }
   return platform::Status{};
 }
@@ -424,19 +439,22 @@ void PlanHistoryTurn(RunPlan& plan, const CommandLine& line, PlanReader reader) 
   if (StopAtBulletinClash(plan, reader) && reader == PlanReader::kRun) return;
   // --check takes no lock and makes no file; where the lock file is still
   // to be made, the run makes it as it makes a new bulletin.
-  // What a try would meet there: a file that is no regular file is
-  // refused, and named as the lock's; --check tells of one held now, which
-  // a run waits for.
+  // What a try would meet there, as the lock's decision found it: a file
+  // that is no regular file is refused, and so is one the rule above
+  // refuses; either is named as the lock's. --check tells of one held now,
+  // which a run waits for.
   const std::string& lock = history.lock_place->path;
   const platform::PathKind kind = bulletin::NameResolved(*history.lock_place)
-                                      ? plan.file_system->LookAtPath(lock).kind
+                                      ? history.lock_place->kind
                                       : platform::PathKind::kMissing;
   if (IsRefusedLockKind(kind)) {
     history.waited.last.kind = kind;
     history.read_status = platform::Failure(platform::kAccessDenied, platform::Operation::kOpen);
     history.waited.status = history.read_status;
   } else {
-    history.read_status = LockRule(*history.lock_place);
+    bool at_lock = false;
+    history.read_status = LockRule(*history.lock_place, &at_lock);
+    if (at_lock) history.waited.status = history.read_status;
   }
   if (history.read_status.ok() && reader == PlanReader::kCheck &&
       kind != platform::PathKind::kMissing) {
@@ -665,6 +683,12 @@ void PlanHistoryTarget(RunPlan& plan, PlanReader) {
   StopAt(plan, decided, Subsystem::kHistory);
   if (!decided.ok()) return;
   PlanBaselineFiles(plan, host_files);
+}
+
+void PlanHistoryWrite(RunPlan& plan) {
+  const HistoryStep& history = plan.history;
+  if (!history.usable || !history.changes || !history.target) return;
+  StopAt(plan, history.target->stop.status, Subsystem::kHistory);
 }
 
 }  // namespace driver

@@ -38,6 +38,17 @@ void PlanPeriods(RunPlan& plan);
 // After the bulletins' targets: where a history that changes goes.
 void PlanHistoryTarget(RunPlan& plan, PlanReader reader);
 
+// Last, as the run's first write: the history's replacement, where its
+// target's decision found a stop certain (another user's history in a
+// sticky directory of another owner), stops there, before any bulletin.
+void PlanHistoryWrite(RunPlan& plan);
+
+// The run's step once the plan has no stop, before the first bulletin: the
+// history written anew with the baselines the plan takes, through the
+// plan's file system. A failure leaves the old one as it was; `*fault` is
+// that of a history found changed since it was read.
+platform::Status ReplacePlannedHistory(RunPlan& plan, history::Fault* fault);
+
 // A baseline's time as the run's lines show it, in local time:
 // "Mon 28 Dec 2026 04:30:00".
 std::string BaselineTimeText(std::int64_t seconds);

@@ -83,7 +83,10 @@ std::string StepStopWords(const CommandLine& line, const RunPlan& plan, const Pl
       }
       // The lock beside it, which the run takes first.
       if (!plan.history.waited.status.ok()) {
-        return FileStopWords(plan.history.name + ".lock", plan.history.mapped.path + ".lock",
+        // The file the lock's name was found to lead to, its case matched.
+        return FileStopWords(plan.history.name + ".lock",
+                             plan.history.lock_place ? plan.history.lock_place->path
+                                                     : plan.history.mapped.path + ".lock",
                              LockWaitWords(plan.history.waited));
       }
       // Its place, where it cannot be replaced whole.

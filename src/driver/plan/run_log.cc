@@ -95,6 +95,25 @@ std::string LogNotOpenedText(const RunLog& log) {
   return NotWrittenText(log, "cannot be opened", log.opened);
 }
 
+std::string LogNotWrittenText(const RunLog& log) {
+  // What its decision knows the open or the write meets: a socket, a
+  // controlling terminal the process has not, a device that takes no byte.
+  // A replacement's stop (a sticky directory) is none of the log's, which
+  // is only added to.
+  using platform::WriteStopReason;
+  const WriteStopReason reason = log.decided.stop.reason;
+  if (!log.given || !log.opened.ok() ||
+      (reason != WriteStopReason::kSocket && reason != WriteStopReason::kAlwaysFull &&
+       reason != WriteStopReason::kNoControllingTerminal)) {
+    return {};
+  }
+  const platform::Status& status = log.decided.stop.status;
+  return NotWrittenText(
+      log,
+      status.operation == platform::Operation::kWrite ? "cannot be written" : "cannot be opened",
+      status);
+}
+
 std::string RunLogLine(const std::tm& time, const std::string* node, const std::string& words,
                        std::span<const std::string> warnings, int exit_code) {
   char stamp[80];  // room for any int the fields hold, so no stamp is cut
@@ -119,6 +138,10 @@ void AppendToRunLog(platform::FileSystem& fs, RunLog& log, const std::string& li
   if (!log.files_known) {
     Tell("moltnray: log " + Shown(log.name) + ": not written, as " +
          (log.unknown.empty() ? "the run stopped before it found its files" : log.unknown));
+    return;
+  }
+  if (const std::string refused = LogNotWrittenText(log); !refused.empty()) {
+    Tell("moltnray: " + refused);
     return;
   }
   if (log.opened.ok()) log.opened = OpenLog(fs, log, log.file, true);

@@ -64,6 +64,11 @@ RunLog LookAtRunLog(platform::FileSystem& fs, const std::optional<std::string>& 
 // it does at its end.
 std::string LogNotOpenedText(const RunLog& log);
 
+// The same for a log whose decision found what its open or write meets (a
+// socket, a device that takes no byte): "log NAME: cannot be opened (or
+// written): CAUSE; ...". The run tells it without trying.
+std::string LogNotWrittenText(const RunLog& log);
+
 // "2026-12-25 04:30:07 node 1: WORDS; warning: W; exit 0" (a "warning:"
 // for each of `warnings`) and the line end; without a node (none given)
 // the node is left out.

@@ -53,8 +53,9 @@ struct PlannedList {
   // Decided once the read pass has gone through (by --check, whatever
   // happened before); none when the drive has no mapping.
   std::optional<platform::BulletinTarget> target;
-  std::string clash;                   // the bulletin is a file the run reads: the run's line
-  std::optional<std::size_t> same_as;  // an earlier list's bulletin is the same file
+  PathLook look;      // what is at its name where the system refused to tell (kLookupFailed)
+  std::string clash;  // the bulletin is a file the run reads: the run's line
+  std::optional<std::size_t> same_as;             // an earlier list's bulletin is the same file
   std::vector<ranking::RankEntry> all_time_rows;  // an all-time list's table, first first
   // A period list: what it covers, its table (each row with the user's
   // numbers in the period) and the period's totals.
