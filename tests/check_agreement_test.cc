@@ -556,8 +556,15 @@ void LeaveSocket(const std::string& path) {
   if (listening >= 0) ::close(listening);
 }
 
+// A history as a run left it: its own file and, from version 3, the
+// baseline files beside it, by name.
+struct MadeHistory {
+  std::string file;
+  std::map<std::string, std::string> baselines;
+};
+
 OwnFilesSetup AddOwnFiles(std::mt19937& random, const TempDir& dir, RandomSetup& setup,
-                          const std::map<std::string, std::string>& histories) {
+                          const std::map<std::string, MadeHistory>& histories) {
   OwnFilesSetup own;
   auto note = [&own](const std::string& what) { own.description += what + "; "; };
   // Period lists among the all-time ones.
@@ -611,7 +618,14 @@ OwnFilesSetup AddOwnFiles(std::mt19937& random, const TempDir& dir, RandomSetup&
     auto valid = histories.begin();
     std::advance(valid,
                  std::uniform_int_distribution<std::size_t>(0, histories.size() - 1)(random));
-    std::string bytes = valid->second;
+    std::string bytes = valid->second.file;
+    // Its baseline files beside it, by the names its directory gives them.
+    if (history_kind != "directory" && history_kind != "missing directory") {
+      const std::string beside = history.substr(0, history.rfind('/') + 1);
+      for (const auto& [name, baseline] : valid->second.baselines) {
+        WriteFile(beside + name, baseline);
+      }
+    }
     if (history_kind == "valid" || history_kind == "read-only" ||
         history_kind.rfind("lock", 0) == 0 || history_kind.rfind("another user", 0) == 0 ||
         (history_kind == "unwritable directory" && OneIn(random, 2)) || (dos && OneIn(random, 2))) {
@@ -729,10 +743,11 @@ OwnFilesSetup AddOwnFiles(std::mt19937& random, const TempDir& dir, RandomSetup&
   return own;
 }
 
-// Histories of each period kind, made by the program: a day's, week's,
-// month's and year's current and previous baselines.
-std::map<std::string, std::string> MadeHistories() {
-  std::map<std::string, std::string> histories;
+// Histories of each period kind, made by the program (or by `program`):
+// a day's, week's, month's and year's current and previous baselines; the
+// history's own file and its baseline files by name.
+std::map<std::string, MadeHistory> MadeHistories(const std::string& program = {}) {
+  std::map<std::string, MadeHistory> histories;
   TempDir board;
   board::WriteFileBytes(board / "users.dat", board::EncodeUsers(SmallBoard()));
   board::WriteFileBytes(board / "config.1", board::EncodeConfig(board.path));
@@ -752,6 +767,7 @@ std::map<std::string, std::string> MadeHistories() {
     const std::string history = board / (std::string(kind.name) + ".hst");
     for (std::int64_t before : {400 * 86400, 40 * 86400, 2 * 86400}) {
       Invocation run;
+      if (!program.empty()) run.program = program;
       run.environment["SYSTEM"] = board.path;
       run.environment["SOURCE_DATE_EPOCH"] = std::to_string(kOwnFilesTime - before);
       run.environment["TZ"] = "UTC";
@@ -760,7 +776,16 @@ std::map<std::string, std::string> MadeHistories() {
       Outcome outcome = RunProcess(run);
       EXPECT_EQ(outcome.exit_code, 0) << outcome.console;
     }
-    histories[kind.name] = ReadFile(history);
+    MadeHistory& made = histories[kind.name];
+    made.file = ReadFile(history);
+    // Version 3: the file names of its baselines, 16 bytes at 40 + 48 i + 32.
+    if (made.file.size() >= 40 && made.file[8] == 3) {
+      for (std::size_t i = 0; 40 + 48 * (i + 1) <= made.file.size(); ++i) {
+        std::string name = made.file.substr(40 + 48 * i + 32, 16);
+        name = name.substr(0, name.find('\0'));
+        made.baselines[name] = ReadFile(board / name);
+      }
+    }
   }
   return histories;
 }
@@ -825,7 +850,7 @@ struct SetupResult {
 
 // One random setup of the program's own files, --check first, then the run.
 SetupResult RunOwnFilesSetup(std::mt19937& random, const TempDir& board,
-                             const std::map<std::string, std::string>& histories,
+                             const std::map<std::string, MadeHistory>& histories,
                              const std::string& described, const std::string& program = {},
                              bool keep_files = false) {
   SetupResult result;
@@ -914,7 +939,7 @@ class OwnFilesAgreementTest : public BoardTest,
                               public ::testing::WithParamInterface<unsigned long> {};
 
 TEST_P(OwnFilesAgreementTest, CheckAgreesWithTheRunOnTheProgramsOwnFiles) {
-  const std::map<std::string, std::string> histories = MadeHistories();
+  const std::map<std::string, MadeHistory> histories = MadeHistories();
   ASSERT_FALSE(HasFailure());
   const unsigned long seed = GetParam() + EnvironmentNumber("MOLTNRAY_AGREEMENT_SEED", 0);
   const unsigned long setups = EnvironmentNumber("MOLTNRAY_AGREEMENT_SETUPS", kOwnFilesSetups);
@@ -966,6 +991,66 @@ constexpr Mend kMends[] = {
      "run's reason line, the log's line), not as the history",
      "history lock ", true},
 };
+
+// The board's files with each history told by what it holds, whatever its
+// layout: its week start and each baseline's kind, place, time and users'
+// bytes, where a history of version 3 (this program's, the first time it
+// changes one) keeps the users in a file of each baseline's own beside
+// it, named by its directory, and the program before kept every baseline
+// in the one file (version 1 or 2). Those baseline files are then part of
+// their history's line, and not files of their own.
+std::map<std::string, std::string> HistoriesByContent(std::map<std::string, std::string> files) {
+  auto number = [](const std::string& bytes, std::size_t at, int size) {
+    std::uint64_t value = 0;
+    for (int i = size - 1; i >= 0; --i) {
+      value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    }
+    return value;
+  };
+  std::vector<std::string> baseline_files;
+  for (auto& [name, shown] : files) {
+    const std::size_t colon = shown.find(": ");
+    if (colon == std::string::npos) continue;
+    const std::string bytes = shown.substr(colon + 2);
+    if (bytes.size() < 32 || bytes.compare(0, 8, "\x89MRH\r\n\x1a\n") != 0) continue;
+    const std::uint64_t version = number(bytes, 8, 4);
+    const std::uint64_t count = number(bytes, 12, 4);
+    std::string content = "week start " + std::to_string(number(bytes, 16, 4));
+    const std::string beside = name.substr(0, name.rfind('/') + 1);
+    bool whole = true;
+    for (std::size_t i = 0; i < count && whole; ++i) {
+      const std::size_t entry = version == 3 ? 40 + 48 * i : 32 + 40 * i;
+      if (bytes.size() < entry + (version == 3 ? 48 : 40)) {
+        whole = false;
+        break;
+      }
+      const std::uint64_t users = number(bytes, entry + 16, 8);
+      std::string entries;
+      if (version == 3) {
+        std::string file = bytes.substr(entry + 32, 16);
+        file = beside + file.substr(0, file.find('\0'));
+        auto found = files.find(file);
+        if (found == files.end()) {
+          whole = false;
+          break;
+        }
+        entries = found->second.substr(found->second.find(": ") + 2);
+        entries = entries.size() >= 48 ? entries.substr(48) : "";
+        baseline_files.push_back(file);
+      } else {
+        entries = bytes.substr(std::min<std::size_t>(bytes.size(), number(bytes, entry + 24, 8)),
+                               users * 32);
+      }
+      content += "; kind " + std::to_string(static_cast<unsigned char>(bytes[entry])) + " place " +
+                 std::to_string(static_cast<unsigned char>(bytes[entry + 1])) + " taken " +
+                 std::to_string(number(bytes, entry + 8, 8)) + " users " + std::to_string(users) +
+                 ": " + entries;
+    }
+    if (whole) shown = shown.substr(0, colon + 2) + "a history: " + content;
+  }
+  for (const std::string& file : baseline_files) files.erase(file);
+  return files;
+}
 
 // How `now` differs from `before`: empty where it does not.
 std::string Difference(const std::string& what, const std::string& now, const std::string& before) {
@@ -1124,7 +1209,10 @@ TEST_F(ProgramBeforeTest, RunsOnTheSuitesBoardsAreAsBefore) {
       if (std::find(c.runs[r].begin(), c.runs[r].end(), "--check") != c.runs[r].end()) continue;
       EXPECT_EQ(RunDifference(outcomes[0][r], boards[0].path, outcomes[1][r], boards[1].path), "");
     }
-    EXPECT_EQ(FilesDifference(FilesAfter(boards[0].path), FilesAfter(boards[1].path)), "");
+    // The history by what it holds: this program writes version 3.
+    EXPECT_EQ(FilesDifference(HistoriesByContent(FilesAfter(boards[0].path)),
+                              HistoriesByContent(FilesAfter(boards[1].path))),
+              "");
   }
 }
 
@@ -1132,9 +1220,11 @@ TEST_F(ProgramBeforeTest, RunsOnTheSuitesBoardsAreAsBefore) {
 // (one generator's state, twice), with the seeds and counts of the
 // differential test.
 TEST_F(ProgramBeforeTest, RunsOnRandomSetupsAreAsBefore) {
-  const std::map<std::string, std::string> histories = MadeHistories();
+  // Made by the program before, which reads no history of version 3.
+  const std::map<std::string, MadeHistory> histories = MadeHistories(reference_program);
   ASSERT_FALSE(HasFailure());
   unsigned long compared = 0;
+  unsigned long layouts = 0;
   std::map<std::string, unsigned long> mended;
   for (unsigned long fixed : kOwnFilesSeeds) {
     const unsigned long seed = fixed + EnvironmentNumber("MOLTNRAY_AGREEMENT_SEED", 0);
@@ -1157,7 +1247,15 @@ TEST_F(ProgramBeforeTest, RunsOnRandomSetupsAreAsBefore) {
       for (const Mend& m : kMends) {
         if (now.description.find(m.setup_words) != std::string::npos) mend = &m;
       }
-      const std::string files = FilesDifference(now.after, before.after);
+      std::string files = FilesDifference(now.after, before.after);
+      // A history this program wrote anew is of version 3: the same
+      // baselines, byte for byte, in files of their own.
+      if (!files.empty() &&
+          FilesDifference(HistoriesByContent(now.after), HistoriesByContent(before.after))
+              .empty()) {
+        files.clear();
+        ++layouts;
+      }
       const std::string difference =
           RunDifference(now.ran, now_board.path, before.ran, before_board.path) + files;
       if (difference.empty()) continue;
@@ -1166,7 +1264,8 @@ TEST_F(ProgramBeforeTest, RunsOnRandomSetupsAreAsBefore) {
         if (mend == nullptr || !mend->lock_named || mended_only) continue;
         mended_only = (RunDifference(LockNamedAsBefore(now.ran, as_history), now_board.path,
                                      before.ran, before_board.path) +
-                       FilesDifference(LockNamedAsBefore(now.after, as_history), before.after))
+                       FilesDifference(HistoriesByContent(LockNamedAsBefore(now.after, as_history)),
+                                       HistoriesByContent(before.after)))
                           .empty();
       }
       if (mended_only) {
@@ -1177,6 +1276,8 @@ TEST_F(ProgramBeforeTest, RunsOnRandomSetupsAreAsBefore) {
     }
   }
   std::cout << compared << " runs compared with " << reference_program << "\n";
+  std::cout << "  " << layouts
+            << " wrote the history as version 3: the same baselines in a file of each's own\n";
   for (const Mend& m : kMends) {
     if (mended.count(m.name) == 0) continue;
     std::cout << "  " << mended[m.name] << " differ by the mend: " << m.name << ": " << m.reason
