@@ -997,14 +997,15 @@ TEST_F(PeriodListsTest, ABaselineFileThatIsNotTheHistorysOwnStopsTheRun) {
       EXPECT_EQ(ListDirectory(dir.path), names);
     }
   }
-  // Mended, the run goes on; a bulletin of the name the new baseline would
-  // have takes it, and the baseline the next.
+  // Mended, the run goes on; a bulletin and a log, new, of the names the
+  // new baseline would have keep them, and the baseline takes the next.
   ::unlink(baseline.c_str());
   WriteFile(baseline, made);
-  RunAt(kMon14Dec0430, {"5", "U:week", "MOLTNRAY.W01"});
+  RunAt(kMon14Dec0430, {"5", "U:week", "MOLTNRAY.W01"}, {"--log", dir / "MOLTNRAY.W02"});
   EXPECT_EQ(Shown("MOLTNRAY.W01").substr(0, 10), "this week|");
+  EXPECT_EQ(ReadFile(dir / "MOLTNRAY.W02").substr(0, 20), "2026-12-14 04:30:00 ");
   const std::string after = ReadFile(History());
-  EXPECT_EQ(FileNameAt(after, 0), "MOLTNRAY.W02");
+  EXPECT_EQ(FileNameAt(after, 0), "MOLTNRAY.W03");
   EXPECT_EQ(FileNameAt(after, 1), "MOLTNRAY.W00");
   EXPECT_EQ(ReadFile(baseline), made);
 }

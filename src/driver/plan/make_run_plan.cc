@@ -520,6 +520,7 @@ RunPlan MakeRunPlan(platform::FileSystem& fs, const CommandLine& line,
   if (plan.stop && run) return plan;
   PlanTargets(plan, line, reader);
   if (plan.stop && run) return plan;
+  if (log.given) plan.history.log_target = log.decided;
   PlanHistoryTarget(plan, reader);
   if (!plan.stop) PlanMadeFilesOwner(plan, log);
   if (!plan.stop) PlanHistoryWrite(plan);

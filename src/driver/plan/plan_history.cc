@@ -621,7 +621,7 @@ void PlanPeriods(RunPlan& plan) {
 namespace {
 
 // The history after the run, and where each baseline file it writes goes:
-// a name no file has, nor a bulletin of the run.
+// a name no file has, nor a bulletin of the run, nor its log.
 void PlanBaselineFiles(RunPlan& plan, std::span<const platform::FileId> host_files) {
   HistoryStep& history = plan.history;
   std::vector<history::TakenBaseline> taken;
@@ -645,11 +645,14 @@ void PlanBaselineFiles(RunPlan& plan, std::span<const platform::FileId> host_fil
       names.push_back(name);
       platform::BulletinTarget place = bulletin::DecideBulletinTarget(
           *plan.file_system, history::BesideHistory(history.target->path, name), host_files);
-      bool bulletin = false;
+      // A bulletin or the log of that name, made or not yet, keeps it.
+      bool taken_by_another =
+          history.log_target && bulletin::SameBulletin(*history.log_target, place);
       for (const PlannedList& list : plan.lists) {
-        bulletin = bulletin || (list.target && bulletin::SameBulletin(*list.target, place));
+        taken_by_another =
+            taken_by_another || (list.target && bulletin::SameBulletin(*list.target, place));
       }
-      if (bulletin) continue;
+      if (taken_by_another) continue;
       if (!place.status.ok() || place.write != platform::BulletinWrite::kCreate) {
         StopAt(plan,
                place.status.ok()

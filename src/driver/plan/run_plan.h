@@ -112,6 +112,9 @@ struct HistoryStep {
   // A baseline file that is the log: the stop's line, which the log then
   // does not get.
   std::string log_clash;
+  // Where the log goes, still to be made or not: no new baseline file
+  // takes its name.
+  std::optional<platform::BulletinTarget> log_target;
   std::int64_t now = 0;  // the run's time, once it is the run's turn
   // --drop-future-baselines: those taken after `now`, left out of `header`.
   std::vector<history::BaselineInfo> dropped;
