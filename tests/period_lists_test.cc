@@ -1010,6 +1010,25 @@ TEST_F(PeriodListsTest, ABaselineFileThatIsNotTheHistorysOwnStopsTheRun) {
   EXPECT_EQ(ReadFile(baseline), made);
 }
 
+// A history whose own name is one its baseline files would take: they
+// take the next.
+TEST_F(PeriodListsTest, AHistoryNamedAsABaselineFileKeepsItsName) {
+  WriteBoard({User("Ann", 100)});
+  const std::string history = dir / "H.W00";
+  for (std::int64_t time : {kMon07Dec0430, kMon14Dec0430}) {
+    Invocation run = Run({"--history", history, "1", "5", "U:lastweek", dir / "L.TXT"});
+    run.environment["SOURCE_DATE_EPOCH"] = std::to_string(time);
+    run.environment["TZ"] = "UTC";
+    Outcome outcome = RunProcess(run);
+    ASSERT_EQ(outcome.exit_code, 0) << outcome.console;
+  }
+  const std::string made = ReadFile(history);
+  ASSERT_EQ(made.size(), 40u + 2 * 48u);
+  EXPECT_EQ(FileNameAt(made, 0), "H.W02");
+  EXPECT_EQ(FileNameAt(made, 1), "H.W01");
+  EXPECT_EQ(ReadFile(dir / "H.W01").size(), 48u + 32u);
+}
+
 // As an ordinary user: the baseline files are the user's; a leftover of
 // this history is removed where the user may remove it, and where it may
 // not (another user's in a sticky directory) it stays and the run goes on.

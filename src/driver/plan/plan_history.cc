@@ -631,7 +631,11 @@ void PlanBaselineFiles(RunPlan& plan, std::span<const platform::FileId> host_fil
   history.replacement =
       history::PlanNewHistory(history.found, history.header, taken, history.by_name.now.size(),
                               history.week_start, history.dropped, history.target->path);
-  std::vector<std::string> names;
+  // Not the history's own name either, nor its lock's, where either is
+  // still to be made.
+  const std::string& path = history.target->path;
+  const std::string own = path.substr(path.find_last_of("/\\") + 1);
+  std::vector<std::string> names = {own, own + ".lock"};
   for (history::NewBaseline& baseline : history.replacement.baselines) {
     if (!baseline.written) continue;
     for (;;) {
