@@ -45,6 +45,23 @@ std::string BoardTest::ShownBulletin(const std::string& name) const {
   return text;
 }
 
+std::map<std::string, std::string> Snapshot(const std::string& path) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
+    const std::string name = entry.path().string();
+    if (entry.is_symlink()) {
+      files[name] = "link to " + std::filesystem::read_symlink(entry.path()).string();
+    } else if (entry.is_directory()) {
+      files[name] = "directory";
+    } else if (entry.is_regular_file()) {
+      files[name] = ReadFile(name);
+    } else {
+      files[name] = "other";
+    }
+  }
+  return files;
+}
+
 Invocation AsNobodyIn(Invocation invocation, const std::string& directory) {
   invocation.program = directory + "/moltnray";
   std::filesystem::copy_file(MOLTNRAY_PROGRAM, invocation.program,

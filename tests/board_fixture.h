@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,10 @@ class BoardTest : public ::testing::Test {
 // built program in `directory`, which that user may run wherever the build
 // lies.
 Invocation AsNobodyIn(Invocation invocation, const std::string& directory);
+
+// Every file under `path` with its bytes, and every directory and link:
+// what a run that must change nothing leaves as it was.
+std::map<std::string, std::string> Snapshot(const std::string& path);
 
 // `text` with every `directory` in it shown as $BOARD.
 std::string WithBoardShown(std::string text, const std::string& directory);

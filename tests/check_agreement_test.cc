@@ -32,25 +32,6 @@ unsigned long EnvironmentNumber(const char* name, unsigned long otherwise) {
   return value != nullptr && *value != '\0' ? std::strtoul(value, nullptr, 10) : otherwise;
 }
 
-// Every file under `path` (one level of directories below it too) with its
-// bytes, and every directory's name: what --check must leave as it was.
-std::map<std::string, std::string> Snapshot(const std::string& path) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
-    std::string name = entry.path().string();
-    if (entry.is_symlink()) {
-      files[name] = "link to " + std::filesystem::read_symlink(entry.path()).string();
-    } else if (entry.is_directory()) {
-      files[name] = "directory";
-    } else if (entry.is_regular_file()) {
-      files[name] = ReadFile(name);
-    } else {
-      files[name] = "other";
-    }
-  }
-  return files;
-}
-
 template <typename T>
 const T& Pick(std::mt19937& random, const std::vector<T>& choices) {
   return choices[std::uniform_int_distribution<std::size_t>(0, choices.size() - 1)(random)];

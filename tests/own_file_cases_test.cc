@@ -26,24 +26,6 @@ namespace {
 constexpr const char* kBefore = "1798416000";  // Mon 28 Dec 2026 00:00 UTC
 constexpr const char* kNow = "1799056800";     // Mon 04 Jan 2027 10:00 UTC
 
-// Every file under `path` with its bytes, and every directory and link.
-std::map<std::string, std::string> Snapshot(const std::string& path) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
-    const std::string name = entry.path().string();
-    if (entry.is_symlink()) {
-      files[name] = "link to " + std::filesystem::read_symlink(entry.path()).string();
-    } else if (entry.is_directory()) {
-      files[name] = "directory";
-    } else if (entry.is_regular_file()) {
-      files[name] = ReadFile(name);
-    } else {
-      files[name] = "other";
-    }
-  }
-  return files;
-}
-
 class OwnFileCaseTest : public BoardTest {
  protected:
   // A run at `time` in UTC from the board's directory.
