@@ -170,8 +170,8 @@ std::size_t BesideEnd(const RunPlan& plan, const std::vector<bulletin::BulletinF
   std::size_t end = first;
   while (end < plan.lists.size() && end - first < most &&
          bulletin::WrittenBeside(*plan.lists[end].target)) {
-    const std::size_t more = bulletin::DrawnBytesAtMost(plan.run_template.layout, facts[end],
-                                                        RowsOf(plan.lists[end]));
+    const std::size_t more =
+        bulletin::DrawnBytesAtMost(plan.run_template.layout, facts[end], RowsOf(plan.lists[end]));
     if (more > kBesideBytes - bytes) break;
     bytes += more;
     ++end;
@@ -231,9 +231,9 @@ void WriteBeside(RunRecord& record, RunPlan& plan,
   std::vector<std::exception_ptr> thrown(count);
   // Those after one that cannot begin are not begun.
   std::size_t begun = 0;
-  while (begun < count && bulletin::BeginBesideBulletin(*plan.file_system,
-                                                        *plan.lists[first + begun].target,
-                                                        bulletins[begun])) {
+  while (begun < count &&
+         bulletin::BeginBesideBulletin(*plan.file_system, *plan.lists[first + begun].target,
+                                       bulletins[begun])) {
     ++begun;
   }
   {
@@ -245,9 +245,9 @@ void WriteBeside(RunRecord& record, RunPlan& plan,
     try {
       threads.reserve(begun);
       for (; started < begun; ++started) {
-        threads.emplace_back(WriteOneBesideThread, std::ref(plan), std::cref(facts[first + started]),
-                             first + started, std::ref(bulletins[started]),
-                             std::ref(thrown[started]));
+        threads.emplace_back(WriteOneBesideThread, std::ref(plan),
+                             std::cref(facts[first + started]), first + started,
+                             std::ref(bulletins[started]), std::ref(thrown[started]));
       }
     } catch (const std::system_error&) {
     } catch (const std::bad_alloc&) {
@@ -309,11 +309,11 @@ int RunSequence(platform::FileSystem& fs, RunRecord& record, host::UserFileLocat
       continue;
     }
     PlannedList& list = plan.lists[i];
-    FinishList(record, plan, i,
-               bulletin::WriteBulletin(*plan.file_system, *list.target, plan.run_template.layout,
-                                       facts[i], plan.users, RowsOf(list),
-                                       plan.scan_plan.row_threads),
-               wrote);
+    FinishList(
+        record, plan, i,
+        bulletin::WriteBulletin(*plan.file_system, *list.target, plan.run_template.layout, facts[i],
+                                plan.users, RowsOf(list), plan.scan_plan.row_threads),
+        wrote);
     ++i;
   }
   record.said = wrote;

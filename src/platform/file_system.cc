@@ -91,8 +91,7 @@ struct SystemFiles final : FileSystem {
                            std::span<const std::string_view> pieces) override {
     return platform::CommitReplacement(out, pieces);
   }
-  Status WriteReplacement(ReplacementFile& out,
-                          std::span<const std::string_view> pieces) override {
+  Status WriteReplacement(ReplacementFile& out, std::span<const std::string_view> pieces) override {
     return platform::WriteReplacement(out, pieces);
   }
   Status CheckReplacementDirectory(const BulletinTarget& target) override {

@@ -72,9 +72,10 @@ struct ReplacementFile {
   std::uint32_t mode = 0;   // the permission bits of a new file
   std::int64_t owner = -1;  // the replaced file's owner and group, kept where this user may
   std::int64_t group = -1;
-  ModeChange mode_change;     // how the new file took `mode`
-  std::int64_t appended = 0;  // bytes written before the commit (AppendToReplacement, WriteReplacement)
-  int temporary = -1;         // the named temporary's number in temporary_file.h
+  ModeChange mode_change;  // how the new file took `mode`
+  std::int64_t appended =
+      0;               // bytes written before the commit (AppendToReplacement, WriteReplacement)
+  int temporary = -1;  // the named temporary's number in temporary_file.h
 
   ReplacementFile() = default;
   ReplacementFile(const ReplacementFile&) = delete;

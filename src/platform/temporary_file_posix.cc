@@ -11,8 +11,8 @@ namespace platform {
 namespace {
 
 // Read by a signal handler: fixed buffers, and each directory set last.
-volatile std::sig_atomic_t held_directory[kMostTemporaryFiles] = {
-    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+volatile std::sig_atomic_t held_directory[kMostTemporaryFiles] = {-1, -1, -1, -1, -1, -1, -1, -1,
+                                                                  -1, -1, -1, -1, -1, -1, -1, -1};
 char held_name[kMostTemporaryFiles][256];
 
 bool Holds(int held) {

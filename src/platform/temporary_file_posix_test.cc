@@ -86,8 +86,8 @@ TEST(TemporaryFile, HoldsSeveralEachUnderItsOwnNumber) {
   for (int i = 0; i < kMostTemporaryFiles; ++i) {
     EXPECT_EQ(std::string(TemporaryFileName(held[i])), ".moltnray-Tmp" + std::to_string(100 + i));
   }
-  ForgetTemporaryFile(held[1]);   // put in place
-  RemoveTemporaryFile(held[2]);   // a failure's
+  ForgetTemporaryFile(held[1]);  // put in place
+  RemoveTemporaryFile(held[2]);  // a failure's
   EXPECT_FALSE(FileExists(dir / ".moltnray-Tmp102"));
   // A number set free is taken again, by a name of its own.
   WriteFile(dir / ".moltnray-TmpAgain", "new");
