@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -230,6 +232,59 @@ TEST_F(BulletinsTogetherTest, AStopWhileSeveralAreWrittenLeavesNoTemporary) {
     for (int list = 1; list < kLists; ++list) EXPECT_EQ(ReadFile(Name(list)), kEarlier) << list;
     EXPECT_EQ(TemporaryCount(out), 0);
     EXPECT_EQ(ListDirectory(out).size(), 8u);
+  }
+}
+
+// A bulletin rewritten where it is (it has another hard link) is written
+// alone at its turn: the two before it are in place before it is written,
+// the two after it are written only after it. The flushes and renames in
+// the order they happen show it.
+TEST_F(BulletinsTogetherTest, OneRewrittenInPlaceIsWrittenAloneAtItsTurn) {
+  WriteEarlier();
+  ASSERT_EQ(::link(Name(2).c_str(), (out + "/ALSO.TXT").c_str()), 0);
+  const std::string log = control / "calls";
+  std::vector<std::string> operands = {"1"};
+  for (int list = 0; list < 5; ++list) {
+    operands.insert(operands.end(), {"10", kModes[list % 4], Name(list)});
+  }
+  Invocation invocation = Run(operands);
+  invocation.environment["LD_PRELOAD"] = MOLTNRAY_HOLD_PRELOAD;
+  invocation.environment["MOLTNRAY_NO_TMPFILE"] = "1";
+  invocation.environment["MOLTNRAY_CALL_LOG"] = log;
+  Outcome outcome = RunProcess(invocation);
+  ASSERT_EQ(outcome.exit_code, 0) << outcome.console;
+  std::string lines = CreatedLines(5) + " -' `-'\n";
+  EXPECT_EQ(outcome.console, lines);
+  for (int list = 0; list < 5; ++list) {
+    EXPECT_TRUE(MatchesGolden(ReadFile(Name(list)), kGoldens[list % 4])) << Name(list);
+  }
+  EXPECT_EQ(ReadFile(out + "/ALSO.TXT"), ReadFile(Name(2)));
+
+  std::vector<std::string> calls;
+  std::istringstream text(ReadFile(log));
+  for (std::string line; std::getline(text, line);) calls.push_back(line);
+  auto at = [&](const std::string& call) {
+    return std::find(calls.begin(), calls.end(), call) - calls.begin();
+  };
+  const auto in_place = at("fsync " + Name(2));
+  ASSERT_LT(in_place, static_cast<long>(calls.size())) << ReadFile(log);
+  int temporaries_before = 0;
+  for (long i = 0; i < in_place; ++i) {
+    if (calls[i].rfind("fsync " + out + "/.moltnray-", 0) == 0) ++temporaries_before;
+  }
+  EXPECT_EQ(temporaries_before, 2) << ReadFile(log);
+  for (int list : {0, 1}) {
+    auto rename = std::find_if(calls.begin(), calls.end(), [&](const std::string& call) {
+      return call.ends_with(" L" + std::to_string(list) + ".TXT");
+    });
+    EXPECT_LT(rename - calls.begin(), in_place) << list << "\n" << ReadFile(log);
+  }
+  for (int list : {3, 4}) {
+    auto rename = std::find_if(calls.begin(), calls.end(), [&](const std::string& call) {
+      return call.ends_with(" L" + std::to_string(list) + ".TXT");
+    });
+    EXPECT_GT(rename - calls.begin(), in_place) << list << "\n" << ReadFile(log);
+    EXPECT_LT(rename - calls.begin(), static_cast<long>(calls.size())) << list;
   }
 }
 
