@@ -89,6 +89,20 @@ class BulletinsTogetherTest : public BoardTest {
     for (int list = 0; list < kLists; ++list) WriteFile(Name(list), kEarlier);
   }
 
+  // The bulletins' directory made anew, with the earlier bulletins if
+  // `existing`; the directory and those of user 65534 for a run as that
+  // user.
+  void MakeOut(bool existing, bool nobody) const {
+    std::filesystem::remove_all(out);
+    ASSERT_EQ(::mkdir(out.c_str(), 0755), 0);
+    if (existing) WriteEarlier();
+    if (!nobody) return;
+    ASSERT_EQ(::chown(out.c_str(), 65534, 65534), 0);
+    for (int list = 0; existing && list < kLists; ++list) {
+      ASSERT_EQ(::chown(Name(list).c_str(), 65534, 65534), 0);
+    }
+  }
+
   // The banner and the Created lines of the first `created` lists.
   std::string CreatedLines(int created) const {
     std::string text = BannerText();
@@ -98,6 +112,14 @@ class BulletinsTogetherTest : public BoardTest {
     return text;
   }
 
+  // As user 65534, with a copy of the program of its own for each run.
+  Invocation AsNobodyHere(Invocation invocation) {
+    const std::string programs = dir / ("program" + std::to_string(++copies));
+    EXPECT_EQ(::mkdir(programs.c_str(), 0755), 0);
+    return AsNobodyIn(std::move(invocation), programs);
+  }
+
+  int copies = 0;
   TempDir control;
   std::string hold = control / "hold";
   std::string out = dir / "out";
@@ -112,6 +134,7 @@ TEST_F(BulletinsTogetherTest, WritesTheSameBytesAndLinesAsOneAfterAnother) {
     bool existing;
     bool named;
     const char* threads;  // MOLTNRAY_THREADS; empty: the machine's
+    bool nobody = false;  // as user 65534, who links an unnamed file through /proc
   } cases[] = {
       {"new, unnamed", false, false, ""},
       {"replaced, unnamed", true, false, ""},
@@ -119,19 +142,21 @@ TEST_F(BulletinsTogetherTest, WritesTheSameBytesAndLinesAsOneAfterAnother) {
       {"replaced, named", true, true, ""},
       {"replaced, one after another", true, false, "1"},
       {"replaced, on two threads", true, false, "2"},
+      {"new, as user 65534", false, false, "", true},
+      {"replaced, as user 65534", true, false, "", true},
   };
   std::vector<std::string> names;
   for (int list = 0; list < kLists; ++list) names.push_back("L" + std::to_string(list) + ".TXT");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);
-    std::filesystem::remove_all(out);
-    ASSERT_EQ(::mkdir(out.c_str(), 0777), 0);
-    if (c.existing) WriteEarlier();
+    MakeOut(c.existing, c.nobody);
     Invocation invocation = Run(Operands());
-    invocation.environment["LD_PRELOAD"] = MOLTNRAY_HOLD_PRELOAD;
-    if (c.named) invocation.environment["MOLTNRAY_NO_TMPFILE"] = "1";
+    if (c.named) {
+      invocation.environment["LD_PRELOAD"] = MOLTNRAY_HOLD_PRELOAD;
+      invocation.environment["MOLTNRAY_NO_TMPFILE"] = "1";
+    }
     if (c.threads[0] != '\0') invocation.environment["MOLTNRAY_THREADS"] = c.threads;
-    Outcome outcome = RunProcess(invocation);
+    Outcome outcome = RunProcess(c.nobody ? AsNobodyHere(invocation) : invocation);
     ASSERT_EQ(outcome.exit_code, 0) << outcome.console;
     EXPECT_EQ(outcome.console, CreatedLines(kLists) + " -' `-'\n");
     for (int list = 0; list < kLists; ++list) {
@@ -157,22 +182,25 @@ TEST_F(BulletinsTogetherTest, AFailureAtTheFifthLeavesTheFirstFourAndNothingElse
     const char* how;
     bool existing;
     bool named;
+    bool nobody = false;
   } cases[] = {
       {"new, unnamed", false, false},
       {"replaced, unnamed", true, false},
       {"new, named", false, true},
       {"replaced, named", true, true},
+      {"new, as user 65534", false, false, true},
+      {"replaced, as user 65534", true, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);
-    std::filesystem::remove_all(out);
-    ASSERT_EQ(::mkdir(out.c_str(), 0777), 0);
-    if (c.existing) WriteEarlier();
+    MakeOut(c.existing, c.nobody);
     Invocation invocation = Run(Operands("1", 4));
     invocation.file_size_limit = 1400;
-    invocation.environment["LD_PRELOAD"] = MOLTNRAY_HOLD_PRELOAD;
-    if (c.named) invocation.environment["MOLTNRAY_NO_TMPFILE"] = "1";
-    Outcome outcome = RunProcess(invocation);
+    if (c.named) {
+      invocation.environment["LD_PRELOAD"] = MOLTNRAY_HOLD_PRELOAD;
+      invocation.environment["MOLTNRAY_NO_TMPFILE"] = "1";
+    }
+    Outcome outcome = RunProcess(c.nobody ? AsNobodyHere(invocation) : invocation);
     EXPECT_EQ(outcome.exit_code, 101);
     EXPECT_EQ(outcome.output, "Runtime error 101 at 0004:0004.\n");
     EXPECT_EQ(outcome.console, CreatedLines(4));
