@@ -316,4 +316,54 @@ TEST_F(BulletinsTogetherTest, OneRewrittenInPlaceIsWrittenAloneAtItsTurn) {
   }
 }
 
+// Past the memory the bulletins drawn at once may share (16 MiB, a row
+// counted at its widest), one is written alone: here a list of 4,600 rows
+// of 3,800 bytes and more among short ones. The two before it are written at once,
+// it alone after they are in place, and the two after it at once after it
+// is: each new file's flush and rename, in the order they happen, show it.
+TEST_F(BulletinsTogetherTest, OnePastTheMemoryIsWrittenAlone) {
+  std::vector<board::BoardUser> users(4600, board::BoardUser{"Name", "Place", 1, 1, 1e6, 1e6});
+  WriteBoard(users);
+  const std::string layout = dir / "wide.tpl";
+  WriteFile(layout, "%%header\nTop\n%%row\n{rank} {name:10} " + std::string(3800, 'x') +
+                        "\n%%footer\nEnd\n");
+  const std::string log = control / "calls";
+  const char* counts[] = {"10", "10", "-1", "10", "10"};
+  std::vector<std::string> operands = {"--template", layout, "1"};
+  for (int list = 0; list < 5; ++list) {
+    operands.insert(operands.end(), {counts[list], kModes[list % 4], Name(list)});
+  }
+  Invocation invocation = Run(operands);
+  invocation.environment["LD_PRELOAD"] = MOLTNRAY_HOLD_PRELOAD;
+  invocation.environment["MOLTNRAY_NO_TMPFILE"] = "1";
+  invocation.environment["MOLTNRAY_CALL_LOG"] = log;
+  Outcome outcome = RunProcess(invocation);
+  ASSERT_EQ(outcome.exit_code, 0) << outcome.console;
+  EXPECT_EQ(outcome.console, CreatedLines(5) + " -' `-'\n");
+  EXPECT_GT(ReadFile(Name(2)).size(), std::size_t{4600} * 3800);
+
+  std::vector<std::string> calls;
+  std::istringstream text(ReadFile(log));
+  for (std::string line; std::getline(text, line);) calls.push_back(line);
+  // Each list's rename and its new file's flush, by their places in the log.
+  long renamed[5];
+  long flushed[5];
+  for (int list = 0; list < 5; ++list) {
+    const std::string ending = " L" + std::to_string(list) + ".TXT";
+    auto rename = std::find_if(calls.begin(), calls.end(), [&](const std::string& call) {
+      return call.rfind("rename .moltnray-", 0) == 0 && call.ends_with(ending);
+    });
+    ASSERT_TRUE(rename != calls.end()) << list << "\n" << ReadFile(log);
+    const std::string temporary = rename->substr(7, rename->find(' ', 7) - 7);
+    renamed[list] = rename - calls.begin();
+    flushed[list] =
+        std::find(calls.begin(), calls.end(), "fsync " + out + "/" + temporary) - calls.begin();
+    ASSERT_LT(flushed[list], renamed[list]) << list << "\n" << ReadFile(log);
+  }
+  EXPECT_LT(flushed[1], renamed[0]) << ReadFile(log);
+  EXPECT_GT(flushed[2], renamed[1]) << ReadFile(log);
+  EXPECT_GT(flushed[3], renamed[2]) << ReadFile(log);
+  EXPECT_LT(flushed[4], renamed[3]) << ReadFile(log);
+}
+
 }  // namespace

@@ -1,6 +1,5 @@
 #include "bulletin/bulletin_writer.h"
 
-#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,22 +55,6 @@ platform::Status Begin(platform::FileSystem& fs, const platform::BulletinTarget&
   return ModeChangeStop(out.mode_change);
 }
 
-// What one drawn line can take at most, its CR LF too: a field at its
-// width, or at the widest a name, a number or a date of its format takes.
-std::size_t LineBytesAtMost(const TemplateLine& line) {
-  constexpr std::size_t kWidestField = 64;
-  std::size_t bytes = 2;
-  for (const TemplatePiece& piece : line.pieces) {
-    if (!piece.is_field) {
-      bytes += piece.text.size();
-    } else {
-      const std::size_t width = piece.width > 0 ? static_cast<std::size_t>(piece.width) : 0;
-      bytes += std::max(width, kWidestField + 4 * piece.text.size());
-    }
-  }
-  return bytes;
-}
-
 // Per row besides its line: where the line lies, and its piece.
 constexpr std::size_t kRowBookkeepingBytes = 32;
 
@@ -124,14 +107,10 @@ std::size_t DrawnBytesAtMost(const BulletinTemplate& layout, const BulletinFacts
   // Every section once, for the header and the footer, and the row's
   // once per row.
   std::size_t text = 0;
-  for (const TemplateSection& section : layout.sections) {
-    for (const TemplateLine& line : section.lines) text += LineBytesAtMost(line);
-  }
+  for (const TemplateSection& section : layout.sections) text += MostSectionBytes(section);
   const TemplateSection* row = SectionFor(layout, SectionKind::kRow, ListModeOf(facts));
   std::size_t row_bytes = kRowBookkeepingBytes;
-  if (row != nullptr) {
-    for (const TemplateLine& line : row->lines) row_bytes += LineBytesAtMost(line);
-  }
+  if (row != nullptr) row_bytes += MostSectionBytes(*row);
   return text + RowCount(rows) * row_bytes;
 }
 
