@@ -14,6 +14,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "support/temp_dir.h"
+
 namespace {
 
 void ReadInto(int fd, std::string& into, bool& open) {
@@ -136,16 +138,21 @@ Invocation UnderWine(const std::string& exe, std::vector<std::string> arguments)
 }
 
 void WaitUntilOpeningAFifo(pid_t pid) {
-  std::string wchan = "/proc/" + std::to_string(pid) + "/wchan";
+  // In any of its threads: a run writes several bulletins at once.
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
   for (int i = 0; i < 10000; ++i) {
-    char where[128] = {};
-    int fd = ::open(wchan.c_str(), O_RDONLY);
-    if (fd >= 0) {
-      ssize_t ignored = ::read(fd, where, sizeof where - 1);
-      (void)ignored;
-      ::close(fd);
+    for (const std::string& task : ListDirectory(tasks)) {
+      char where[128] = {};
+      int fd = ::open((tasks + "/" + task + "/wchan").c_str(), O_RDONLY);
+      if (fd >= 0) {
+        ssize_t ignored = ::read(fd, where, sizeof where - 1);
+        (void)ignored;
+        ::close(fd);
+      }
+      if (std::strstr(where, "partner") != nullptr || std::strstr(where, "fifo") != nullptr) {
+        return;
+      }
     }
-    if (std::strstr(where, "partner") != nullptr || std::strstr(where, "fifo") != nullptr) return;
     ::usleep(1000);
   }
   ADD_FAILURE() << "the program never waited for the FIFO's reader";

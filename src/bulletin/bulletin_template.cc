@@ -87,17 +87,6 @@ std::size_t MostFieldBytes(const TemplatePiece& piece) {
   return piece.width == kNoWidth ? kMostGroupedBytes : std::max(width, kMostAmountBytes);
 }
 
-std::size_t MostSectionBytes(const TemplateSection& section) {
-  std::size_t most = 0;
-  for (const TemplateLine& line : section.lines) {
-    most += 2;
-    for (const TemplatePiece& piece : line.pieces) {
-      most += piece.is_field ? MostFieldBytes(piece) : piece.text.size();
-    }
-  }
-  return most;
-}
-
 unsigned ModeBit(host::RankMode mode) { return 1u << static_cast<unsigned>(mode); }
 
 const char* SectionWord(SectionKind kind) {
@@ -551,6 +540,17 @@ std::string CheckSomeModeServed(const BulletinTemplate& layout) {
     if (section.kind == SectionKind::kRow) return {};
   }
   return "no %%row section: a run in any mode stops here";
+}
+
+std::size_t MostSectionBytes(const TemplateSection& section) {
+  std::size_t most = 0;
+  for (const TemplateLine& line : section.lines) {
+    most += 2;
+    for (const TemplatePiece& piece : line.pieces) {
+      most += piece.is_field ? MostFieldBytes(piece) : piece.text.size();
+    }
+  }
+  return most;
 }
 
 }  // namespace bulletin

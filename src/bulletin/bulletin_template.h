@@ -104,6 +104,10 @@ inline constexpr std::size_t kMostTemplateBytes = 64 * 1024;
 inline constexpr std::size_t kMostRowBytes = 4096;
 inline constexpr std::size_t kMostHeaderFooterBytes = 256 * 1024;
 
+// The most `section` can take drawn once, its CR LFs too: each field at
+// its widest.
+std::size_t MostSectionBytes(const TemplateSection& section);
+
 // Reads a template file's bytes: code page 437 as they stand, or UTF-8
 // after a byte-order mark. More than kMostTemplateBytes is wrong at the
 // first byte past them.

@@ -1,8 +1,13 @@
 #include "driver/run.h"
 
+#include <algorithm>
 #include <ctime>
+#include <exception>
+#include <functional>
 #include <new>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -33,6 +38,7 @@
 #include "platform/file_lock.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
+#include "platform/temporary_file.h"
 
 #ifndef MOLTNRAY_VERSION
 #define MOLTNRAY_VERSION "unknown"
@@ -122,6 +128,149 @@ int ReplaceHistoryAsPlanned(RunRecord& record, RunPlan& plan) {
   return 0;
 }
 
+// After list `i` is written, or not: a failure's stop, else its words,
+// users.dat closed after the last, and its Created line.
+void FinishList(RunRecord& record, RunPlan& plan, std::size_t i,
+                const bulletin::WrittenBulletin& written, std::string& wrote) {
+  PlannedList& list = plan.lists[i];
+  if (!written.status.ok()) record.said = WriteStopWords(plan, list, written);
+  StopOnFailure(written.status,
+                written.read_back_failed ? Subsystem::kUserFile : Subsystem::kBulletin);
+  const std::size_t rows = bulletin::RowCount(RowsOf(list));
+  wrote += std::string(i == 0 ? "" : ", ") + Shown(list.options.output_name) + " (" +
+           std::to_string(rows) + (rows == 1 ? " row)" : " rows)");
+  // The rows of this list are no longer needed: a long one does not stay
+  // while the next is built.
+  std::vector<ranking::RankEntry>().swap(list.all_time_rows);
+  std::vector<scan::PeriodRow>().swap(list.period_rows);
+  if (i + 1 == plan.lists.size()) {
+    platform::Status closed = host::CloseUserFile(plan.users);
+    if (!closed.ok()) {
+      record.said = FileStopWords(host::UserFileShownName(plan.location.directory),
+                                  plan.location.user_file, CauseWords(closed.error_number));
+    }
+    StopOnFailure(closed, Subsystem::kUserFile);
+  }
+  ConsoleLine(kCreatedPrefix + list.options.output_name + kCreatedSuffix, !record.line.quiet);
+}
+
+// Bulletins drawn at once hold at most this much memory between them
+// (DrawnBytesAtMost); one larger is written alone. Each has a thread and a
+// temporary file of its own meanwhile.
+constexpr std::size_t kBesideBytes = std::size_t{16} << 20;
+constexpr std::size_t kMostBeside = 8;
+static_assert(kMostBeside < platform::kMostTemporaryFiles);
+
+// The end of the lists from `first` that are written beside one another
+// (first itself when it is written alone): new files each, within the
+// budget, at most `most`.
+std::size_t BesideEnd(const RunPlan& plan, const std::vector<bulletin::BulletinFacts>& facts,
+                      std::size_t first, std::size_t most) {
+  std::size_t bytes = 0;
+  std::size_t end = first;
+  while (end < plan.lists.size() && end - first < most &&
+         bulletin::WrittenBeside(*plan.lists[end].target)) {
+    const std::size_t more =
+        bulletin::DrawnBytesAtMost(plan.run_template.layout, facts[end], RowsOf(plan.lists[end]));
+    if (more > kBesideBytes - bytes) break;
+    bytes += more;
+    ++end;
+  }
+  return end - first > 1 ? end : first;
+}
+
+// One bulletin of those written beside one another: whatever it throws is
+// thrown at its turn, once the earlier ones are in place.
+void WriteOneBeside(RunPlan& plan, const bulletin::BulletinFacts& facts, std::size_t i,
+                    bulletin::BesideBulletin& bulletin, std::exception_ptr& thrown) {
+  try {
+    bulletin::WriteBesideBulletin(*plan.file_system, bulletin, plan.run_template.layout, facts,
+                                  plan.users, RowsOf(plan.lists[i]), plan.scan_plan.row_threads);
+  } catch (...) {
+    thrown = std::current_exception();
+  }
+}
+
+void WriteOneBesideThread(RunPlan& plan, const bulletin::BulletinFacts& facts, std::size_t i,
+                          bulletin::BesideBulletin& bulletin, std::exception_ptr& thrown) {
+  // Held since before it started, as the run's own thread held them: never
+  // handled here, beside a temporary being noted there.
+  platform::BlockEndingSignalsInThisThread();
+  WriteOneBeside(plan, facts, i, bulletin, thrown);
+}
+
+// Flushes, as it goes, the directories of the bulletins put in place:
+// once each, whatever stops the run after.
+struct FlushedDirectories {
+  RunPlan& plan;
+  std::vector<bulletin::BesideBulletin>& bulletins;
+  std::size_t first;
+  std::size_t put = 0;  // in place, from the first
+  ~FlushedDirectories() {
+    std::vector<const std::string*> flushed;
+    for (std::size_t k = put; k-- > 0;) {
+      const std::string& directory = plan.lists[first + k].target->directory;
+      bool again = false;
+      for (const std::string* done : flushed) again = again || *done == directory;
+      if (again) continue;
+      flushed.push_back(&directory);
+      plan.file_system->FlushReplacementDirectory(bulletins[k].out);
+    }
+  }
+};
+
+// Lists [first, end): their new files made here in list order, drawn and
+// written on threads at once, then put in place here in list order, each
+// with its Created line. At the first that fails, every earlier one is in
+// place and none after it: their temporaries go with them.
+void WriteBeside(RunRecord& record, RunPlan& plan,
+                 const std::vector<bulletin::BulletinFacts>& facts, std::size_t first,
+                 std::size_t end, std::string& wrote) {
+  const std::size_t count = end - first;
+  std::vector<bulletin::BesideBulletin> bulletins(count);
+  std::vector<std::exception_ptr> thrown(count);
+  // Those after one that cannot begin are not begun.
+  std::size_t begun = 0;
+  while (begun < count &&
+         bulletin::BeginBesideBulletin(*plan.file_system, *plan.lists[first + begun].target,
+                                       bulletins[begun])) {
+    ++begun;
+  }
+  {
+    std::vector<std::thread> threads;
+    std::size_t started = 1;
+    // Threads start with the ending signals held; one that cannot start is
+    // written here.
+    platform::HoldEndingSignals();
+    try {
+      threads.reserve(begun);
+      for (; started < begun; ++started) {
+        threads.emplace_back(WriteOneBesideThread, std::ref(plan),
+                             std::cref(facts[first + started]), first + started,
+                             std::ref(bulletins[started]), std::ref(thrown[started]));
+      }
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
+    platform::ReleaseEndingSignals();
+    if (begun > 0) WriteOneBeside(plan, facts[first], first, bulletins[0], thrown[0]);
+    for (std::size_t k = started; k < begun; ++k) {
+      WriteOneBeside(plan, facts[first + k], first + k, bulletins[k], thrown[k]);
+    }
+    for (std::thread& thread : threads) thread.join();
+  }
+  FlushedDirectories flushed{plan, bulletins, first};
+  for (std::size_t k = 0; k < count; ++k) {
+    if (thrown[k]) std::rethrow_exception(thrown[k]);
+    if (k < begun) {
+      bulletin::PutBesideBulletinInPlace(*plan.file_system, *plan.lists[first + k].target,
+                                         bulletins[k], k > 0);
+    }
+    if (bulletins[k].written.status.ok()) flushed.put = k + 1;
+    FinishList(record, plan, first + k, bulletins[k].written, wrote);
+  }
+}
+
 int RunSequence(platform::FileSystem& fs, RunRecord& record, host::UserFileLocation location) {
   const CommandLine& line = record.line;
   // Quiet: the lines that tell of a failure or warn only.
@@ -143,34 +292,29 @@ int RunSequence(platform::FileSystem& fs, RunRecord& record, host::UserFileLocat
 
   if (int stopped = ReplaceHistoryAsPlanned(record, plan); stopped != 0) return stopped;
 
-  // One after another, each replaced whole: a stop part-way leaves the
-  // earlier ones new and the rest as they were.
+  // Each replaced whole, put in place in list order: a stop part-way
+  // leaves the earlier ones new and the rest as they were.
   const std::tm now = ShowsRunTime(plan) ? RunLocalTime() : std::tm{};
+  std::vector<bulletin::BulletinFacts> facts;
+  facts.reserve(plan.lists.size());
+  for (const PlannedList& list : plan.lists) facts.push_back(FactsOf(plan, list, now));
+  const std::size_t most = std::min<std::size_t>(
+      kMostBeside, static_cast<std::size_t>(std::max(plan.scan_plan.row_threads, 1)));
   std::string wrote = "wrote ";
-  for (std::size_t i = 0; i < plan.lists.size(); ++i) {
-    PlannedList& list = plan.lists[i];
-    bulletin::WrittenBulletin written = bulletin::WriteBulletin(
-        *plan.file_system, *list.target, plan.run_template.layout, FactsOf(plan, list, now),
-        plan.users, RowsOf(list), plan.scan_plan.row_threads);
-    if (!written.status.ok()) record.said = WriteStopWords(plan, list, written);
-    StopOnFailure(written.status,
-                  written.read_back_failed ? Subsystem::kUserFile : Subsystem::kBulletin);
-    const std::size_t rows = bulletin::RowCount(RowsOf(list));
-    wrote += std::string(i == 0 ? "" : ", ") + Shown(list.options.output_name) + " (" +
-             std::to_string(rows) + (rows == 1 ? " row)" : " rows)");
-    // The rows of this list are no longer needed: a long one does not stay
-    // while the next is built.
-    std::vector<ranking::RankEntry>().swap(list.all_time_rows);
-    std::vector<scan::PeriodRow>().swap(list.period_rows);
-    if (i + 1 == plan.lists.size()) {
-      platform::Status closed = host::CloseUserFile(plan.users);
-      if (!closed.ok()) {
-        record.said = FileStopWords(host::UserFileShownName(plan.location.directory),
-                                    plan.location.user_file, CauseWords(closed.error_number));
-      }
-      StopOnFailure(closed, Subsystem::kUserFile);
+  for (std::size_t i = 0; i < plan.lists.size();) {
+    const std::size_t end = BesideEnd(plan, facts, i, most);
+    if (end > i) {
+      WriteBeside(record, plan, facts, i, end, wrote);
+      i = end;
+      continue;
     }
-    ConsoleLine(kCreatedPrefix + list.options.output_name + kCreatedSuffix, shown);
+    PlannedList& list = plan.lists[i];
+    FinishList(
+        record, plan, i,
+        bulletin::WriteBulletin(*plan.file_system, *list.target, plan.run_template.layout, facts[i],
+                                plan.users, RowsOf(list), plan.scan_plan.row_threads),
+        wrote);
+    ++i;
   }
   record.said = wrote;
   ConsoleLine(kClosing, shown);

@@ -91,6 +91,18 @@ struct SystemFiles final : FileSystem {
                            std::span<const std::string_view> pieces) override {
     return platform::CommitReplacement(out, pieces);
   }
+  Status WriteReplacement(ReplacementFile& out, std::span<const std::string_view> pieces) override {
+    return platform::WriteReplacement(out, pieces);
+  }
+  Status CheckReplacementDirectory(const BulletinTarget& target) override {
+    return platform::CheckReplacementDirectory(target);
+  }
+  Status PutReplacementInPlace(ReplacementFile& out) override {
+    return platform::PutReplacementInPlace(out);
+  }
+  void FlushReplacementDirectory(ReplacementFile& out) override {
+    platform::FlushReplacementDirectory(out);
+  }
 };
 
 }  // namespace

@@ -86,6 +86,11 @@ struct FileSystem {
                                      std::span<const std::string_view> pieces) = 0;
   virtual Status CommitReplacement(ReplacementFile& out,
                                    std::span<const std::string_view> pieces) = 0;
+  virtual Status WriteReplacement(ReplacementFile& out,
+                                  std::span<const std::string_view> pieces) = 0;
+  virtual Status CheckReplacementDirectory(const BulletinTarget& target) = 0;
+  virtual Status PutReplacementInPlace(ReplacementFile& out) = 0;
+  virtual void FlushReplacementDirectory(ReplacementFile& out) = 0;
 };
 
 // The system's own, which the program runs on.

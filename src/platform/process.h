@@ -28,7 +28,7 @@ void InstallSignalHandlers();
 
 // From the first call on, every other signal that ends the process
 // (SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1 ...) first removes the
-// temporary bulletin (RemoveTemporaryFile, temporary_file.h), then ends it
+// temporary bulletins (RemoveTemporaryFiles, temporary_file.h), then ends it
 // by that same signal, so the caller sees how it died; one the program was
 // started ignoring stays ignored. Called, with those signals held, when a
 // named temporary bulletin may outlive the hold; until then the signals

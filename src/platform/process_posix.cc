@@ -41,7 +41,7 @@ sigset_t mask_before_hold;
 
 extern "C" void OnEndingSignal(int number) {
   int saved_errno = errno;
-  RemoveTemporaryFile();
+  RemoveTemporaryFiles();
   // Then the death the signal stands for, so the caller sees that signal.
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
@@ -112,7 +112,7 @@ extern "C" void OnAbort(int number, siginfo_t* info, void*) {
     if (abort_ignored_before) return;
     OnEndingSignal(number);
   }
-  RemoveTemporaryFile();
+  RemoveTemporaryFiles();
   std::size_t written = 0;
   while (own_abort.descriptor >= 0 && written < own_abort.length) {
     ssize_t step =

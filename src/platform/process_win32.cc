@@ -46,7 +46,7 @@ OwnAbortEnding own_abort;
 
 // Only the program itself raises SIGABRT here.
 extern "C" void OnAbort(int) {
-  RemoveTemporaryFile();
+  RemoveTemporaryFiles();
   if (own_abort.stream) {
     WriteStandardStream(*own_abort.stream, std::string_view(own_abort.line, own_abort.length));
   }

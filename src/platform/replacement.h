@@ -29,7 +29,8 @@ namespace platform {
 //   bulletin written again to a named one). It is written, flushed, closed.
 //   From its making until its rename, a signal that ends the process
 //   removes it first; ~ReplacementFile removes it after a failure. Its
-//   name is held by temporary_file.h, which both of them ask.
+//   name is held by temporary_file.h (under `temporary`), which both of
+//   them ask; several may be held at once.
 // - linked: a complete unnamed file given a name. A new bulletin takes its
 //   own name at once; any other (or a new one whose name another run took
 //   meanwhile: linkat replaces nothing) gets a ".moltnray-XXXXXX" name,
@@ -71,8 +72,10 @@ struct ReplacementFile {
   std::uint32_t mode = 0;   // the permission bits of a new file
   std::int64_t owner = -1;  // the replaced file's owner and group, kept where this user may
   std::int64_t group = -1;
-  ModeChange mode_change;     // how the new file took `mode`
-  std::int64_t appended = 0;  // bytes written before the commit (AppendToReplacement)
+  ModeChange mode_change;  // how the new file took `mode`
+  std::int64_t appended =
+      0;               // bytes written before the commit (AppendToReplacement, WriteReplacement)
+  int temporary = -1;  // the named temporary's number in temporary_file.h
 
   ReplacementFile() = default;
   ReplacementFile(const ReplacementFile&) = delete;
@@ -108,6 +111,23 @@ Status BeginReplacement(const BulletinTarget& target, ReplacementFile& out);
 // (an unnamed file that cannot be linked), a mode change that fares worse
 // there than it did in BeginReplacement stops it with its failure.
 Status CommitReplacement(ReplacementFile& out, std::span<const std::string_view> pieces);
+
+// The commit in its steps, so that several bulletins are written at once
+// and put in place one after another: only for a new file (kCreate,
+// kReplace). WriteReplacement writes the whole bulletin and flushes it to
+// disk; it touches nothing but `out`'s own file, so threads may write
+// different ones at once. PutReplacementInPlace names it, as
+// CommitReplacement does, but leaves the directory to
+// FlushReplacementDirectory, which one call makes for every bulletin put in
+// place in that directory before it. Both on the thread that began it.
+// CheckReplacementDirectory makes once more the check of the directory
+// that BeginReplacement made: for a bulletin begun before its turn, at its
+// turn, so that a directory replaced meanwhile is refused (5) as it is
+// where the bulletin is begun then (Windows: nothing to check).
+Status WriteReplacement(ReplacementFile& out, std::span<const std::string_view> pieces);
+Status CheckReplacementDirectory(const BulletinTarget& target);
+Status PutReplacementInPlace(ReplacementFile& out);
+void FlushReplacementDirectory(ReplacementFile& out);
 
 // Writes pieces of a large file ahead of its commit, so that it need not be
 // held whole in memory: only to a new file (kCreate, kReplace), which

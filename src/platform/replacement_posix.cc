@@ -118,7 +118,7 @@ Status CreateNamedTemp(ReplacementFile& out) {
       return SystemFailure(errno, Operation::kOpen);
     }
     out.file.handle = fd;
-    NoteTemporaryFile(out.directory.handle, name.c_str());
+    out.temporary = NoteTemporaryFile(out.directory.handle, name.c_str());
     HandleEndingSignals();
     out.mode_change = SetOwnerAndMode(out);
     return Status{};
@@ -184,11 +184,12 @@ Status Flush(File& file) {
 // Renames the named temporary file over the bulletin.
 Status RenameTemp(ReplacementFile& out) {
   HeldSignals held;
-  if (::renameat(out.directory.handle, TemporaryFileName(), out.directory.handle,
+  if (::renameat(out.directory.handle, TemporaryFileName(out.temporary), out.directory.handle,
                  out.name.c_str()) != 0) {
     return SystemFailure(errno, Operation::kRename);
   }
-  ForgetTemporaryFile();
+  ForgetTemporaryFile(out.temporary);
+  out.temporary = -1;
   return Status{};
 }
 
@@ -206,7 +207,7 @@ Status NameUnnamed(ReplacementFile& out, bool* linked) {
   for (int attempt = 0;; ++attempt) {
     std::string name = TempName(out.temporary_prefix);
     if (LinkUnnamed(out, name)) {
-      NoteTemporaryFile(out.directory.handle, name.c_str());
+      out.temporary = NoteTemporaryFile(out.directory.handle, name.c_str());
       break;
     }
     if (errno == EEXIST && attempt < 100) continue;
@@ -236,20 +237,26 @@ Status CopyBytes(File& from, File& to, std::int64_t size) {
   return Status{};
 }
 
-Status CommitAtomic(ReplacementFile& out, std::span<const std::string_view> pieces) {
+bool Atomic(const ReplacementFile& out) {
+  return out.write == BulletinWrite::kCreate || out.write == BulletinWrite::kReplace;
+}
+
+Status WriteAndFlush(ReplacementFile& out, std::span<const std::string_view> pieces) {
   if (Status written = WritePieces(out.file, pieces); !written.ok()) {
     return written;
   }
-  if (Status flushed = Flush(out.file); !flushed.ok()) return flushed;
+  out.appended += static_cast<std::int64_t>(PiecesSize(pieces));
+  return Flush(out.file);
+}
+
+// The written, flushed file under the bulletin's name; the directory is
+// not flushed yet.
+Status PutInPlace(ReplacementFile& out) {
   if (out.unnamed) {
     bool linked = true;
     Status named = NameUnnamed(out, &linked);
     if (!named.ok()) return named;
-    if (linked) {
-      if (Status closed = CloseFile(out.file); !closed.ok()) return closed;
-      SyncDirectory(out.directory);
-      return Status{};
-    }
+    if (linked) return CloseFile(out.file);
     // No way to name it here (no /proc, no privilege): once more, named,
     // its bytes copied from the first.
     File first = std::move(out.file);
@@ -263,13 +270,17 @@ Status CommitAtomic(ReplacementFile& out, std::span<const std::string_view> piec
     if (out.mode_change.answer != accepted.answer && out.mode_change.answer != ModeAnswer::kMade) {
       return out.mode_change.status;
     }
-    const std::int64_t size = out.appended + static_cast<std::int64_t>(PiecesSize(pieces));
-    if (Status copied = CopyBytes(first, out.file, size); !copied.ok()) return copied;
+    if (Status copied = CopyBytes(first, out.file, out.appended); !copied.ok()) return copied;
     if (Status closed = CloseFile(first); !closed.ok()) return closed;
     if (Status flushed = Flush(out.file); !flushed.ok()) return flushed;
   }
   if (Status closed = CloseFile(out.file); !closed.ok()) return closed;
-  if (Status renamed = RenameTemp(out); !renamed.ok()) return renamed;
+  return RenameTemp(out);
+}
+
+Status CommitAtomic(ReplacementFile& out, std::span<const std::string_view> pieces) {
+  if (Status written = WriteAndFlush(out, pieces); !written.ok()) return written;
+  if (Status put = PutInPlace(out); !put.ok()) return put;
   SyncDirectory(out.directory);
   return Status{};
 }
@@ -304,9 +315,9 @@ Status CommitInPlace(ReplacementFile& out, std::span<const std::string_view> pie
 ReplacementFile::~ReplacementFile() {
   // Only a signal handler forgets a noted file meanwhile: none noted now,
   // none to remove, and no signal to hold for it.
-  if (TemporaryFileName()[0] == '\0') return;
+  if (TemporaryFileName(temporary)[0] == '\0') return;
   HeldSignals held;
-  RemoveTemporaryFile();
+  RemoveTemporaryFile(temporary);
 }
 
 Status BeginReplacement(const BulletinTarget& target, ReplacementFile& out) {
@@ -385,6 +396,33 @@ Status CommitReplacement(ReplacementFile& out, std::span<const std::string_view>
       return CommitAtomic(out, pieces);
   }
   return Failure(kAccessDenied, Operation::kOpen);
+}
+
+Status WriteReplacement(ReplacementFile& out, std::span<const std::string_view> pieces) {
+  if (!Atomic(out)) return Failure(kAccessDenied, Operation::kWrite);
+  return WriteAndFlush(out, pieces);
+}
+
+Status CheckReplacementDirectory(const BulletinTarget& target) {
+  File directory;
+  directory.handle = ::open(target.directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (directory.handle < 0) return SystemFailure(errno, Operation::kOpen);
+  FileId seen;
+  Status status = FileIdentity(directory, &seen);
+  ::close(directory.handle);
+  directory.handle = kNoHandle;
+  if (!status.ok()) return status;
+  if (seen != target.directory_id) return Failure(kAccessDenied, Operation::kOpen);
+  return Status{};
+}
+
+Status PutReplacementInPlace(ReplacementFile& out) {
+  if (!Atomic(out)) return Failure(kAccessDenied, Operation::kRename);
+  return PutInPlace(out);
+}
+
+void FlushReplacementDirectory(ReplacementFile& out) {
+  if (out.directory.handle != kNoHandle) SyncDirectory(out.directory);
 }
 
 }  // namespace platform

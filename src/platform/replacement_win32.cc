@@ -24,13 +24,13 @@ std::string TempName(const std::string& prefix) {
 }  // namespace
 
 ReplacementFile::~ReplacementFile() {
-  if (TemporaryFileName()[0] == '\0') return;
+  if (TemporaryFileName(temporary)[0] == '\0') return;
   // Open, it could not be deleted.
   if (file.handle != kNoHandle) {
     ::CloseHandle(file.handle);
     file.handle = kNoHandle;
   }
-  RemoveTemporaryFile();
+  RemoveTemporaryFile(temporary);
 }
 
 Status BeginReplacement(const BulletinTarget& target, ReplacementFile& out) {
@@ -59,26 +59,67 @@ Status BeginReplacement(const BulletinTarget& target, ReplacementFile& out) {
       if (::GetLastError() == ERROR_FILE_EXISTS) continue;
       return LastFailure(Operation::kOpen);
     }
-    NoteTemporaryFile(kNoHandle, name.c_str());
+    out.temporary = NoteTemporaryFile(kNoHandle, name.c_str());
     out.file.handle = temp;
     return Status{};
   }
   return SystemFailure(ERROR_FILE_EXISTS, Operation::kOpen);
 }
 
-Status CommitReplacement(ReplacementFile& out, std::span<const std::string_view> pieces) {
+namespace {
+
+// Written, flushed and closed: a file open cannot be moved over another.
+Status WriteAndClose(ReplacementFile& out, std::span<const std::string_view> pieces) {
   if (Status written = WritePieces(out.file, pieces); !written.ok()) {
     return written;
   }
-  if (TemporaryFileName()[0] == '\0') return CloseFile(out.file);
+  out.appended += static_cast<std::int64_t>(PiecesSize(pieces));
+  if (TemporaryFileName(out.temporary)[0] == '\0') return CloseFile(out.file);
   if (!::FlushFileBuffers(out.file.handle)) return LastFailure(Operation::kFlush);
-  if (Status closed = CloseFile(out.file); !closed.ok()) return closed;
-  if (!::MoveFileExA(TemporaryFileName(), out.name.c_str(),
+  return CloseFile(out.file);
+}
+
+Status MoveInPlace(ReplacementFile& out) {
+  if (!::MoveFileExA(TemporaryFileName(out.temporary), out.name.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return LastFailure(Operation::kRename);
   }
-  ForgetTemporaryFile();
+  ForgetTemporaryFile(out.temporary);
+  out.temporary = -1;
   return Status{};
 }
+
+bool Atomic(const ReplacementFile& out) {
+  return out.write == BulletinWrite::kCreate || out.write == BulletinWrite::kReplace;
+}
+
+}  // namespace
+
+Status CommitReplacement(ReplacementFile& out, std::span<const std::string_view> pieces) {
+  const bool moved = TemporaryFileName(out.temporary)[0] != '\0';
+  if (Status written = WriteAndClose(out, pieces); !written.ok()) return written;
+  if (!moved) return Status{};
+  return MoveInPlace(out);
+}
+
+Status WriteReplacement(ReplacementFile& out, std::span<const std::string_view> pieces) {
+  if (!Atomic(out) || TemporaryFileName(out.temporary)[0] == '\0') {
+    return Failure(kAccessDenied, Operation::kWrite);
+  }
+  return WriteAndClose(out, pieces);
+}
+
+// The path is looked up anew at each step: nothing held to check against.
+Status CheckReplacementDirectory(const BulletinTarget&) { return Status{}; }
+
+Status PutReplacementInPlace(ReplacementFile& out) {
+  if (!Atomic(out) || TemporaryFileName(out.temporary)[0] == '\0') {
+    return Failure(kAccessDenied, Operation::kRename);
+  }
+  return MoveInPlace(out);
+}
+
+// MOVEFILE_WRITE_THROUGH has flushed each move already.
+void FlushReplacementDirectory(ReplacementFile&) {}
 
 }  // namespace platform

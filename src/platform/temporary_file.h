@@ -5,28 +5,39 @@
 
 namespace platform {
 
-// The one temporary bulletin of the process that is not in place yet (a run
-// makes one at a time). Its name is held here alone, so that whoever removes
-// it, ~ReplacementFile after a failure or, on POSIX, a signal that ends the
-// process first, removes that file and only once. On POSIX these are called
-// with the ending signals held, so that no signal comes between making,
-// renaming or removing the file and noting it.
+// The temporary files of the process that are not in place yet: a run
+// writes several bulletins at once, each to a temporary of its own. Their
+// names are held here alone, each under a number, so that whoever removes
+// one, ~ReplacementFile after a failure or, on POSIX, a signal that ends the
+// process first (which removes them all), removes that file and only once.
+// On POSIX these are called from the run's own thread with the ending
+// signals held, so that no signal comes between making, renaming or
+// removing a file and noting it; every other thread keeps those signals
+// blocked, so the handler never runs beside a change here.
+
+// The most held at once.
+inline constexpr int kMostTemporaryFiles = 16;
 
 // Notes the file `name` in `directory` (Windows: `name` is its whole path
-// and `directory` is not used). Our names always fit: one that does not
-// (over 255 bytes, longer than a file system's names; Windows: MAX_PATH)
-// is not noted rather than cut.
-void NoteTemporaryFile(NativeHandle directory, const char* name);
+// and `directory` is not used); returns its number, or -1 when it is not
+// noted. Our names always fit: one that does not (over 255 bytes, longer
+// than a file system's names; Windows: MAX_PATH) is not noted rather than
+// cut; nor is one past kMostTemporaryFiles, which a run never makes.
+int NoteTemporaryFile(NativeHandle directory, const char* name);
 
-// Its name (Windows: its path); empty when there is none.
-const char* TemporaryFileName();
+// The name (Windows: the path) of number `held`; empty when it holds none
+// (or `held` is -1).
+const char* TemporaryFileName(int held);
 
 // It is in place under its bulletin's name: nothing to remove.
-void ForgetTemporaryFile();
+void ForgetTemporaryFile(int held);
 
-// Removes it, when there is one, and forgets it. On POSIX async-signal-safe:
+// Removes number `held`, when it holds one, and forgets it.
+void RemoveTemporaryFile(int held);
+
+// Removes every one held, and forgets them. On POSIX async-signal-safe:
 // the handler of a signal that ends the process calls it.
-void RemoveTemporaryFile();
+void RemoveTemporaryFiles();
 
 }  // namespace platform
 

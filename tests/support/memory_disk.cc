@@ -855,6 +855,33 @@ platform::Status MemoryDisk::AppendToReplacement(platform::ReplacementFile& out,
   return Status{};
 }
 
+// The steps of CommitReplacement: the bytes, then the name.
+platform::Status MemoryDisk::WriteReplacement(platform::ReplacementFile& out,
+                                              std::span<const std::string_view> pieces) {
+  if (out.write != platform::BulletinWrite::kCreate &&
+      out.write != platform::BulletinWrite::kReplace) {
+    return Failure(platform::kAccessDenied, Operation::kWrite);
+  }
+  return AppendToReplacement(out, pieces);
+}
+
+platform::Status MemoryDisk::CheckReplacementDirectory(const platform::BulletinTarget& target) {
+  std::lock_guard<std::recursive_mutex> held(mutex_);
+  Walked directory = Walk(target.directory, true, false, false);
+  if (!directory.found() || IdOf(directory.node()) != target.directory_id) {
+    return OpenFailure(platform::kAccessDenied);
+  }
+  return Status{};
+}
+
+platform::Status MemoryDisk::PutReplacementInPlace(platform::ReplacementFile& out) {
+  if (out.write != platform::BulletinWrite::kCreate &&
+      out.write != platform::BulletinWrite::kReplace) {
+    return Failure(platform::kAccessDenied, Operation::kRename);
+  }
+  return CommitReplacement(out, {});
+}
+
 platform::Status MemoryDisk::CommitReplacement(platform::ReplacementFile& out,
                                                std::span<const std::string_view> pieces) {
   std::lock_guard<std::recursive_mutex> held(mutex_);

@@ -147,6 +147,11 @@ struct MemoryDisk final : platform::FileSystem {
                                        std::span<const std::string_view> pieces) override;
   platform::Status CommitReplacement(platform::ReplacementFile& out,
                                      std::span<const std::string_view> pieces) override;
+  platform::Status WriteReplacement(platform::ReplacementFile& out,
+                                    std::span<const std::string_view> pieces) override;
+  platform::Status CheckReplacementDirectory(const platform::BulletinTarget& target) override;
+  platform::Status PutReplacementInPlace(platform::ReplacementFile& out) override;
+  void FlushReplacementDirectory(platform::ReplacementFile&) override {}
 
   // What the walk of a name found; public for the implementation's helpers.
   struct Walked;
