@@ -148,6 +148,8 @@ TEST_F(BulletinsTogetherTest, WritesTheSameBytesAndLinesAsOneAfterAnother) {
   std::vector<std::string> names;
   for (int list = 0; list < kLists; ++list) names.push_back("L" + std::to_string(list) + ".TXT");
   for (const auto& c : cases) {
+    // Not root: every row runs as an ordinary user already.
+    if (c.nobody && ::geteuid() != 0) continue;
     SCOPED_TRACE(c.how);
     MakeOut(c.existing, c.nobody);
     Invocation invocation = Run(Operands());
@@ -192,6 +194,8 @@ TEST_F(BulletinsTogetherTest, AFailureAtTheFifthLeavesTheFirstFourAndNothingElse
       {"replaced, as user 65534", true, false, true},
   };
   for (const auto& c : cases) {
+    // Not root: every row runs as an ordinary user already.
+    if (c.nobody && ::geteuid() != 0) continue;
     SCOPED_TRACE(c.how);
     MakeOut(c.existing, c.nobody);
     Invocation invocation = Run(Operands("1", 4));
