@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "board_fixture.h"
+#include "temporary_files.h"
 
 namespace {
 
@@ -24,44 +25,6 @@ constexpr int kLists = 8;
 constexpr const char* kModes[] = {"U", "D", "C", "M"};
 constexpr const char* kGoldens[] = {"small_uploads.txt", "small_downloads.txt", "small_callers.txt",
                                     "small_posters.txt"};
-
-int TemporaryCount(const std::string& directory) {
-  int count = 0;
-  for (const std::string& name : ListDirectory(directory)) {
-    if (name.rfind(".moltnray-", 0) == 0) ++count;
-  }
-  return count;
-}
-
-// The files the process has open that have no name in `directory`
-// (O_TMPFILE: /proc shows "directory/#inode (deleted)").
-int UnnamedCount(pid_t pid, const std::string& directory) {
-  int count = 0;
-  std::string fds = "/proc/" + std::to_string(pid) + "/fd";
-  for (const std::string& fd : ListDirectory(fds)) {
-    char target[4096];
-    ssize_t length = ::readlink((fds + "/" + fd).c_str(), target, sizeof target - 1);
-    if (length <= 0) continue;
-    std::string text(target, static_cast<std::size_t>(length));
-    if (text.rfind(directory + "/#", 0) == 0 && text.find(" (deleted)") != std::string::npos) {
-      ++count;
-    }
-  }
-  return count;
-}
-
-// Lets a run held in its first flush go on (see SignalTest's): the reader
-// stays open until the run has ended.
-struct HoldRelease {
-  int reader = -1;
-  void Open(const std::string& fifo) { reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK); }
-  HoldRelease() = default;
-  HoldRelease(const HoldRelease&) = delete;
-  HoldRelease& operator=(const HoldRelease&) = delete;
-  ~HoldRelease() {
-    if (reader >= 0) ::close(reader);
-  }
-};
 
 class BulletinsTogetherTest : public BoardTest {
  protected:

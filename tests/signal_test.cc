@@ -18,49 +18,11 @@
 #include <string>
 
 #include "board_fixture.h"
+#include "temporary_files.h"
 
 namespace {
 
 constexpr const char* kEarlier = "the earlier bulletin\r\n\x01\r\n";
-
-bool IsTempName(const std::string& name) { return name.rfind(".moltnray-", 0) == 0; }
-
-bool HasTempFile(const std::string& directory) {
-  for (const std::string& name : ListDirectory(directory)) {
-    if (IsTempName(name)) return true;
-  }
-  return false;
-}
-
-// Whether the process has a file open that has no name in `directory`
-// (O_TMPFILE: /proc shows "directory/#inode (deleted)").
-bool HasUnnamedFile(pid_t pid, const std::string& directory) {
-  std::string fds = "/proc/" + std::to_string(pid) + "/fd";
-  for (const std::string& fd : ListDirectory(fds)) {
-    char target[4096];
-    ssize_t length = ::readlink((fds + "/" + fd).c_str(), target, sizeof target - 1);
-    if (length <= 0) continue;
-    std::string text(target, static_cast<std::size_t>(length));
-    std::string start = directory + "/#";
-    if (text.rfind(start, 0) == 0 && text.find(" (deleted)") != std::string::npos) return true;
-  }
-  return false;
-}
-
-// Lets a held run go on: the open of the hold FIFO meets its reader (whose
-// own open never waits). The reader stays open until the run has ended: a
-// signal that interrupts the run's open restarts it, and a reader that came
-// and went in between would leave it waiting for ever.
-struct HoldRelease {
-  int reader = -1;
-  void Open(const std::string& fifo) { reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK); }
-  HoldRelease() = default;
-  HoldRelease(const HoldRelease&) = delete;
-  HoldRelease& operator=(const HoldRelease&) = delete;
-  ~HoldRelease() {
-    if (reader >= 0) ::close(reader);
-  }
-};
 
 class SignalTest : public BoardTest {
  protected:
@@ -86,7 +48,7 @@ class SignalTest : public BoardTest {
 
   // Whether the new bulletin exists (under a temporary name, or none).
   bool NewBulletinExists(pid_t pid, bool named, const std::string& directory) const {
-    return named ? HasTempFile(directory) : HasUnnamedFile(pid, directory);
+    return named ? TemporaryCount(directory) > 0 : UnnamedCount(pid, directory) > 0;
   }
 
   TempDir control;
@@ -144,7 +106,7 @@ TEST_F(SignalTest, SigkillLeavesNothingWhereTheNewFileHasNoName) {
   Invocation invocation = Held(false);
   invocation.while_running = [&](pid_t pid) {
     WaitUntilOpeningAFifo(pid);
-    existed = HasUnnamedFile(pid, out);
+    existed = UnnamedCount(pid, out) > 0;
     ::kill(pid, SIGKILL);
   };
   Outcome outcome = RunProcess(invocation);
